@@ -1,0 +1,4 @@
+// files
+#pragma once
+
+#include "win16/types.h"

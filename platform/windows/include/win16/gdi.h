@@ -1,0 +1,4 @@
+// gdi
+#pragma once
+
+#include "win16/types.h"

@@ -1,0 +1,4 @@
+// kernel
+#pragma once
+
+#include "win16/types.h"

@@ -1,0 +1,4 @@
+// messages
+#pragma once
+
+#include "win16/types.h"

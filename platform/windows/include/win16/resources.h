@@ -1,0 +1,4 @@
+// resources
+#pragma once
+
+#include "win16/types.h"

@@ -1,0 +1,4 @@
+// user
+#pragma once
+
+#include "win16/types.h"

@@ -1,0 +1,146 @@
+// The contract between the areas of the session library. Each function is
+// implemented by the area named in its section; other areas call it. Areas
+// keep their own per-task or per-window state keyed by handle and clean it
+// up in the lifecycle hooks below. Everything here runs on the thread of the
+// task that holds the baton (or on the harness thread while no task runs).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "win16/types.h"
+
+namespace win16 {
+
+// ---- sched (src/sched): tasks, clock, queues ---------------------------
+namespace sched {
+
+// The task that runs now; 0 on the harness thread outside any task.
+HTASK CurrentTask();
+// Module and instance of a task (0 when unknown).
+HINSTANCE TaskInstance(HTASK task);
+HMODULE TaskModule(HTASK task);
+bool IsTask(HTASK task);
+
+// What a new task runs. `entry` is called on the task's own thread with
+// the baton held; its result is the task's exit code.
+struct TaskStart {
+  HMODULE module = 0;
+  HINSTANCE instance = 0;
+  HINSTANCE prevInstance = 0;
+  std::string commandLine;  // ANSI, without the program name
+  uint16_t showCommand = 1;  // SW_SHOWNORMAL
+  std::function<int(HINSTANCE, HINSTANCE, char*, int)> entry;
+};
+// Creates a ready task (it runs when the scheduler next passes control).
+// Returns 0 when no task could be made.
+HTASK CreateTask(TaskStart start);
+
+// Session clock: milliseconds since boot as GetTickCount reports them
+// (start tick settable), and the session's local wall time in milliseconds
+// since 1970-01-01 00:00 (fixed epoch and time zone in tests).
+uint32_t Ticks();
+int64_t LocalTimeMs();
+
+// Removes timers and queued messages of a window that is being destroyed.
+void OnWindowDestroyed(HWND hwnd);
+// Marks the task that owns `hwnd` as having paint work (USER calls it
+// after invalidating), so that GetMessage wakes for WM_PAINT.
+void WakeForPaint(HTASK task);
+
+}  // namespace sched
+
+// ---- kernel (src/kernel): modules, memory ------------------------------
+namespace kernel {
+
+// Called when a task ends: frees global blocks the task owns and drops the
+// module usage of the task's program.
+void OnTaskEnded(HTASK task);
+
+// Resource bytes of a module or instance (the compiled resource section);
+// false when the module has none.
+bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size);
+
+// DOS path of a module's file (as GetModuleFileName gives it).
+std::string ModuleDosPath(HMODULE module);
+// Module of an instance handle (itself for libraries).
+HMODULE ModuleOfInstance(HINSTANCE instance);
+
+}  // namespace kernel
+
+// ---- files (src/files): drives and the current directory ---------------
+namespace files {
+
+// A new task inherits its parent's current drive and directories (the
+// first task starts at C:\); the task's state goes when it ends.
+void OnTaskCreated(HTASK task, HTASK parent);
+void OnTaskEnded(HTASK task);
+
+}  // namespace files
+
+// ---- user (src/user): windows -------------------------------------------
+namespace user {
+
+bool IsWindowHandle(HWND hwnd);
+HTASK WindowTask(HWND hwnd);
+// Calls the window's procedure (with the message trace).
+LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The next window of the task that needs WM_PAINT (top-down, parents
+// before children), or 0.
+HWND NextWindowToPaint(HTASK task);
+// Destroys every window the task created, and unregisters the classes of
+// `module` when `lastInstance` is set.
+void OnTaskEnded(HTASK task, HMODULE module, bool lastInstance);
+// Input routing: where keyboard and mouse input go now.
+HWND KeyboardTarget();                                 // focus, else active window
+HWND MouseTarget(POINT screen, int16_t* hitTest);      // capture, else hit-tested
+// Visible parts of a window in screen coordinates (client area only when
+// `clientOnly`), after clipping by its ancestors, by siblings above it
+// (and, with WS_CLIPCHILDREN, by its visible children).
+void VisibleRects(HWND hwnd, bool clientOnly, std::vector<RECT>* out);
+
+}  // namespace user
+
+// ---- gdi (src/gdi): drawing ----------------------------------------------
+namespace gdi {
+
+// Draws the non-client area of a window (frame, caption, menu bar, scroll
+// bars) into the screen; DefWindowProc's WM_NCPAINT calls it.
+void PaintNonClient(HWND hwnd, bool active);
+// Saves the screen, or the part of it that a window covers, as PNG.
+bool SaveScreenshot(const std::string& hostPath, HWND hwnd /* 0 = whole screen */);
+
+}  // namespace gdi
+
+// ---- res (src/res): modal loops ------------------------------------------
+namespace res {
+// Nothing here yet: modal loops call testing hooks (below).
+}
+
+// ---- testing hooks (implemented in src/sched, used by modal loops) ----
+namespace modal {
+
+enum class Kind { Dialog, MessageBox, Menu, CommonDialog };
+
+struct Info {
+  Kind kind = Kind::Dialog;
+  HWND window = 0;
+  int templateId = -1;  // dialog resource id, -1 when none (by name/indirect)
+  std::string caption;  // ANSI
+  std::string text;     // message box text (ANSI)
+  UINT style = 0;       // message box flags
+};
+
+// Every modal loop calls this when its task has nothing else to do. The
+// harness's rules (or, in the main job, the default policy) act on the
+// window: they may send it messages (set text, check, choose, press a
+// button). Returns true when something acted; false means no rule applies:
+// the failure is recorded and the loop must end itself with its cancel
+// result so that nothing hangs.
+bool Idle(const Info& info);
+
+}  // namespace modal
+
+}  // namespace win16
