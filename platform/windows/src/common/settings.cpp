@@ -28,6 +28,11 @@ SessionSettings& Settings() {
   return s;
 }
 
+void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags) {
+  Settings().windowsVersion = windowsVersion;
+  Settings().winFlags = winFlags;
+}
+
 void InjectFailure(std::string_view call, int nth, int count) {
   std::lock_guard<std::mutex> g(FailureLock());
   Failures()[std::string(call)] = Armed{nth < 1 ? 1 : nth, count < 0 ? 1 : count};

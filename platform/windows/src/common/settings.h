@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "win16/faults.h"
+
 namespace win16 {
 
 struct SessionSettings {
@@ -16,15 +18,5 @@ struct SessionSettings {
 };
 
 SessionSettings& Settings();
-
-// Arms a failure of the named call ("RegisterClass", "CreateWindow",
-// "GlobalAlloc", "KovKrnlCheckLibraryVersions", ...). The call fails on its
-// n-th attempt from now (1 = the next one) and, when count > 1, on the
-// following count-1 attempts too; count 0 means every attempt from then on.
-void InjectFailure(std::string_view call, int nth = 1, int count = 1);
-void ClearInjectedFailures();
-// Called by the implementation of a call that can be made to fail; true
-// means "fail this attempt".
-bool ShouldFail(std::string_view call);
 
 }  // namespace win16

@@ -78,6 +78,21 @@ namespace files {
 void OnTaskCreated(HTASK task, HTASK parent);
 void OnTaskEnded(HTASK task);
 
+// Session boot: C: is root/C; other drives map to the given host folders.
+// Creates C:\WINDOWS, C:\WINDOWS\SYSTEM and the alias table when missing.
+struct Drive {
+  char letter;
+  std::string hostPath;
+};
+bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
+void Shutdown();
+// Host path <-> DOS path. DosToHostPath resolves an existing or new name
+// inside a drive (empty when it would escape the drive or is invalid);
+// HostToDosPath gives the 8.3 DOS path of a host path that lies on a
+// mapped drive (empty when it lies on none). Both work without a task.
+std::string DosToHostPath(const std::string& dosPath);
+std::string HostToDosPath(const std::string& hostPath);
+
 }  // namespace files
 
 // ---- user (src/user): windows -------------------------------------------

@@ -78,6 +78,9 @@ class Session {
   // (returns false and records a failure).
   bool RunUntil(const std::function<bool()>& done, uint32_t deadlineMs);
   uint32_t Now() const;  // GetTickCount
+  // Main job (host clock): runs until every task has ended or `keepGoing`
+  // returns false; `keepGoing` is called each time the session is idle.
+  void RunHostLoop(const std::function<bool()>& keepGoing);
 
   // ---- scripted input (queued as hardware input, routed when read)
   void KeyDown(uint16_t vk, bool repeat = false, uint16_t count = 1);
