@@ -9,3 +9,4 @@
 #include "win16/user.h"
 #include "win16/gdi.h"
 #include "win16/resources.h"
+#include "win16/faults.h"

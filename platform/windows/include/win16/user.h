@@ -1,4 +1,288 @@
-// user
+// user: window classes, windows, focus and activation, DefWindowProc, MDI,
+// caret, scroll bars, painting regions, system metrics and colours.
+//
+// Conventions of this session:
+// - Window handles are 16-bit values >= 32; a destroyed window's handle is
+//   stale (IsWindow fails) for as long as possible.
+// - A class registered with hInstance 0 belongs to the system (module 0):
+//   it is global whatever its style and is never unregistered when a task
+//   ends. The standard control classes are registered this way.
+// - Get/SetWindowLong and Get/SetClassLong carry pointer-sized values: the
+//   full value is kept beside the extra bytes (the bytes hold its low 32
+//   bits) and is returned while the bytes still match it.
+// - Scroll bar state (SB_HORZ, SB_VERT and, for scroll bar controls,
+//   SB_CTL) is kept by this area; a control reads it back to paint.
 #pragma once
 
 #include "win16/types.h"
+
+// ---- records -------------------------------------------------------------
+
+struct WNDCLASS {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int16_t cbClsExtra;
+  int16_t cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;  // a value 1..21 is system colour value-1
+  LPCSTR lpszMenuName;   // string or MAKEINTRESOURCE id
+  LPCSTR lpszClassName;
+};
+typedef WNDCLASS* LPWNDCLASS;
+
+// Win16 field order.
+struct CREATESTRUCT {
+  void* lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int16_t cy;
+  int16_t cx;
+  int16_t y;
+  int16_t x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+typedef CREATESTRUCT* LPCREATESTRUCT;
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[16];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+// WM_NCCALCSIZE lParam (wParam FALSE form: rgrc[0] only is used).
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+
+// MDI.
+struct CLIENTCREATESTRUCT {
+  HMENU hWindowMenu;
+  UINT idFirstChild;
+};
+typedef CLIENTCREATESTRUCT* LPCLIENTCREATESTRUCT;
+
+struct MDICREATESTRUCT {
+  LPCSTR szClass;
+  LPCSTR szTitle;
+  HINSTANCE hOwner;
+  int16_t x;
+  int16_t y;
+  int16_t cx;
+  int16_t cy;
+  LONG style;
+  LPARAM lParam;
+};
+typedef MDICREATESTRUCT* LPMDICREATESTRUCT;
+
+// ---- constants not in types.h -----------------------------------------------
+
+#define MDIS_ALLCHILDSTYLES 0x0001
+#define MDITILE_VERTICAL 0x0000
+#define MDITILE_HORIZONTAL 0x0001
+#define MDITILE_SKIPDISABLED 0x0002
+
+// RedrawWindow flags.
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// ScrollWindowEx-style flags are not provided; ScrollWindow only.
+
+// WM_CTLCOLOR types (HIWORD of lParam).
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
+// WM_SHOWWINDOW lParam status.
+#define SW_PARENTCLOSING 1
+#define SW_OTHERZOOM 2
+#define SW_PARENTOPENING 3
+#define SW_OTHERUNZOOM 4
+
+// ShowScrollBar/EnableScrollBar.
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+
+// MessageBeep uses the MB_ICON* values (types.h); 0 or -1 = plain beep.
+
+// Caret bitmap values for CreateCaret.
+#define CARET_SOLID ((HBITMAP)0)
+#define CARET_GRAY ((HBITMAP)1)
+
+#define COLOR_ENDCOLORS COLOR_BTNHIGHLIGHT
+#define CTLCOLOR_MAX 8
+
+// ---- window classes ------------------------------------------------------
+
+// Returns the class atom, 0 on failure (same name already registered by
+// the module, bad arguments, injected failure "RegisterClass").
+ATOM RegisterClass(const WNDCLASS* lpWndClass);
+// Fails while windows of the class exist.
+BOOL UnregisterClass(LPCSTR lpszClassName, HINSTANCE hInstance);
+BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpszClassName, WNDCLASS* lpWndClass);
+int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
+WORD GetClassWord(HWND hwnd, int nIndex);
+WORD SetClassWord(HWND hwnd, int nIndex, WORD wNewWord);
+LPARAM GetClassLong(HWND hwnd, int nIndex);
+LPARAM SetClassLong(HWND hwnd, int nIndex, LPARAM lNewLong);
+
+// ---- windows ---------------------------------------------------------------
+
+HWND CreateWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                  int nWidth, int nHeight, HWND hwndParent, HMENU hmenu, HINSTANCE hinst,
+                  void* lpvParam);
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                    int x, int y, int nWidth, int nHeight, HWND hwndParent, HMENU hmenu,
+                    HINSTANCE hinst, void* lpvParam);
+BOOL DestroyWindow(HWND hwnd);
+
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL IsChild(HWND hwndParent, HWND hwnd);
+HTASK GetWindowTask(HWND hwnd);
+
+// Parent of a child window, owner of a popup or overlapped window.
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND hwndChild, HWND hwndNewParent);
+HWND GetWindow(HWND hwnd, UINT fuRel);
+HWND GetTopWindow(HWND hwnd);  // 0 = the desktop's top child
+HWND GetNextWindow(HWND hwnd, UINT uFlag);  // GW_HWNDNEXT / GW_HWNDPREV
+HWND GetDesktopWindow();
+HWND GetLastActivePopup(HWND hwnd);
+// Top-level windows only; a null class or caption matches any.
+HWND FindWindow(LPCSTR lpszClass, LPCSTR lpszWindow);
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL EnumChildWindows(HWND hwndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
+BOOL EnumTaskWindows(HTASK htask, WNDENUMPROC lpEnumFunc, LPARAM lParam);
+
+// Returns whether the window was visible before.
+BOOL ShowWindow(HWND hwnd, int nCmdShow);
+BOOL MoveWindow(HWND hwnd, int nLeft, int nTop, int nWidth, int nHeight, BOOL fRepaint);
+BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy, UINT fuFlags);
+BOOL BringWindowToTop(HWND hwnd);
+BOOL CloseWindow(HWND hwnd);  // minimises
+BOOL OpenIcon(HWND hwnd);     // restores
+void AdjustWindowRect(RECT* lprc, DWORD dwStyle, BOOL fMenu);
+void AdjustWindowRectEx(RECT* lprc, DWORD dwStyle, BOOL fMenu, DWORD dwExStyle);
+
+void GetWindowRect(HWND hwnd, RECT* lprc);
+void GetClientRect(HWND hwnd, RECT* lprc);
+void ClientToScreen(HWND hwnd, POINT* lppt);
+void ScreenToClient(HWND hwnd, POINT* lppt);
+void MapWindowPoints(HWND hwndFrom, HWND hwndTo, POINT* lppt, UINT cPoints);
+HWND WindowFromPoint(POINT pt);
+// pt in the parent's client coordinates; the parent itself when no child.
+HWND ChildWindowFromPoint(HWND hwndParent, POINT pt);
+
+// Returns whether the window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL fEnable);
+// Both return the previous window (0 when none).
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND SetCapture(HWND hwnd);
+void ReleaseCapture();
+HWND GetCapture();
+BOOL FlashWindow(HWND hwnd, BOOL fInvert);
+
+// Through WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH.
+void SetWindowText(HWND hwnd, LPCSTR lpsz);
+int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
+int GetWindowTextLength(HWND hwnd);
+
+// Properties: string or atom keys (MAKEINTATOM), case-insensitive names.
+BOOL SetProp(HWND hwnd, LPCSTR lpsz, HANDLE hData);
+HANDLE GetProp(HWND hwnd, LPCSTR lpsz);
+HANDLE RemoveProp(HWND hwnd, LPCSTR lpsz);
+
+// Extra bytes (offset >= 0) or GWW_/GWL_ values.
+WORD GetWindowWord(HWND hwnd, int nOffset);
+WORD SetWindowWord(HWND hwnd, int nOffset, WORD nVal);
+LPARAM GetWindowLong(HWND hwnd, int nOffset);
+LPARAM SetWindowLong(HWND hwnd, int nOffset, LPARAM nVal);
+
+LRESULT CallWindowProc(WNDPROC wndprc, HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+// ---- painting ------------------------------------------------------------
+
+void InvalidateRect(HWND hwnd, const RECT* lprc, BOOL fErase);  // null = whole client
+void ValidateRect(HWND hwnd, const RECT* lprc);
+void InvalidateRgn(HWND hwnd, HRGN hrgn, BOOL fErase);  // bounding box of the region
+void ValidateRgn(HWND hwnd, HRGN hrgn);
+BOOL GetUpdateRect(HWND hwnd, RECT* lprc, BOOL fErase);
+void UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT fuRedraw);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* lpps);
+void EndPaint(HWND hwnd, const PAINTSTRUCT* lpps);
+// Scrolls the client (or lprcScroll) contents, clipped to lprcClip, and
+// invalidates the uncovered part.
+void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* lprcScroll, const RECT* lprcClip);
+
+// ---- MDI -----------------------------------------------------------------
+
+LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT uMsg, WPARAM wParam, LPARAM lParam);
+LRESULT DefMDIChildProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+BOOL TranslateMDISysAccel(HWND hwndClient, MSG* lpmsg);
+UINT ArrangeIconicWindows(HWND hwnd);
+
+// ---- caret ---------------------------------------------------------------
+
+// hbmp 0 = solid, 1 = gray, else a bitmap; width/height 0 = SM_CXBORDER.
+void CreateCaret(HWND hwnd, HBITMAP hbmp, int nWidth, int nHeight);
+void DestroyCaret();
+void ShowCaret(HWND hwnd);  // 0 = the caret's window if it is the task's
+void HideCaret(HWND hwnd);
+void SetCaretPos(int x, int y);
+void GetCaretPos(POINT* lppt);
+void SetCaretBlinkTime(UINT uMSeconds);
+UINT GetCaretBlinkTime();  // default 530
+
+// ---- scroll bars -----------------------------------------------------------
+
+// fnBar SB_HORZ/SB_VERT on the window's standard bars, SB_CTL on a scroll
+// bar control. A range of min == max hides a standard bar.
+void SetScrollRange(HWND hwnd, int fnBar, int nMin, int nMax, BOOL fRedraw);
+void GetScrollRange(HWND hwnd, int fnBar, LPINT lpnMinPos, LPINT lpnMaxPos);
+int SetScrollPos(HWND hwnd, int fnBar, int nPos, BOOL fRedraw);  // returns the old
+int GetScrollPos(HWND hwnd, int fnBar);
+void ShowScrollBar(HWND hwnd, int fnBar, BOOL fShow);
+
+// ---- system --------------------------------------------------------------
+
+int GetSystemMetrics(int nIndex);
+COLORREF GetSysColor(int nIndex);
+// Broadcasts WM_SYSCOLORCHANGE to the top-level windows.
+void SetSysColors(int cDspElements, const int16_t* lpnDspElements, const COLORREF* lpdwRgbValues);
+void MessageBeep(UINT uAlert);
+HCURSOR SetCursor(HCURSOR hcur);  // returns the previous cursor
+HCURSOR GetCursor();
+int ShowCursor(BOOL fShow);  // returns the new display count

@@ -50,6 +50,12 @@ void OnWindowDestroyed(HWND hwnd);
 // after invalidating), so that GetMessage wakes for WM_PAINT.
 void WakeForPaint(HTASK task);
 
+// requested by kernel
+// Ends the calling task at once (FatalAppExit): its WinMain does not
+// continue; the task's exit code is `exitCode`. Called on the task's own
+// thread; does not return.
+[[noreturn]] void EndCurrentTask(int exitCode);
+
 }  // namespace sched
 
 // ---- kernel (src/kernel): modules, memory ------------------------------
@@ -67,6 +73,20 @@ bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size);
 std::string ModuleDosPath(HMODULE module);
 // Module of an instance handle (itself for libraries).
 HMODULE ModuleOfInstance(HINSTANCE instance);
+
+// requested by sched
+// A program module whose code is already in the process (a test's
+// WinMain), registered by name on first use. Each call makes a new instance
+// (its own HINSTANCE); *prevInstance is an earlier live instance of the
+// same module, else 0. Returns the module (0 on failure).
+HMODULE RegisterProgramModule(const std::string& name, const std::string& dosPath,
+                              const uint8_t* resources, size_t size, HINSTANCE* instance,
+                              HINSTANCE* prevInstance);
+// requested by sched
+// Loads a program file and starts it as a task (as WinExec does); 0 when
+// it could not be started.
+HTASK StartProgram(const std::string& dosPath, const std::string& commandLine,
+                   uint16_t showCommand);
 
 }  // namespace kernel
 
@@ -115,6 +135,25 @@ HWND MouseTarget(POINT screen, int16_t* hitTest);      // capture, else hit-test
 // `clientOnly`), after clipping by its ancestors, by siblings above it
 // (and, with WS_CLIPCHILDREN, by its visible children).
 void VisibleRects(HWND hwnd, bool clientOnly, std::vector<RECT>* out);
+// The menu a window stores (GetMenu/SetMenu of res). SetWindowMenu only
+// stores it (false for a stale window); the caller recalculates the frame
+// with SetWindowPos(SWP_FRAMECHANGED ...). Child windows keep their id here
+// instead and have no menu.  // requested by res
+HMENU GetWindowMenu(HWND hwnd);
+bool SetWindowMenu(HWND hwnd, HMENU menu);
+// Non-client layout in window coordinates (0,0 = the window's top-left),
+// exactly as WM_NCCALCSIZE computes it; empty rects for absent parts. gdi
+// draws the frame from it.
+struct FrameLayout {
+  RECT window;   // 0,0,cx,cy
+  int16_t frame;  // frame/border width on each side (x); same in y
+  RECT caption;  // caption bar including its bottom border line
+  RECT sysMenu, minButton, maxButton;
+  RECT menuBar;
+  RECT vScroll, hScroll, sizeBox;
+  RECT client;
+};
+bool GetFrameLayout(HWND hwnd, FrameLayout* out);
 
 }  // namespace user
 
@@ -131,8 +170,42 @@ bool SaveScreenshot(const std::string& hostPath, HWND hwnd /* 0 = whole screen *
 
 // ---- res (src/res): modal loops ------------------------------------------
 namespace res {
-// Nothing here yet: modal loops call testing hooks (below).
-}
+
+// One item of a menu as the menu bar painter and hit-tester see it.
+struct MenuItemView {
+  UINT flags = 0;    // MF_ flags (MF_POPUP, MF_GRAYED, MF_SEPARATOR, MF_HELP ...)
+  UINT id = 0;       // command id, or the pop-up's HMENU
+  std::string text;  // ANSI, with '&' mnemonics and '\t' accelerator text
+  bool hilite = false;
+};
+// The items of a menu (false for a bad handle).
+bool MenuItems(HMENU menu, std::vector<MenuItemView>* out);
+// Paints a window's menu bar into `bar` (window coordinates) of hdc
+// (a window DC); gdi's PaintNonClient may call it.
+void PaintMenuBar(HWND hwnd, HDC hdc, const RECT& bar);
+// The menu-bar loop: DefWindowProc calls it for WM_SYSCOMMAND SC_MOUSEMENU
+// (click on HTMENU, lParam = screen point) and SC_KEYMENU (Alt/F10,
+// lParam = the mnemonic character or 0). Sends WM_INITMENU,
+// WM_INITMENUPOPUP, WM_MENUSELECT and, on a choice, WM_COMMAND.
+void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam);
+// A window is being destroyed: its menu and system menu go with it (user
+// calls it from DestroyWindow before WM_NCDESTROY).
+void OnWindowDestroyed(HWND hwnd);
+// Registers the system classes ("#32770", BUTTON, STATIC, EDIT, LISTBOX,
+// COMBOBOX, SCROLLBAR, the menu window "#32768") with hInstance 0; safe to
+// call again. user calls it before looking up a class in CreateWindow.
+void RegisterSystemClasses();
+
+// What the harness's modal rules use to act on res's modal windows
+// (Info::window): choose a menu item by its text ('&' and the text after
+// '\t' ignored, case-insensitive) in a menu loop; choose a list/combo item
+// by text in a dialog; press a dialog button (WM_COMMAND with its id, as
+// a click does). Each returns false when nothing matched.
+bool ChooseMenuItem(HWND menuWindow, const std::string& text);
+bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
+bool PressDialogButton(HWND dialog, int controlId);
+
+}  // namespace res
 
 // ---- testing hooks (implemented in src/sched, used by modal loops) ----
 namespace modal {

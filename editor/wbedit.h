@@ -1,0 +1,426 @@
+// WBEDIT: records, application-wide values and the functions the editor's
+// units share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kovgui7.h"
+#include "kovkrnl7.h"
+#include "kovutil7.h"
+#include "windows.h"
+
+// ---- string table ------------------------------------------------------
+#define IDS_TITLE_PLAIN 1
+#define IDS_UNTITLED 35
+#define IDS_NO_MEMORY 66
+#define IDS_HELP_PLAIN 77
+#define IDS_WORD_CHARS 78
+#define IDS_SETTINGS_BASIC 86
+#define IDS_TITLE_BASIC 87
+#define IDS_NEED_WINDOWS3 88
+#define IDS_MDICLIENT 89
+#define IDS_CANT_OPEN 91
+#define IDS_VIEW_SUFFIX 92
+#define IDS_FRAME_PLAIN 105
+#define IDS_DOCUMENT_PLAIN 106
+#define IDS_STATUS_PLAIN 107
+#define IDS_DEFAULT_KEY 112
+#define IDS_HEADER_FORMAT 113
+#define IDS_FOOTER_FORMAT 114
+#define IDS_FRAME_BASIC 131
+#define IDS_DOCUMENT_BASIC 132
+#define IDS_STATUS_BASIC 133
+#define IDS_SETTINGS_PLAIN 134
+#define IDS_FRAME_PRINT 140
+#define IDS_DOCUMENT_PRINT 141
+#define IDS_STATUS_PRINT 142
+#define IDS_REPLACE_BUFFER 143
+#define IDS_MACRO_CLASS 160
+#define IDS_EXECUTE_CLASS 161
+#define IDS_VERSION_MISMATCH 163
+#define IDS_BASIC_MISSING 174
+#define IDS_HELP_BASIC 288
+
+// Icons (group icon ids).
+#define IDI_FRAME_PLAIN 40
+#define IDI_FRAME_BASIC 41
+#define IDI_DOCUMENT_PLAIN 42
+#define IDI_DOCUMENT_BASIC 43
+
+// Private and registered messages.
+#define UM_OPENCMDLINE (WM_USER + 500)
+#define HELP_FILENAME_MESSAGE "TEXAVANT_HELP_FILENAME"
+
+#define MAX_CMDLINE 127
+#define MAX_PATHNAME 80
+#define TOKEN_HELP_CHARS 259
+
+// ---- buffers and lines -------------------------------------------------
+// Memory-only records with native pointers. Line records and free-piece
+// headers lie at any offset inside the sub-allocator's blocks: packed, so
+// that every access is a byte access.
+#pragma pack(push, 1)
+struct LINERECORD {
+  uint32_t index;
+  LINERECORD* next;
+  LINERECORD* previous;
+  uint16_t storedLength;
+  uint16_t textLength;
+  char* text;
+};
+
+struct XALLOCBLOCK {
+  HGLOBAL handle;
+  XALLOCBLOCK* older;
+  uint16_t used;
+  uint16_t usable;
+  // the usable bytes follow
+};
+
+struct FREEPIECE {
+  uint16_t size;
+  FREEPIECE* next;  // next smaller-or-equal piece
+};
+#pragma pack(pop)
+
+// Pieces smaller than this are dropped when given back; a free piece more
+// than this much larger than a request is split.
+constexpr uint32_t kMinFreePiece = 20;
+static_assert(sizeof(FREEPIECE) <= kMinFreePiece);
+// The usable-size field is 16-bit; the largest block a request may get.
+constexpr uint32_t kMaxSubBlock = 65520;
+constexpr uint32_t kMinSubBlock = 16384;
+constexpr uint16_t kEmptyLineText = 16;
+
+#define BUF_MODIFIED 0x0001
+#define BUFOPT_AUTOINDENT 0x0002
+#define BUFOPT_WORDWRAP 0x0004
+#define BUFOPT_EXPANDTABS 0x0008
+
+struct UNDORECORD;
+
+struct BUFFERRECORD {
+  uint16_t autoIndent;
+  HFILE lockHandle;
+  LINERECORD* firstLine;
+  uint32_t lineCount;
+  BUFFERRECORD* nextBuffer;
+  uint16_t stateFlags;
+  uint16_t optionFlags;
+  uint16_t viewCount;
+  char path[MAX_PATHNAME];
+  uint16_t untitledNumber;
+  XALLOCBLOCK* blockChain;
+  FREEPIECE* freeList;
+  int16_t tabWidth;
+  int16_t rightMargin;
+  uint16_t undoGroup;
+  UNDORECORD* undoNewest;
+  UNDORECORD* undoOldest;
+  uint16_t undoCount;
+  uint16_t undoLevels;
+  char autosaveName[MAX_PATHNAME];
+  uint16_t changesSinceAutosave;
+  uint32_t lastAutosaveTick;
+  HGLOBAL compiledCode;
+  HGLOBAL debugInfo;
+  HGLOBAL constants;
+  HGLOBAL sourceText;
+  HGLOBAL extraCompilerBlock;
+  uint16_t needsCompile;
+  uint16_t sourceGiven;
+  HGLOBAL ownBlock;  // the global block that holds this record
+};
+
+// ---- views -------------------------------------------------------------
+#define VIEW_RENUMBER 0x80
+#define VIEW_HSCROLL 0x40
+#define VIEW_VSCROLL 0x20
+#define VIEW_REPAINT 0x08
+#define VIEW_REPAINTLINE 0x04
+#define VIEW_SHOWCURSOR 0x02
+#define VIEW_NEW_DIRTY (VIEW_HSCROLL | VIEW_VSCROLL | VIEW_REPAINT)
+
+struct VIEWRECORD {
+  HWND window;
+  VIEWRECORD* next;
+  BUFFERRECORD* buffer;
+  LINERECORD* topLine;
+  LINERECORD* cursorLine;
+  uint16_t cursorColumn;
+  LINERECORD* markLine;
+  uint16_t markColumn;
+  LINERECORD* blockStartLine;
+  uint16_t blockStartColumn;
+  LINERECORD* blockEndLine;
+  uint16_t blockEndColumn;
+  int16_t rows;
+  int16_t columns;
+  int16_t caretRow;
+  int16_t caretColumn;
+  int16_t horizontalOffset;
+  char title[128];
+  uint16_t dirty;
+  uint16_t blockMarked;
+  int16_t placement;
+};
+
+// ---- settings ------------------------------------------------------------
+#pragma pack(push, 1)
+struct TOOLBARPAGEDATA {
+  uint16_t zero0;
+  uint16_t zero1;
+  uint16_t toolbarShown;
+  uint16_t toolbarStyle;
+  uint16_t toolbarPosition;
+  uint16_t statusBarShown;
+  uint16_t changed;
+};
+static_assert(sizeof(TOOLBARPAGEDATA) == 14);
+
+struct SETTINGSDATA {
+  int16_t tabWidth;             // 0
+  uint16_t expandTabs;          // 2
+  uint16_t autoIndent;          // 4
+  uint16_t wordWrap;            // 6
+  int16_t rightMargin;          // 8
+  char keyboardFile[128];       // 10
+  uint16_t removeTrailing;      // 138
+  uint16_t makeBackups;         // 140
+  uint32_t autosaveInterval;    // 142
+  uint16_t autosaveChanges;     // 146
+  uint16_t lockFiles;           // 148
+  uint16_t screenFont;          // 150
+  uint16_t caretShape;          // 152
+  uint16_t caretBlinks;         // 154
+  uint16_t replaceBlock;        // 156
+  uint16_t cutLineWhenNone;     // 158
+  uint16_t restoreSession;      // 160
+  uint16_t undoLevels;          // 162
+  uint16_t menuAccelerators;    // 164
+  int16_t frameLeft;            // 166
+  int16_t frameTop;             // 168
+  int16_t frameWidth;           // 170
+  int16_t frameHeight;          // 172
+  uint16_t frameMaximised;      // 174
+  uint16_t documentsMaximised;  // 176
+  uint8_t reserved178[2];       // 178
+  char headerFormat[128];       // 180
+  char footerFormat[128];       // 308
+  int16_t printMarginLeft;      // 436
+  int16_t printMarginRight;     // 438
+  int16_t printMarginTop;       // 440
+  int16_t printMarginBottom;    // 442
+  char printerFontFace[32];     // 444
+  int16_t printerFontSize;      // 476
+  uint16_t findMatchCase;       // 478
+  uint16_t findPatterns;        // 480
+  uint16_t findBackwards;       // 482
+  uint16_t filesMatchCase;      // 484
+  uint16_t filesPatterns;       // 486
+  uint8_t reserved488[4];       // 488
+  char recentFiles[4][80];      // 492
+  TOOLBARPAGEDATA toolbar;      // 812
+  uint8_t reserved826[512];     // 826
+};
+#pragma pack(pop)
+static_assert(sizeof(SETTINGSDATA) == 1338);
+static_assert(offsetof(SETTINGSDATA, keyboardFile) == 10);
+static_assert(offsetof(SETTINGSDATA, autosaveInterval) == 142);
+static_assert(offsetof(SETTINGSDATA, frameLeft) == 166);
+static_assert(offsetof(SETTINGSDATA, headerFormat) == 180);
+static_assert(offsetof(SETTINGSDATA, printerFontFace) == 444);
+static_assert(offsetof(SETTINGSDATA, findMatchCase) == 478);
+static_assert(offsetof(SETTINGSDATA, recentFiles) == 492);
+static_assert(offsetof(SETTINGSDATA, toolbar) == 812);
+
+constexpr int kHistoryEntries = 10;
+constexpr int kHistoryEntryChars = 128;
+constexpr int kHistoryLists = 8;
+// A combo-box history. The link is a native pointer here (memory only);
+// the 1280 entry bytes are what goes to the settings file.
+struct HISTORYLIST {
+  HISTORYLIST* next;
+  char entries[kHistoryEntries][kHistoryEntryChars];
+};
+static_assert(sizeof(HISTORYLIST::entries) == 1280);
+
+// ---- application-wide values (one copy per task) ---------------------------
+struct EditorState {
+  HINSTANCE instance = 0;
+  char programDir[MAX_PATHNAME + 1] = {};
+  uint16_t basicMode = 0;
+  uint16_t printMode = 0;
+  uint16_t titleId = IDS_TITLE_PLAIN;
+  HWND frame = 0, mdiClient = 0, statusBar = 0, toolbar = 0;
+  VIEWRECORD* currentView = nullptr;
+  BUFFERRECORD* currentBuffer = nullptr;
+  VIEWRECORD* viewList = nullptr;
+  BUFFERRECORD* bufferList = nullptr;
+  LINERECORD* lastReadLine = nullptr;
+  uint16_t documentCount = 0;
+  uint16_t untitledCounter = 0;
+  HWND modelessDialog = 0, referenceDialog = 0;
+  uint16_t outOfMemory = 0;
+  uint16_t frameMinimised = 0;
+  uint16_t mouseDrag = 0;
+  uint16_t startedMinimised = 0;
+  uint16_t documentMaximised = 0;
+  uint16_t initialUntitled = 0;
+  char helpFile[261] = {};
+  char tokenHelpFile[TOKEN_HELP_CHARS + 1] = {};
+  char wordChars[257] = {};
+  COLORREF colorWindow = 0, colorWindowText = 0, colorHighlight = 0, colorHighlightText = 0;
+  int16_t charWidth = 0, charHeight = 0, halfCharHeight = 0;
+  int16_t dialogCharWidth = 0, dialogCharHeight = 0, statusBarHeight = 0;
+  HCURSOR waitCursor = 0;
+  HFONT editorFont = 0, dialogFont = 0;
+  HACCEL accelerators = 0;
+  HMENU documentMenu = 0, noDocumentMenu = 0;
+  UINT blinkTime = 0;
+  UINT autosaveTimer = 0;
+  UINT helpFileMessage = 0;
+  char frameClass[32] = {}, documentClass[32] = {}, statusClass[32] = {};
+  SETTINGSDATA settings = {};
+  HISTORYLIST* historyChain = nullptr;
+  HISTORYLIST* history[kHistoryLists] = {};
+  char resString[256] = {};
+};
+
+// The current task's values; a fresh copy for a task that has none.
+EditorState& App();
+// Drops the current task's values (at the end of WinMain).
+void DropAppState();
+
+// ---- start-up and command line ---------------------------------------------
+extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE hInstance,
+                                                              HINSTANCE hPrevInstance,
+                                                              LPSTR lpCmdLine, int nCmdShow);
+void ProcessCommandLine(const char* text);
+LRESULT OnOpenCommandLine(LPARAM lParam);
+LRESULT OnTokenHelpFileName(LPARAM lParam);
+// Splits a command line at spaces (empty tokens dropped); `text` is
+// modified in place; at most `maxTokens` pointers are stored.
+int SplitCommandLine(char* text, char** tokens, int maxTokens);
+// The auto-repeat filter of the message loop: true when the message is a
+// queued key repeat whose key is no longer down.
+bool IsStaleKeyRepeat(const MSG& msg);
+BOOL RegisterEditorClasses();
+void UnregisterEditorClasses();
+
+// ---- shared utilities ---------------------------------------------------------
+const char* GetResString(UINT id);
+int MessageBoxById(UINT textId, UINT captionId, UINT flags);
+void OutOfMemoryMessage();
+void CantOpenMessage(HWND owner, const char* name);
+int RunModalDialog(LPCSTR dialogTemplate, DLGPROC proc, HWND owner);
+int32_t ParseSignedNumber(const char* text);
+HWND FindViewByNameNoCase(const char* path);
+VIEWRECORD* FindViewByName(const char* path);
+VIEWRECORD* FindViewOfBuffer(const BUFFERRECORD* buffer);
+void EnableAllWindows(BOOL enable);
+int LockFile(BUFFERRECORD* buffer);
+int UnlockFile(BUFFERRECORD* buffer);
+void MeasureFonts();
+void RefreshSysColors();
+void UpdateWindowTitles(BUFFERRECORD* buffer);
+
+// ---- buffers, lines and the sub-allocator -----------------------------------
+BUFFERRECORD* AllocBuffer();
+void FreeBufferBlock(BUFFERRECORD* buffer);
+BUFFERRECORD* InitBuffer(BUFFERRECORD* buffer);
+void FreeBuffer(BUFFERRECORD* buffer);
+int AddSubBlock(BUFFERRECORD* buffer, uint32_t size);
+void* xalloc(BUFFERRECORD* buffer, uint32_t size);
+void FreeSubBlock(BUFFERRECORD* buffer, void* piece, uint32_t size);
+void FreeAllSubBlocks(BUFFERRECORD* buffer);
+uint32_t RenumberLines();
+LINERECORD* LineByIndex(uint32_t n);
+// The scroll range rule: maximum and position shifted right together
+// until the maximum fits in 15 bits.
+void ScaleScrollRange(uint32_t count, uint32_t top, int16_t* maximum, int16_t* position);
+void SetVScrollRange();
+void SetHScrollRange(VIEWRECORD* view);
+void MakeCaret(HWND window);
+// A line record with a text piece of its own (an empty line: 16 bytes).
+LINERECORD* NewEmptyLine(BUFFERRECORD* buffer);
+
+// ---- path services --------------------------------------------------------------
+int FileExists(const char* path);
+int FileMatches(const char* pattern);
+const char* FileNamePart(const char* path);
+const char* ExtensionPart(const char* path);
+int HasWildcards(const char* name);
+int ChangeDriveDir(const char* path);
+// The directory part of a command-line token: up to its last backslash,
+// or up to and including a drive colon; a backslash right after "X:" is
+// kept. Empty when the token has none. Returns the length written.
+size_t DirectoryPart(const char* token, char* out, size_t outSize);
+
+// ---- settings records -------------------------------------------------------------
+void DefaultSettings();
+HISTORYLIST* InitHistoryList(HISTORYLIST* list);
+int AllocHistoryLists();
+void FreeHistoryLists();
+
+// ---- units that later work replaces (editor/placeholders) ----------------------
+// Frame window and menus.
+LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void LoadMenus();
+// Document windows and views.
+LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void SetCurrentView(VIEWRECORD* view);
+VIEWRECORD* LinkView(VIEWRECORD* view);
+void UnlinkView(VIEWRECORD* view);
+void close_window(HWND window);
+// Opening documents.
+int new_file();
+int OpenFileByName(const char* path, uint32_t line, uint16_t column);
+HWND CreateDocumentWindow();
+// Reading files.
+int RevertBuffer(HWND window);
+// Painting.
+void UpdateView();
+// Cursor motion.
+void GotoLineNumber(uint32_t n);
+// BASIC libraries.
+int StartBasic(HWND frame);
+void EndBasic();
+int LoadBasicLibraries();
+void FreeBasicLibraries();
+// Recorder.
+LRESULT RecorderWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Keyboard files.
+int ReadKeyboardFile(const char* path, int complain);
+// Printing.
+void print();
+void FreePrinterSetup();
+// Settings file.
+void ReadSettings();
+int RestoreFiles();
+// Customize dialog.
+int InitCustomizePages();
+void DestroyCustomizeIcons();
+// Reference lists.
+// Status bar and toolbar.
+LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void RelayoutBars();
+
+// ---- what the placeholders record for tests -------------------------------------
+struct OpenCall {
+  char path[MAX_PATHNAME + 1];
+  uint32_t line;
+  uint16_t column;
+};
+struct PlaceholderLog {
+  OpenCall opens[32];
+  int openCount;
+  uint32_t gotoLines[32];
+  int gotoCount;
+  int revertCount;
+  int printCount;
+  int newFileCount;
+  int keyboardFileReads;
+};
+PlaceholderLog& Placeholders();

@@ -1,0 +1,111 @@
+// KOVKRNL7 stand-in: the start-up library check, file opening with sharing
+// modes, path qualification, directory search and the current drive and
+// directory. Only what the editor relies on; built on the session's DOS
+// services. Paths going in and coming out are in the OEM character set,
+// except KovKrnlFileOpen/KovKrnlFileCreate, which take ANSI names like
+// _lopen. Drive numbers are 0 for A:, 1 for B:, 2 for C: ...
+#pragma once
+
+#include "windows.h"
+
+#ifndef KOVKRNL7_API
+#define KOVKRNL7_API extern "C" __attribute__((visibility("default")))
+#endif
+
+// One record of the start-up library check (16 bytes, as the caller lays
+// it out). `nameOffset` is the near offset of the library's name in the
+// caller's data; since a near offset means nothing here, the caller passes
+// that data (a block of NUL-terminated names) beside the records and the
+// offset is taken within it.
+#pragma pack(push, 1)
+struct KOVLIBCHECK {
+  WORD nameOffset;    // offset of the name within the names block
+  WORD minimumBuild;  // oldest build accepted; 0xFFFF = any build
+  WORD majorVersion;  // must equal the library's major version (7)
+  WORD minorVersion;  // oldest minor version accepted
+  WORD reserved1;
+  WORD interfaceLevel;  // highest interface level the caller needs (52)
+  WORD reserved2;
+  WORD reserved3;
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVLIBCHECK) == 16);
+
+// The version a stand-in reports about itself.
+struct KOVLIBVERSION {
+  WORD majorVersion;
+  WORD minorVersion;
+  WORD build;
+  WORD interfaceLevel;
+};
+
+// Checks `count` records against the stand-ins' own versions (KOVGUI7,
+// KOVKRNL7, KOVUTIL7, matched without regard to case). A record whose name
+// offset lies outside the names block, whose name is unknown or whose
+// version does not fit fails the check. On failure a message box names the
+// library (owner `owner`) and -1 is returned; 0 on success. Can be made to
+// fail with win16::InjectFailure("KovKrnlCheckLibraryVersions") (the
+// message box is shown then too).
+KOVKRNL7_API int16_t KovKrnlCheckLibraryVersions(HWND owner, int16_t count,
+                                                 const KOVLIBCHECK* records, const char* names,
+                                                 WORD namesSize);
+KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out);
+
+// Opens a file (ANSI name). Mode: access in the low two bits (0 read,
+// 1 write, 2 read/write) ORed with a sharing mode: 0x00 compatibility,
+// 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none (the
+// OF_* values). Returns the file handle or HFILE_ERROR (-1); close it with
+// _lclose.
+KOVKRNL7_API HFILE KovKrnlFileOpen(LPCSTR path, WORD mode);
+// Creates or truncates a file (ANSI name) for reading and writing;
+// attributes 0 normal, 1 read-only. Handle or HFILE_ERROR.
+KOVKRNL7_API HFILE KovKrnlFileCreate(LPCSTR path, WORD attributes);
+
+// Fully qualifies `path` (OEM) against the current drive and directory,
+// resolving "." and "..", upper case, at most 80 characters. Writes the
+// OEM result into `out` (outSize bytes, at least 1) and returns 1; returns
+// 0 with `out` empty when the path is invalid or does not fit.
+KOVKRNL7_API int16_t KovKrnlFullPath(LPCSTR path, LPSTR out, int16_t outSize);
+
+// The search record. The found name (OEM, 8.3) lies at offset 44.
+#pragma pack(push, 1)
+struct KOVFINDDATA {
+  DWORD attributes;  // _A_* bits of the file found
+  BYTE reserved1[16];
+  WORD date;       // DOS date of the last write
+  WORD time;       // DOS time of the last write
+  DWORD sizeHigh;  // always 0
+  DWORD size;
+  BYTE reserved2[12];
+  char name[260];  // offset 44
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVFINDDATA) == 304);
+static_assert(offsetof(KOVFINDDATA, name) == 44);
+
+// Starts a search for `pattern` (OEM, may hold a drive, a directory and
+// wildcards). Attributes as DOS takes them: 0 finds normal files only.
+// Returns a search handle (>= 0) and fills `find` with the first file, or
+// -1 when nothing matches (no handle stays open then). At most 16 searches
+// are open at a time.
+KOVKRNL7_API int16_t KovKrnlFindFirst(LPCSTR pattern, WORD attributes, KOVFINDDATA* find);
+// Non-zero while a further file is found (and `find` is filled).
+KOVKRNL7_API int16_t KovKrnlFindNext(int16_t handle, KOVFINDDATA* find);
+// Ends a search; unknown handles are ignored.
+KOVKRNL7_API void KovKrnlFindClose(int16_t handle);
+
+// Current drive (0 = A:).
+KOVKRNL7_API int16_t KovKrnlGetCurrentDrive();
+// Selects a drive (0 = A:); 0 on success, -1 for a drive that does not exist.
+KOVKRNL7_API int16_t KovKrnlSetCurrentDrive(int16_t drive);
+// Changes the current directory of the drive the path names (or of the
+// current drive); does not change the current drive. "X:" alone changes
+// nothing and succeeds when the drive exists. 0 on success, -1 on failure.
+KOVKRNL7_API int16_t KovKrnlSetCurrentDirectory(LPCSTR path);
+// The current drive and directory as a full OEM path ("C:\", "C:\DATA");
+// returns 1, or 0 with `out` empty when it does not fit.
+KOVKRNL7_API int16_t KovKrnlGetCurrentDirectory(LPSTR out, int16_t outSize);
+// The directory where programs keep their INI and settings files: the
+// Windows directory ("C:\WINDOWS", no trailing backslash). Returns its
+// length, 0 when it does not fit.
+KOVKRNL7_API int16_t KovKrnlGetConfigDirectory(LPSTR out, int16_t outSize);

@@ -1,0 +1,22 @@
+// KOVUTIL7 stand-in.
+#include "kovutil7.h"
+
+#include "win16/module.h"
+
+namespace {
+constexpr KOVLIBVERSION kOwnVersion = {7, 0, 40, 52};
+}
+
+KOVUTIL7_API void KovUtilGetVersion(KOVLIBVERSION* out) {
+  if (out) *out = kOwnVersion;
+}
+
+KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
+                                           WORD, WORD, DWORD, DWORD) {
+  return int16_t(MessageBox(owner, text ? text : "", caption, style));
+}
+
+WIN16_EXPORTS_BEGIN
+WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
+WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
+WIN16_EXPORTS_END

@@ -1,0 +1,86 @@
+// Shared state of the files area: drives, names, per-task DOS state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win16/files.h"
+#include "win16/types.h"
+
+namespace win16::files {
+
+constexpr int kMaxPath = 80;  // DOS limit of a full path
+constexpr int kDrives = 26;
+
+// ---- code pages (codepage.cpp)
+uint8_t AnsiToOemChar(uint8_t c);
+uint8_t OemToAnsiChar(uint8_t c);
+uint8_t AnsiUpperChar(uint8_t c);
+uint8_t AnsiLowerChar(uint8_t c);
+void AppendUtf8(std::string* out, uint32_t cp);
+// Decodes one UTF-8 sequence at s[*i]; returns -1 for malformed input.
+int32_t DecodeUtf8(const std::string& s, size_t* i);
+// cp437 bytes of a UTF-8 host name; false when a character is missing.
+bool Utf8ToOemExact(const std::string& utf8, std::string* oem);
+std::string OemUpperString(std::string s);
+
+// ---- names and drives (names.cpp)
+// Host folder of a drive (0 = A), empty when not mapped.
+const std::string& DriveRoot(int drive);
+bool DriveExists(int drive);
+// Result of resolving a full DOS path (OEM, "X:\..." as DosFullPath gives).
+struct Resolved {
+  int error = 0;  // DOS error; 0 when the host path is usable
+  int drive = 0;
+  std::string host;     // host path (may not exist)
+  bool exists = false;  // the final component exists
+  bool parentExists = false;
+};
+Resolved ResolveFull(const std::string& fullDos);
+// Full OEM DOS path, qualified for the current task; DOS error or 0.
+int FullPath(const std::string& oem, std::string* out);
+// Entries of a host folder as DOS sees them, sorted by DOS name.
+struct DosEntry {
+  std::string dosName;   // OEM, upper case
+  std::string hostName;  // UTF-8
+};
+std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir);
+// Called after a host name was created in a folder, so that an alias that
+// was handed out for it before stays bound.
+void SaveAliasesIfDirty();
+
+// ---- per-task state (dos.cpp)
+struct TaskDos {
+  int drive = 2;
+  std::string cwd[kDrives];  // without drive and leading backslash, OEM
+  int lastError = 0;
+};
+TaskDos& CurrentDos();
+int SetError(int error);  // stores and returns it
+
+// ---- session services (weakly bound to the other areas)
+HTASK CurrentTaskOrZero();
+int64_t SessionLocalMs();
+std::string CurrentProgramDir();  // OEM "C:\DIR" of the current task's program, or ""
+std::string SessionEnv(const std::string& name);
+
+// DOS date and time words of a session-local time (seconds since 1970).
+void ToDosDateTime(int64_t localSeconds, WORD* date, WORD* time);
+int64_t FromDosDateTime(WORD date, WORD time);
+
+// ---- files (fileio.cpp)
+void CloseTaskFiles(HTASK task);
+// True when a handle of the session has the host file open.
+bool IsHostFileOpen(const std::string& host);
+void ResetFiles();
+// Reads/writes a whole host file (used by profiles).
+bool ReadHostFile(const std::string& host, std::string* data);
+bool WriteHostFileAtomic(const std::string& host, const std::string& data);
+
+// ---- find (dos.cpp)
+void ResetFinds();
+// Host mtime (as session-local seconds) and DOS attributes of a host path.
+int HostAttributes(const std::string& host, const std::string& hostName);
+
+}  // namespace win16::files

@@ -1,0 +1,558 @@
+// Drives, DOS 8.3 names of host files and the persistent alias table.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "files/internal.h"
+#include "internal/hooks.h"
+
+namespace win16::files {
+namespace {
+
+struct Alias {
+  char drive;
+  std::string dir;       // host folder relative to the drive root, '/' separated
+  std::string alias;     // OEM
+  std::string longName;  // UTF-8 host name
+};
+
+std::string g_root;
+std::string g_driveRoot[kDrives];
+std::vector<Alias> g_aliases;
+// Indexes into g_aliases: drive, NUL, folder, NUL, then the long name or alias.
+std::map<std::string, size_t> g_byLong, g_byAlias;
+bool g_dirty = false;
+
+std::string Key(char drive, const std::string& dir, const std::string& name) {
+  std::string k(1, drive);
+  k += '\0';
+  k += dir;
+  k += '\0';
+  return k + name;
+}
+
+void AddAlias(Alias a) {
+  std::string kl = Key(a.drive, a.dir, a.longName), ka = Key(a.drive, a.dir, a.alias);
+  if (g_byLong.count(kl) || g_byAlias.count(ka)) return;  // first binding wins
+  g_byLong[kl] = g_aliases.size();
+  g_byAlias[ka] = g_aliases.size();
+  g_aliases.push_back(std::move(a));
+}
+const std::string kEmpty;
+
+std::string RealPath(const std::string& p) {
+  char buf[PATH_MAX];
+  if (!realpath(p.c_str(), buf)) return {};
+  return buf;
+}
+
+bool IsWithin(const std::string& path, const std::string& root) {
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDirs(const std::string& p) {
+  if (IsDir(p)) return true;
+  size_t slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeDirs(p.substr(0, slash))) return false;
+  return mkdir(p.c_str(), 0777) == 0 || IsDir(p);
+}
+
+bool LegalDosChar(uint8_t c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  if (c >= 0x80) return true;
+  return !strchr(" \"*+,./:;<=>?[\\]|", c);
+}
+
+bool IsDeviceName(const std::string& base) {
+  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  for (const char* d : kDevices)
+    if (base == d) return true;
+  return false;
+}
+
+// The DOS name a host name shows as itself, or "" when it needs an alias.
+std::string SelfName(const std::string& hostName) {
+  std::string oem;
+  if (!Utf8ToOemExact(hostName, &oem)) return {};
+  size_t dot = oem.find('.');
+  std::string base = oem.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : oem.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return {};
+  if (dot != std::string::npos && ext.empty()) return {};
+  for (char c : base + ext)
+    if (!LegalDosChar(uint8_t(c))) return {};
+  base = OemUpperString(base);
+  if (IsDeviceName(base)) return {};
+  return ext.empty() ? base : base + "." + OemUpperString(ext);
+}
+
+// Legal OEM characters of a long name part, upper case, at most `max`.
+std::string AliasPart(const std::string& utf8, size_t max) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size() && out.size() < max;) {
+    int32_t cp = DecodeUtf8(utf8, &i);
+    if (cp == ' ' || cp == '.') continue;
+    int o = cp < 0 ? -1 : UnicodeToOem(uint32_t(cp));
+    uint8_t c = o > 0 ? OemUpper(uint8_t(o)) : '_';
+    out.push_back(LegalDosChar(c) ? char(c) : '_');
+  }
+  return out;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out.push_back(c);
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char n = s[++i];
+      out.push_back(n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n);
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+bool ValidAlias(const std::string& alias) {
+  size_t dot = alias.find('.');
+  std::string base = alias.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : alias.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
+  for (char c : base + ext)
+    if (!LegalDosChar(uint8_t(c))) return false;
+  return OemUpperString(alias) == alias;
+}
+
+std::string TablePath() { return g_root + "/aliases.tsv"; }
+
+void LoadAliases() {
+  g_aliases.clear();
+  g_byLong.clear();
+  g_byAlias.clear();
+  std::string data;
+  if (!ReadHostFile(TablePath(), &data)) return;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t nl = data.find('\n', pos);
+    if (nl == std::string::npos) nl = data.size();
+    std::string line = data.substr(pos, nl - pos);
+    pos = nl + 1;
+    std::vector<std::string> f;
+    size_t s = 0;
+    for (;;) {
+      size_t t = line.find('\t', s);
+      f.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
+      if (t == std::string::npos) break;
+      s = t + 1;
+    }
+    if (f.size() != 4 || f[0].size() != 1 || f[0][0] < 'A' || f[0][0] > 'Z') continue;
+    Alias a{f[0][0], Unescape(f[1]), Utf8ToOem(Unescape(f[2])), Unescape(f[3])};
+    // The table is outside input: a long name is one host name, an alias
+    // one legal 8.3 name.
+    if (a.longName.empty() || a.longName == "." || a.longName == ".." ||
+        a.longName.find_first_of(std::string("/\0", 2)) != std::string::npos)
+      continue;
+    if (!ValidAlias(a.alias)) continue;
+    AddAlias(std::move(a));
+  }
+}
+
+const Alias* FindByLong(char drive, const std::string& dir, const std::string& longName) {
+  auto it = g_byLong.find(Key(drive, dir, longName));
+  return it == g_byLong.end() ? nullptr : &g_aliases[it->second];
+}
+
+const Alias* FindByAlias(char drive, const std::string& dir, const std::string& alias) {
+  auto it = g_byAlias.find(Key(drive, dir, alias));
+  return it == g_byAlias.end() ? nullptr : &g_aliases[it->second];
+}
+
+std::string RelDir(int drive, const std::string& hostDir) {
+  const std::string& root = g_driveRoot[drive];
+  if (hostDir.size() <= root.size()) return {};
+  return hostDir.substr(root.size() + 1);
+}
+
+std::vector<std::string> ReadDir(const std::string& hostDir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(hostDir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Names of a folder; `phantom` is a host name treated as present.
+std::vector<DosEntry> MapFolder(int drive, const std::string& hostDir, const std::string& phantom) {
+  char letter = char('A' + drive);
+  std::string dir = RelDir(drive, hostDir);
+  std::vector<std::string> names = ReadDir(hostDir);
+  if (!phantom.empty() && !std::binary_search(names.begin(), names.end(), phantom)) {
+    names.push_back(phantom);
+    std::sort(names.begin(), names.end());
+  }
+  std::vector<DosEntry> out(names.size());
+  std::set<std::string> taken;
+  std::string prefix = Key(letter, dir, "");
+  for (auto it = g_byAlias.lower_bound(prefix);
+       it != g_byAlias.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    taken.insert(g_aliases[it->second].alias);
+  // Bound aliases first, then names that show as themselves (the all-upper
+  // one wins among case variants), then new aliases.
+  std::map<std::string, size_t> selfWinner;
+  for (size_t i = 0; i < names.size(); ++i) {
+    out[i].hostName = names[i];
+    if (const Alias* a = FindByLong(letter, dir, names[i])) {
+      out[i].dosName = a->alias;
+      continue;
+    }
+    std::string self = SelfName(names[i]);
+    if (self.empty() || taken.count(self)) continue;
+    auto it = selfWinner.find(self);
+    std::string oem;
+    Utf8ToOemExact(names[i], &oem);
+    if (it == selfWinner.end()) {
+      selfWinner[self] = i;
+    } else if (oem == self) {
+      it->second = i;
+    }
+  }
+  for (auto& [self, i] : selfWinner) {
+    out[i].dosName = self;
+    taken.insert(self);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!out[i].dosName.empty()) continue;
+    std::string n = names[i];
+    size_t lead = n.find_first_not_of('.');
+    n = lead == std::string::npos ? "_" : n.substr(lead);
+    size_t dot = n.find_last_of('.');
+    std::string base = AliasPart(n.substr(0, dot), 8);
+    std::string ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1), 3);
+    if (base.empty()) base = "_";
+    for (int k = 1; k < 1000000; ++k) {
+      std::string tail = "~" + std::to_string(k);
+      std::string cand = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+      if (taken.count(cand)) continue;
+      out[i].dosName = cand;
+      taken.insert(cand);
+      AddAlias(Alias{letter, dir, cand, names[i]});
+      g_dirty = true;
+      break;
+    }
+  }
+  SaveAliasesIfDirty();
+  std::sort(out.begin(), out.end(),
+            [](const DosEntry& a, const DosEntry& b) { return a.dosName < b.dosName; });
+  return out;
+}
+
+// Host name for a DOS name that does not exist in the folder.
+std::string NewHostName(int drive, const std::string& hostDir, const std::string& dosName) {
+  if (const Alias* a = FindByAlias(char('A' + drive), RelDir(drive, hostDir), dosName))
+    return a->longName;
+  return OemToUtf8(dosName);
+}
+
+bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+void SaveAliasesIfDirty() {
+  if (!g_dirty || g_root.empty()) return;
+  std::string data;
+  for (const Alias& a : g_aliases)
+    data += std::string(1, a.drive) + "\t" + Escape(a.dir) + "\t" + Escape(OemToUtf8(a.alias)) +
+            "\t" + Escape(a.longName) + "\n";
+  if (WriteHostFileAtomic(TablePath(), data)) g_dirty = false;
+}
+
+const std::string& DriveRoot(int drive) {
+  return drive >= 0 && drive < kDrives ? g_driveRoot[drive] : kEmpty;
+}
+
+bool DriveExists(int drive) { return !DriveRoot(drive).empty(); }
+
+std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir) {
+  return MapFolder(drive, hostDir, {});
+}
+
+int FullPath(const std::string& in, std::string* out) {
+  if (in.empty() || in[0] == '/' || in.size() > size_t(kMaxPath)) return DOSERR_PATH_NOT_FOUND;
+  if (in.find('\0') != std::string::npos) return DOSERR_PATH_NOT_FOUND;
+  TaskDos& st = CurrentDos();
+  int drive = st.drive;
+  std::string p = in;
+  if (p.size() >= 2 && p[1] == ':') {
+    uint8_t l = OemUpper(uint8_t(p[0]));
+    if (l < 'A' || l > 'Z') return DOSERR_INVALID_DRIVE;
+    drive = l - 'A';
+    p = p.substr(2);
+  }
+  if (!DriveExists(drive)) return DOSERR_INVALID_DRIVE;
+  std::vector<std::string> parts;
+  auto split = [](const std::string& s, std::vector<std::string>* v) {
+    size_t b = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+      if (i == s.size() || s[i] == '\\' || s[i] == '/') {
+        v->push_back(s.substr(b, i - b));
+        b = i + 1;
+      }
+    }
+  };
+  std::vector<std::string> in_parts;
+  if (p.empty() || (p[0] != '\\' && p[0] != '/')) split(st.cwd[drive], &parts);
+  parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
+  split(p, &in_parts);
+  for (const std::string& part : in_parts) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return DOSERR_PATH_NOT_FOUND;
+      parts.pop_back();
+      continue;
+    }
+    std::string u = OemUpperString(part);
+    size_t dot = u.find('.');
+    if (dot != std::string::npos && u.find('.', dot + 1) != std::string::npos)
+      return DOSERR_PATH_NOT_FOUND;
+    std::string base = u.substr(0, dot);
+    std::string ext = dot == std::string::npos ? "" : u.substr(dot + 1);
+    for (char c : base + ext)
+      if (!LegalDosChar(uint8_t(c)) && c != '*' && c != '?') return DOSERR_PATH_NOT_FOUND;
+    if (base.empty()) return DOSERR_PATH_NOT_FOUND;
+    // DOS cuts longer names to 8.3.
+    base = base.substr(0, 8);
+    ext = ext.substr(0, 3);
+    parts.push_back(ext.empty() ? base : base + "." + ext);
+  }
+  std::string r = std::string(1, char('A' + drive)) + ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) r += (i ? "\\" : "") + parts[i];
+  if (r.size() > size_t(kMaxPath)) return DOSERR_PATH_NOT_FOUND;
+  *out = r;
+  return 0;
+}
+
+Resolved ResolveFull(const std::string& full) {
+  Resolved r;
+  r.drive = full[0] - 'A';
+  const std::string& root = DriveRoot(r.drive);
+  if (root.empty()) {
+    r.error = DOSERR_INVALID_DRIVE;
+    return r;
+  }
+  std::vector<std::string> parts;
+  if (full.size() > 3) {
+    size_t b = 3;
+    for (size_t i = 3; i <= full.size(); ++i)
+      if (i == full.size() || full[i] == '\\') {
+        parts.push_back(full.substr(b, i - b));
+        b = i + 1;
+      }
+  }
+  std::string host = root;
+  bool dirExists = true;
+  r.parentExists = true;
+  r.exists = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    if (HasWild(parts[i])) {
+      r.error = last ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
+      r.host.clear();
+      return r;
+    }
+    if (last) r.parentExists = dirExists;
+    std::string next;
+    bool found = false;
+    if (dirExists) {
+      for (const DosEntry& e : ListDosNames(r.drive, host))
+        if (e.dosName == parts[i]) {
+          next = host + "/" + e.hostName;
+          found = true;
+          break;
+        }
+    }
+    if (found) {
+      struct stat st;
+      if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::string real = RealPath(next);
+        if (real.empty() || !IsWithin(real, root)) {
+          r.error = DOSERR_ACCESS_DENIED;
+          r.host.clear();
+          return r;
+        }
+      }
+      if (!last && !IsDir(next)) dirExists = false;
+    } else {
+      next = host + "/" + NewHostName(r.drive, host, parts[i]);
+      if (last)
+        r.exists = false;
+      else
+        dirExists = false;
+    }
+    host = next;
+  }
+  r.host = host;
+  if (!r.parentExists)
+    r.error = DOSERR_PATH_NOT_FOUND;
+  else if (!r.exists)
+    r.error = DOSERR_FILE_NOT_FOUND;
+  return r;
+}
+
+HTASK CurrentTaskOrZero();
+
+bool Boot(const std::string& root, const std::vector<Drive>& extraDrives) {
+  Shutdown();
+  if (root.empty() || !MakeDirs(root)) return false;
+  g_root = RealPath(root);
+  if (g_root.empty() || !MakeDirs(g_root + "/C")) return false;
+  for (auto& d : g_driveRoot) d.clear();
+  g_driveRoot[2] = g_root + "/C";
+  for (const Drive& d : extraDrives) {
+    char l = char(d.letter >= 'a' && d.letter <= 'z' ? d.letter - 32 : d.letter);
+    if (l < 'A' || l > 'Z' || l == 'C') return false;
+    std::string real = RealPath(d.hostPath);
+    if (real.empty() || !IsDir(real)) return false;
+    g_driveRoot[l - 'A'] = real;
+  }
+  LoadAliases();
+  for (const char* dir : {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\TEMP"}) {
+    Resolved r = ResolveFull(dir);
+    if (r.host.empty() || !MakeDirs(r.host)) return false;
+  }
+  Resolved ini = ResolveFull("C:\\WINDOWS\\WIN.INI");
+  if (!ini.exists) {
+    std::string text =
+        "[windows]\r\nload=\r\nrun=\r\ndevice=PDF Printer,PDFPRN,LPT1:\r\n\r\n"
+        "[devices]\r\nPDF Printer=PDFPRN,LPT1:\r\n";
+    if (!WriteHostFileAtomic(ini.host, text)) return false;
+  }
+  return true;
+}
+
+void Shutdown() {
+  SaveAliasesIfDirty();
+  ResetFiles();
+  ResetFinds();
+  for (auto& d : g_driveRoot) d.clear();
+  g_aliases.clear();
+  g_byLong.clear();
+  g_byAlias.clear();
+  g_root.clear();
+}
+
+std::string DosToHostPath(const std::string& dosPath) {
+  if (dosPath.find('\0') != std::string::npos) return {};
+  std::string full;
+  if (FullPath(dosPath, &full) != 0) return {};
+  Resolved r = ResolveFull(full);
+  if (r.error == DOSERR_ACCESS_DENIED || r.error == DOSERR_INVALID_DRIVE) return {};
+  return r.host;
+}
+
+std::string HostToDosPath(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath.find('\0') != std::string::npos) return {};
+  std::string abs = hostPath;
+  if (abs[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return {};
+    abs = std::string(cwd) + "/" + abs;
+  }
+  // Lexical clean-up, then the real path of the longest existing prefix.
+  std::vector<std::string> parts;
+  size_t b = 1;
+  for (size_t i = 1; i <= abs.size(); ++i)
+    if (i == abs.size() || abs[i] == '/') {
+      std::string p = abs.substr(b, i - b);
+      b = i + 1;
+      if (p.empty() || p == ".") continue;
+      if (p == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(p);
+    }
+  size_t keep = parts.size();
+  std::string base;
+  for (;; --keep) {
+    std::string pre;
+    for (size_t i = 0; i < keep; ++i) pre += "/" + parts[i];
+    if (pre.empty()) pre = "/";
+    base = RealPath(pre);
+    if (!base.empty() || keep == 0) break;
+  }
+  if (base.empty()) return {};
+  std::vector<std::string> tail(parts.begin() + long(keep), parts.end());
+  int drive = -1;
+  for (int d = 0; d < kDrives; ++d)
+    if (!g_driveRoot[d].empty() && IsWithin(base, g_driveRoot[d]) &&
+        (drive < 0 || g_driveRoot[d].size() > g_driveRoot[drive].size()))
+      drive = d;
+  if (drive < 0) return {};
+  std::vector<std::string> rel;
+  const std::string& root = g_driveRoot[drive];
+  if (base.size() > root.size()) {
+    std::string r = base.substr(root.size() + 1);
+    size_t s = 0;
+    for (size_t i = 0; i <= r.size(); ++i)
+      if (i == r.size() || r[i] == '/') {
+        rel.push_back(r.substr(s, i - s));
+        s = i + 1;
+      }
+  }
+  rel.insert(rel.end(), tail.begin(), tail.end());
+  std::string dos = std::string(1, char('A' + drive)) + ":";
+  std::string host = root;
+  for (const std::string& name : rel) {
+    std::string dosName;
+    for (const DosEntry& e : MapFolder(drive, host, IsDir(host) ? name : std::string()))
+      if (e.hostName == name) dosName = e.dosName;
+    if (dosName.empty()) {
+      dosName = SelfName(name);
+      if (dosName.empty()) return {};
+    }
+    dos += "\\" + dosName;
+    host += "/" + name;
+  }
+  if (dos.size() == 2) dos += "\\";
+  if (dos.size() > size_t(kMaxPath)) return {};
+  return dos;
+}
+
+}  // namespace win16::files

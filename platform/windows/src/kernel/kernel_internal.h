@@ -1,0 +1,27 @@
+// Shared state of the kernel area's files.
+#pragma once
+
+#include <string>
+
+#include "win16/types.h"
+
+namespace win16::kernel {
+
+// memory.cpp: frees the task's global blocks, the GMEM_SHARE blocks of a
+// module whose last instance ended (0 = none), and an instance's local heap.
+void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance);
+
+// atoms.cpp: drops an instance's local atom table.
+void FreeInstanceAtoms(HINSTANCE instance);
+
+// version.cpp: forgets a task's error mode.
+void ForgetTaskMode(HTASK task);
+
+// version.cpp: the session's program folder (for PATH), "C:\QORVIN" unless
+// set.
+std::string ProgramFolder();
+
+// ASCII upper case (module names, atoms).
+std::string UpperAscii(std::string s);
+
+}  // namespace win16::kernel

@@ -1,0 +1,264 @@
+// Private state of the scheduler, the queues, the clock, input and the
+// harness. Shared by src/sched and testing/ (one library). Exactly one
+// thread touches it at a time: the holder of the baton (`mu`).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/handle_table.h"
+#include "internal/hooks.h"
+#include "win16/testing.h"
+#include "windows.h"
+
+// The session's areas grow side by side; calls into an area that is not
+// linked yet are resolved weakly so that the scheduler works alone.
+namespace win16 {
+namespace user {
+__attribute__((weak)) bool IsWindowHandle(HWND hwnd);
+__attribute__((weak)) HTASK WindowTask(HWND hwnd);
+__attribute__((weak)) LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam,
+                                                  LPARAM lParam);
+__attribute__((weak)) HWND NextWindowToPaint(HTASK task);
+__attribute__((weak)) void OnTaskEnded(HTASK task, HMODULE module, bool lastInstance);
+__attribute__((weak)) HWND KeyboardTarget();
+__attribute__((weak)) HWND MouseTarget(POINT screen, int16_t* hitTest);
+}  // namespace user
+namespace kernel {
+__attribute__((weak)) void OnTaskEnded(HTASK task);
+__attribute__((weak)) HMODULE RegisterProgramModule(const std::string& name,
+                                                    const std::string& dosPath,
+                                                    const uint8_t* resources, size_t size,
+                                                    HINSTANCE* instance, HINSTANCE* prevInstance);
+__attribute__((weak)) HTASK StartProgram(const std::string& dosPath,
+                                         const std::string& commandLine, uint16_t showCommand);
+}  // namespace kernel
+namespace files {
+__attribute__((weak)) void OnTaskCreated(HTASK task, HTASK parent);
+__attribute__((weak)) void OnTaskEnded(HTASK task);
+__attribute__((weak)) bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
+__attribute__((weak)) void Shutdown();
+__attribute__((weak)) std::string DosToHostPath(const std::string& dosPath);
+}  // namespace files
+namespace gdi {
+__attribute__((weak)) bool SaveScreenshot(const std::string& hostPath, HWND hwnd);
+}
+}  // namespace win16
+__attribute__((weak)) int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
+__attribute__((weak)) int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
+__attribute__((weak)) BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+
+namespace win16::sched {
+
+// Thrown inside a blocked task when the session ends; caught at the top of
+// the task's own thread.
+struct TaskUnwind {};
+
+enum class Wait {
+  None,   // ready: new, or let others run once
+  Get,    // GetMessage / WaitMessage: until a matching message
+  Poll,   // empty PeekMessage / Yield: until something changes
+  Reply,  // SendMessage to another task: until the reply
+};
+
+struct Filter {
+  HWND hwnd = 0;
+  UINT min = 0;
+  UINT max = 0;
+};
+
+struct SentMsg {
+  HWND hwnd = 0;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  HTASK sender = 0;  // 0: the harness
+  std::function<void()> fn;  // RunInTask instead of a message
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Task {
+  HTASK handle = 0;
+  HTASK parent = 0;
+  TaskStart start;
+  std::thread thread;
+  std::unique_lock<std::mutex>* lock = nullptr;
+
+  Wait wait = Wait::None;
+  Filter filter;
+  uint64_t pollEpoch = 0;
+  uint64_t pollTime = 0;
+  SentMsg* waitingFor = nullptr;
+
+  std::deque<MSG> posted;
+  size_t queueSize = 8;
+  bool quit = false;
+  int quitCode = 0;
+  std::deque<SentMsg*> sentIn;
+  std::vector<SentMsg*> serving;  // innermost last; null once its sender is gone
+  UINT qsNew = 0;
+
+  bool unwind = false;     // session teardown asked the task to end
+  bool unwinding = false;  // ... and it is ending: no more switching
+  bool ending = false;
+  bool dead = false;
+  int exitCode = -1;
+
+  uint8_t keys[256] = {};
+  DWORD msgTime = 0;
+  POINT msgPos = {0, 0};
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT id;
+  HTASK task;
+  uint32_t interval;
+  uint64_t base;  // set or last delivered (elapsed ms)
+  TIMERPROC proc;
+};
+
+struct InputEvent {
+  bool mouse = false;
+  UINT msg = 0;  // WM_KEYDOWN ... or WM_MOUSEMOVE / WM_xBUTTONDOWN / UP
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  POINT pt = {0, 0};
+  DWORD time = 0;
+  uint8_t keys[256] = {};  // key state right after the event
+};
+
+struct ModalRuleState {
+  testing::Session::Rule rule;
+  int used = 0;
+};
+
+struct State {
+  std::mutex mu;
+  std::condition_variable cv;
+  HTASK owner = 0;  // who holds the baton; 0 = the harness
+  std::unique_lock<std::mutex>* harnessLock = nullptr;
+
+  HandleTable<Task> tasks{1};
+  std::vector<HTASK> order;  // creation order of live tasks
+  std::map<HTASK, int> exitCodes;
+  HTASK lastRun = 0;
+  HTASK directed = 0;
+  uint64_t epoch = 0;
+  // Set while readiness is worked out: hit-testing may send WM_NCHITTEST,
+  // which must then be a plain call, never a task switch.
+  int probing = 0;
+
+  bool hostClock = false;
+  uint64_t virtualMs = 0;
+  uint32_t startTick = 0;
+  std::chrono::steady_clock::time_point bootTime;
+
+  std::vector<Timer> timers;
+  UINT nextTimerId = 1;
+
+  std::deque<InputEvent> input;
+  uint8_t asyncKeys[256] = {};
+  uint8_t asyncPressed[256] = {};
+  uint8_t lastReadKeys[256] = {};
+  POINT cursor = {0, 0};
+  UINT dblClickTime = 500;
+  struct {
+    HWND hwnd = 0;
+    UINT msg = 0;
+    DWORD time = 0;
+    POINT pt = {0, 0};
+    bool valid = false;
+  } lastClick;
+
+  // Harness data.
+  std::vector<ModalRuleState> rules;
+  std::vector<testing::Session::ModalSeen> modalsSeen;
+  std::map<HWND, std::set<size_t>> rulesApplied;  // per modal window
+  bool defaultModalPolicy = false;
+  std::vector<testing::Session::Event> events;
+  std::vector<std::string> failures;
+  std::FILE* trace = nullptr;
+  bool inTrace = false;
+  std::string tracePath;
+  std::map<std::string, std::pair<HMODULE, std::vector<HINSTANCE>>> fakeModules;
+};
+
+// The live session's state (null when none).
+State* S();
+void CreateState();
+void DestroyState();
+
+// The task of the calling thread (null on the harness thread).
+Task* Self();
+Task* FindTask(HTASK h);
+
+// Harness side: take the baton for the calling (harness) thread unless it
+// has it already.
+class HarnessScope {
+ public:
+  HarnessScope();
+  ~HarnessScope();
+  HarnessScope(const HarnessScope&) = delete;
+  HarnessScope& operator=(const HarnessScope&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  bool owns_ = false;
+};
+
+// Scheduler (harness side, baton held): runs one ready task until it gives
+// control back; false when none is ready.
+bool RunOne();
+void RunUntilIdleLocked();
+// Runs ms of time: jumping to due timers, and in 1 ms steps while a task
+// polls when `pollSteps`. Stops early when `done` returns true.
+bool RunSpan(uint64_t ms, bool pollSteps, const std::function<bool()>* done);
+bool AnyPolling();
+bool AnyLiveTask();
+uint64_t NextTimerDue();  // UINT64_MAX when none
+void TeardownTasks();
+
+// Task side: give the baton back and wait for it.
+void SwitchOut(Task& t);
+// Empty PeekMessage and Yield: let the others run once.
+void YieldOnce(Task& t);
+
+// Clock.
+uint64_t Elapsed();
+
+// Queues.
+bool HasMessage(Task& t, const Filter& f);
+bool ServeSent(Task& t);
+void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void CloseTrace();
+HTASK InputTargetTask(const InputEvent& ev);
+// Input for `t` at the head of the system queue that matches `f`: with
+// `remove` it is read (key state taken, mouse activation done); false when
+// none. *eaten tells that a read event produced no message.
+bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten);
+bool InputWaiting(Task& t, const Filter& f);
+
+// Scripted input (harness side).
+void InjectKey(uint16_t vk, bool down, bool repeat, uint16_t count);
+void InjectChar(uint16_t ch);
+void InjectMouse(int x, int y, UINT msg);  // WM_MOUSEMOVE, WM_xBUTTONDOWN/UP
+// The key and shift state that types `ch` on a US keyboard; false when no
+// key does.
+bool KeyForChar(uint8_t ch, uint16_t* vk, bool* shift);
+
+// Harness helpers.
+void RecordFailure(const std::string& what);
+
+}  // namespace win16::sched

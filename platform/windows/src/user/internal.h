@@ -1,0 +1,170 @@
+// Private state of the window manager: classes, window records and the
+// session-wide focus/activation/caret state. Only one task runs at a time,
+// so none of this needs a lock.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/handle_table.h"
+#include "win16/faults.h"
+#include "internal/hooks.h"
+#include "windows.h"
+
+// Other areas' calls that the window manager can live without while they
+// are missing from a partial build: a null address means "not there yet".
+LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
+int16_t GetKeyState(int vKey) __attribute__((weak));
+HDC GetDC(HWND hwnd) __attribute__((weak));
+int ReleaseDC(HWND hwnd, HDC hdc) __attribute__((weak));
+int GetDeviceCaps(HDC hdc, int index) __attribute__((weak));
+int GetRgnBox(HRGN rgn, RECT* rc) __attribute__((weak));
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) __attribute__((weak));
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) __attribute__((weak));
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) __attribute__((weak));
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
+            DWORD rop) __attribute__((weak));
+COLORREF SetTextColor(HDC hdc, COLORREF color) __attribute__((weak));
+COLORREF SetBkColor(HDC hdc, COLORREF color) __attribute__((weak));
+HMENU LoadMenu(HINSTANCE hInstance, LPCSTR name) __attribute__((weak));
+BOOL SetMenu(HWND hwnd, HMENU hMenu) __attribute__((weak));
+BOOL AppendMenu(HMENU hMenu, UINT flags, UINT idNewItem, LPCSTR lpNewItem) __attribute__((weak));
+BOOL DeleteMenu(HMENU hMenu, UINT idItem, UINT flags) __attribute__((weak));
+BOOL CheckMenuItem(HMENU hMenu, UINT idItem, UINT check) __attribute__((weak));
+namespace win16::sched {
+HTASK CurrentTask() __attribute__((weak));
+void OnWindowDestroyed(HWND hwnd) __attribute__((weak));
+void WakeForPaint(HTASK task) __attribute__((weak));
+}  // namespace win16::sched
+namespace win16::kernel {
+HMODULE ModuleOfInstance(HINSTANCE instance) __attribute__((weak));
+}
+namespace win16::gdi {
+void PaintNonClient(HWND hwnd, bool active) __attribute__((weak));
+}
+namespace win16::res {
+void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) __attribute__((weak));
+void OnWindowDestroyed(HWND hwnd) __attribute__((weak));
+}  // namespace win16::res
+
+namespace win16::user {
+
+struct ClassRec {
+  std::string name;  // as registered
+  ATOM atom = 0;
+  HMODULE module = 0;  // 0 = system
+  bool global = false;
+  WNDCLASS wc{};  // lpszMenuName/lpszClassName point into the strings below
+  std::string menuName;
+  std::vector<uint8_t> extra;
+  std::map<int, LPARAM> longs;  // full values of Set*Long slots
+  int windows = 0;
+};
+
+struct ScrollState {
+  int16_t min = 0, max = 0, pos = 0;
+};
+
+struct Prop {
+  std::string name;  // upper case; empty for an atom key
+  ATOM atom = 0;
+  HANDLE data = 0;
+};
+
+struct WindowRec {
+  HWND hwnd = 0;
+  ClassRec* cls = nullptr;
+  HTASK task = 0;
+  HINSTANCE instance = 0;
+  DWORD style = 0, exStyle = 0;
+  HWND parent = 0;  // the desktop for top-level windows
+  HWND owner = 0;
+  std::vector<HWND> children;  // Z order, topmost first
+  RECT rc{};                   // window rect in the parent's client coordinates
+  RECT client{};               // client rect in window coordinates
+  RECT normal{};               // restored rect while minimised or maximised
+  bool hasNormal = false;
+  WNDPROC proc = nullptr;
+  std::string text;
+  HMENU menu = 0;  // menu, or the id of a child window
+  std::vector<uint8_t> extra;
+  std::map<int, LPARAM> longs;
+  std::vector<Prop> props;
+  // Painting.
+  std::vector<RECT> update;  // client coordinates
+  bool erase = false;
+  bool ncDirty = false;
+  bool internalPaint = false;
+  bool paintHidCaret = false;
+  // Scroll bars: [SB_HORZ], [SB_VERT], [SB_CTL].
+  ScrollState scroll[3];
+  bool ncActive = false;  // caption drawn active (WM_NCACTIVATE)
+  bool altAlone = false;  // Alt went down with no other key yet
+  bool destroying = false;
+  bool created = false;  // WM_NCCREATE has been answered
+  HWND lastActivePopup = 0;
+};
+
+struct UserState {
+  HandleTable<WindowRec> windows{1};
+  std::vector<std::unique_ptr<ClassRec>> classes;
+  std::map<std::string, ATOM> atoms;  // upper-case class name -> atom
+  ATOM nextAtom = 0xC000;
+  HWND desktop = 0;
+  HWND focus = 0, active = 0, capture = 0;
+  HTASK activeTask = 0;
+  int cascade = 0;
+  HCURSOR cursor = 0;
+  int cursorCount = 0;
+  int16_t screenW = 640, screenH = 480;
+};
+
+UserState& S();
+WindowRec* W(HWND hwnd);  // null for stale handles
+HWND Desktop();           // created on first use
+bool IsTopLevel(const WindowRec* w);
+HWND TopLevelOf(HWND hwnd);
+bool IsAncestor(HWND ancestor, HWND hwnd);  // ancestor == hwnd counts
+HTASK CurrentTaskSafe();
+
+// Messages: through the scheduler when it is there.
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Geometry.
+RECT WindowScreenRect(const WindowRec* w);
+RECT ClientScreenRect(const WindowRec* w);
+POINT ClientOrigin(const WindowRec* w);  // screen
+void ComputeLayout(const WindowRec* w, const RECT& window, FrameLayout* out);
+void RecalcClient(WindowRec* w);  // WM_NCCALCSIZE
+
+// Rect helpers.
+bool RectEmpty(const RECT& r);
+RECT Intersect(const RECT& a, const RECT& b);
+RECT Offset(RECT r, int dx, int dy);
+bool PtIn(const RECT& r, POINT p);
+void SubtractRect(std::vector<RECT>* list, const RECT& cut);
+
+// Painting helpers used by window positioning.
+void InvalidateScreenArea(const RECT& screen, HWND skipTree);
+void InvalidateWhole(HWND hwnd, bool withChildren);
+void PaintDesktopArea(const RECT& screen);
+
+// Activation and focus internals.
+void ActivateWindow(HWND hwnd, int how);
+void ActivateOtherThan(HWND hwnd);
+
+// Caret and scroll bars.
+void CaretOnDestroy(HWND hwnd);
+void HideCaretForPaint(WindowRec* w);
+void ShowCaretAfterPaint(WindowRec* w);
+LRESULT ScrollBarClick(HWND hwnd, int hit, POINT screen);
+
+// MDI client class, registered with the desktop.
+void RegisterMdiClient();
+
+// Colour defaults.
+COLORREF SysColor(int index);
+
+}  // namespace win16::user

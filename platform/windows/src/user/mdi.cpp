@@ -1,0 +1,419 @@
+// The multiple-document interface: the "MDICLIENT" class, DefFrameProc,
+// DefMDIChildProc and TranslateMDISysAccel.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "user/internal.h"
+
+namespace win16::user {
+
+ATOM RegisterClassImpl(const WNDCLASS* wc);
+RECT MaximizedRectOf(HWND hwnd);
+RECT IconSlotRect(HWND parent, int slot);
+
+namespace {
+
+struct MdiClient {
+  HMENU windowMenu = 0;
+  UINT idFirst = 0;
+  HWND active = 0;
+  std::vector<HWND> kids;  // kids[i] has id idFirst + i
+  int cascade = 0;
+};
+
+std::map<HWND, MdiClient>& Clients() {
+  static std::map<HWND, MdiClient> m;
+  return m;
+}
+
+MdiClient* ClientOf(HWND client) {
+  auto it = Clients().find(client);
+  if (it == Clients().end() || !W(client)) return nullptr;
+  return &it->second;
+}
+
+bool IsKid(MdiClient* st, HWND h) {
+  return std::find(st->kids.begin(), st->kids.end(), h) != st->kids.end();
+}
+
+// The client's MDI children in Z order, top first.
+std::vector<HWND> ZOrdered(HWND client, MdiClient* st) {
+  std::vector<HWND> out;
+  for (HWND h : W(client)->children)
+    if (IsKid(st, h) && W(h) && (W(h)->style & WS_VISIBLE)) out.push_back(h);
+  return out;
+}
+
+void Activate(HWND client, HWND child) {
+  MdiClient* st = ClientOf(client);
+  if (!st || child == st->active) return;
+  if (child && !IsKid(st, child)) return;
+  HWND old = W(st->active) ? st->active : 0;
+  bool wasMax = old && IsZoomed(old);
+  if (old) {
+    Send(old, WM_NCACTIVATE, FALSE, 0);
+    Send(old, WM_MDIACTIVATE, FALSE, MAKELPARAM(child, old));
+  }
+  if (!(st = ClientOf(client))) return;
+  st->active = child;
+  if (!W(child)) return;
+  if (wasMax && W(old)) {
+    // The maximised state passes to the newly active child.
+    ShowWindow(old, SW_RESTORE);
+    ShowWindow(child, SW_SHOWMAXIMIZED);
+  }
+  SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Send(child, WM_NCACTIVATE, TRUE, 0);
+  Send(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
+  HWND top = TopLevelOf(client);
+  if (W(child) && top && top == GetActiveWindow()) SetFocus(child);
+}
+
+HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
+  MdiClient* st = ClientOf(client);
+  if (!st || !mcs) return 0;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
+                (DWORD(mcs->style) & (WS_HSCROLL | WS_VSCROLL | WS_DISABLED));
+  if (W(client)->style & MDIS_ALLCHILDSTYLES)
+    style = WS_CHILD | WS_CLIPSIBLINGS | (DWORD(mcs->style) & ~DWORD(WS_POPUP));
+  RECT cr;
+  GetClientRect(client, &cr);
+  int x = mcs->x, y = mcs->y, cx = mcs->cx, cy = mcs->cy;
+  if (mcs->x == CW_USEDEFAULT) {
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    int n = st->cascade++ % 8;
+    x = y = n * step;
+  }
+  if (mcs->cx == CW_USEDEFAULT) {
+    cx = cr.right * 3 / 4;
+    cy = cr.bottom * 3 / 4;
+  }
+  UINT id = UINT(st->idFirst + st->kids.size());
+  HWND child = CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE), x, y,
+                              cx, cy, client, HMENU(id), mcs->hOwner,
+                              const_cast<MDICREATESTRUCT*>(mcs));
+  if (!child || !(st = ClientOf(client))) return 0;
+  st->kids.push_back(child);
+  bool max = (DWORD(mcs->style) & WS_MAXIMIZE) != 0;
+  if (DWORD(mcs->style) & WS_MINIMIZE)
+    ShowWindow(child, SW_SHOWMINNOACTIVE);
+  else if (max && !(W(st->active) && IsZoomed(st->active)))
+    ShowWindow(child, SW_SHOWMAXIMIZED);
+  else
+    ShowWindow(child, SW_SHOWNA);
+  if (W(child)) Activate(client, child);
+  return W(child) ? child : 0;
+}
+
+void Destroy(HWND client, HWND child) {
+  MdiClient* st = ClientOf(client);
+  if (!st || !IsKid(st, child)) return;
+  if (st->active == child) {
+    HWND next = 0;
+    for (HWND h : ZOrdered(client, st))
+      if (h != child) {
+        next = h;
+        break;
+      }
+    if (next) {
+      Activate(client, next);
+    } else {
+      Send(child, WM_NCACTIVATE, FALSE, 0);
+      Send(child, WM_MDIACTIVATE, FALSE, MAKELPARAM(0, child));
+      if ((st = ClientOf(client))) st->active = 0;
+    }
+  }
+  if (!(st = ClientOf(client))) return;
+  // Ids stay contiguous: the last child takes the freed id.
+  auto it = std::find(st->kids.begin(), st->kids.end(), child);
+  if (it != st->kids.end()) {
+    size_t k = size_t(it - st->kids.begin());
+    if (k + 1 != st->kids.size()) {
+      st->kids[k] = st->kids.back();
+      SetWindowWord(st->kids[k], GWW_ID, WORD(st->idFirst + k));
+    }
+    st->kids.pop_back();
+  }
+  DestroyWindow(child);
+}
+
+void Next(HWND client, HWND child, bool previous) {
+  MdiClient* st = ClientOf(client);
+  if (!st) return;
+  if (!child) child = st->active;
+  std::vector<HWND> z = ZOrdered(client, st);
+  if (z.size() < 2 || !IsKid(st, child)) return;
+  if (previous) {
+    Activate(client, z.back());
+    return;
+  }
+  auto it = std::find(z.begin(), z.end(), child);
+  HWND next = (it == z.end() || it + 1 == z.end()) ? z.front() : *(it + 1);
+  if (next == child) return;
+  Activate(client, next);
+  SetWindowPos(child, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+std::vector<HWND> Arrangeable(HWND client, MdiClient* st, UINT flags) {
+  std::vector<HWND> out;
+  for (HWND h : ZOrdered(client, st)) {
+    if (IsIconic(h)) continue;
+    if ((flags & MDITILE_SKIPDISABLED) && !IsWindowEnabled(h)) continue;
+    out.push_back(h);
+  }
+  return out;
+}
+
+void RestoreMaximized(MdiClient* st) {
+  if (W(st->active) && IsZoomed(st->active)) ShowWindow(st->active, SW_RESTORE);
+}
+
+void Cascade(HWND client, MdiClient* st) {
+  RestoreMaximized(st);
+  std::vector<HWND> list = Arrangeable(client, st, 0);
+  RECT cr;
+  GetClientRect(client, &cr);
+  int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  int n = int(list.size());
+  int cx = std::max(cr.right * 3 / 4, cr.right - step * (n - 1));
+  int cy = std::max(cr.bottom * 3 / 4, cr.bottom - step * (n - 1));
+  // Bottom of the Z order first so that the active child ends up in front.
+  int k = 0;
+  for (auto it = list.rbegin(); it != list.rend(); ++it, ++k)
+    SetWindowPos(*it, 0, k * step, k * step, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  st->cascade = k;
+}
+
+void Tile(HWND client, MdiClient* st, UINT how) {
+  RestoreMaximized(st);
+  std::vector<HWND> list = Arrangeable(client, st, how);
+  if (list.empty()) return;
+  RECT cr;
+  GetClientRect(client, &cr);
+  int n = int(list.size());
+  int cols = (how & MDITILE_HORIZONTAL) ? 1 : int(std::ceil(std::sqrt(double(n))));
+  int rows = (n + cols - 1) / cols;
+  int i = 0;
+  for (int c = 0; c < cols; ++c) {
+    int inCol = (c == cols - 1) ? n - i : rows;
+    int x0 = cr.right * c / cols, x1 = cr.right * (c + 1) / cols;
+    for (int r = 0; r < inCol && i < n; ++r, ++i) {
+      int y0 = cr.bottom * r / inCol, y1 = cr.bottom * (r + 1) / inCol;
+      SetWindowPos(list[size_t(i)], 0, x0, y0, x1 - x0, y1 - y0, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  MdiClient* st = ClientOf(hwnd);
+  switch (msg) {
+    case WM_CREATE: {
+      MdiClient fresh;
+      auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      if (cs && cs->lpCreateParams) {
+        auto* ccs = static_cast<CLIENTCREATESTRUCT*>(cs->lpCreateParams);
+        fresh.windowMenu = ccs->hWindowMenu;
+        fresh.idFirst = ccs->idFirstChild;
+      }
+      Clients()[hwnd] = fresh;
+      return 0;
+    }
+    case WM_NCDESTROY:
+      Clients().erase(hwnd);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_MDICREATE:
+      return LRESULT(Create(hwnd, reinterpret_cast<const MDICREATESTRUCT*>(lParam)));
+    case WM_MDIDESTROY:
+      Destroy(hwnd, HWND(wParam));
+      return 0;
+    case WM_MDIACTIVATE:
+      Activate(hwnd, HWND(wParam));
+      return 0;
+    case WM_MDIGETACTIVE:
+      if (!st || !W(st->active)) return 0;
+      return MAKELRESULT(st->active, IsZoomed(st->active) ? 1 : 0);
+    case WM_MDINEXT:
+      Next(hwnd, HWND(wParam), lParam != 0);
+      return 0;
+    case WM_MDIMAXIMIZE:
+      if (st && IsKid(st, HWND(wParam))) {
+        if (W(st->active) && st->active != HWND(wParam) && IsZoomed(st->active))
+          ShowWindow(st->active, SW_RESTORE);
+        ShowWindow(HWND(wParam), SW_SHOWMAXIMIZED);
+        Activate(hwnd, HWND(wParam));
+      }
+      return 0;
+    case WM_MDIRESTORE:
+      if (st && IsKid(st, HWND(wParam))) ShowWindow(HWND(wParam), SW_RESTORE);
+      return 0;
+    case WM_MDICASCADE:
+      if (st) Cascade(hwnd, st);
+      return TRUE;
+    case WM_MDITILE:
+      if (st) Tile(hwnd, st, wParam);
+      return TRUE;
+    case WM_MDIICONARRANGE:
+      ArrangeIconicWindows(hwnd);
+      return 0;
+    case WM_MDISETMENU: {
+      if (!st) return 0;
+      HWND frame = GetParent(hwnd);
+      HMENU old = GetWindowMenu(frame);
+      if (wParam) return old;  // refresh only
+      HMENU frameMenu = LOWORD(lParam), windowMenu = HIWORD(lParam);
+      if (frameMenu && W(frame)) {
+        if (&::SetMenu) {
+          ::SetMenu(frame, frameMenu);
+        } else {
+          SetWindowMenu(frame, frameMenu);
+          SetWindowPos(frame, 0, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+      }
+      if ((st = ClientOf(hwnd)) && windowMenu) st->windowMenu = windowMenu;
+      return LRESULT(old);
+    }
+    case WM_SIZE:
+      if (st && W(st->active) && IsZoomed(st->active)) {
+        RECT r = MaximizedRectOf(st->active);
+        SetWindowPos(st->active, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_SETFOCUS:
+      if (st && W(st->active) && !IsIconic(st->active)) SetFocus(st->active);
+      return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterMdiClient() {
+  WNDCLASS wc{};
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = ClientProc;
+  wc.hbrBackground = COLOR_APPWORKSPACE + 1;
+  wc.lpszClassName = "MDICLIENT";
+  RegisterClassImpl(&wc);
+}
+
+static HWND ActiveChild(HWND client) {
+  MdiClient* st = ClientOf(client);
+  return (st && W(st->active)) ? st->active : 0;
+}
+
+static MdiClient* ClientOfChild(HWND child, HWND* client) {
+  *client = GetParent(child);
+  MdiClient* st = ClientOf(*client);
+  return (st && IsKid(st, child)) ? st : nullptr;
+}
+
+}  // namespace win16::user
+
+using namespace win16::user;
+using win16::user::W;
+
+LRESULT DefFrameProc(HWND hwnd, HWND client, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SIZE:
+      if (W(client) && wParam != SIZE_MINIMIZED) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        MoveWindow(client, 0, 0, r.right, r.bottom, TRUE);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (W(client)) {
+        HWND a = ActiveChild(client);
+        SetFocus((a && !IsIconic(a)) ? a : client);
+      }
+      return 0;
+    case WM_COMMAND: {
+      MdiClient* st = ClientOf(client);
+      if (st && wParam >= st->idFirst && wParam < st->idFirst + st->kids.size()) {
+        HWND child = st->kids[wParam - st->idFirst];
+        if (IsIconic(child)) ShowWindow(child, SW_RESTORE);
+        Activate(client, child);
+        return 0;
+      }
+      if (st && (wParam & 0xF000) == 0xF000 && W(st->active)) {
+        // System commands from a maximised child's menu.
+        return Send(st->active, WM_SYSCOMMAND, wParam, lParam);
+      }
+      break;
+    }
+    case WM_NCACTIVATE:
+      if (HWND a = ActiveChild(client)) Send(a, WM_NCACTIVATE, wParam, 0);
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND client = 0;
+  MdiClient* st = ClientOfChild(hwnd, &client);
+  if (!st) return DefWindowProc(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_SETFOCUS:
+      if (st->active != hwnd) Activate(client, hwnd);
+      return 0;
+    case WM_CHILDACTIVATE:
+      Activate(client, hwnd);
+      return 0;
+    case WM_MOUSEACTIVATE: {
+      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+      if (W(hwnd)) Activate(client, hwnd);
+      return r;
+    }
+    case WM_CLOSE:
+      Send(client, WM_MDIDESTROY, hwnd, 0);
+      return 0;
+    case WM_MENUCHAR:
+      return Send(GetParent(client), WM_MENUCHAR, wParam, lParam);
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_NEXTWINDOW: Send(client, WM_MDINEXT, hwnd, 0); return 0;
+        case SC_PREVWINDOW: Send(client, WM_MDINEXT, hwnd, 1); return 0;
+        case SC_MAXIMIZE: Send(client, WM_MDIMAXIMIZE, hwnd, 0); return 0;
+        case SC_RESTORE: Send(client, WM_MDIRESTORE, hwnd, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_SHOWMINNOACTIVE); return 0;
+        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+          return Send(TopLevelOf(hwnd), WM_SYSCOMMAND, wParam, lParam);
+      }
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+BOOL TranslateMDISysAccel(HWND client, MSG* msg) {
+  if (!msg || !&GetKeyState) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
+  HWND active = ActiveChild(client);
+  if (!active || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+  if (msg->wParam == VK_F4) {
+    Send(active, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+  }
+  if (msg->wParam == VK_F6) {
+    Send(active, WM_SYSCOMMAND, GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+UINT ArrangeIconicWindows(HWND hwnd) {
+  WindowRec* w = W(hwnd);
+  if (!w) return 0;
+  int slot = 0;
+  for (HWND h : std::vector<HWND>(w->children)) {
+    if (!IsIconic(h)) continue;
+    RECT r = IconSlotRect(hwnd, slot++);
+    SetWindowPos(h, 0, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return slot ? UINT(GetSystemMetrics(SM_CYICON) + 24) : 0;
+}

@@ -1,0 +1,330 @@
+// The harness: boots a session, starts tasks, runs the scheduler on the
+// virtual (or host) clock, scripts input, keeps the event log.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "common/settings.h"
+#include "sched/state.h"
+
+namespace win16::testing {
+
+using sched::HarnessScope;
+using sched::S;
+
+namespace {
+Session* g_current = nullptr;
+}  // namespace
+
+struct Session::Impl {
+  std::string root;
+  bool removeRoot = false;
+};
+
+Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
+  sched::CreateState();
+  sched::State& s = *S();
+  s.hostClock = options.hostClock;
+  s.startTick = options.startTick;
+  s.bootTime = std::chrono::steady_clock::now();
+  g_current = this;
+
+  std::string root = options.root;
+  if (root.empty()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "win16-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data())) {
+      root = buf.data();
+      impl_->removeRoot = true;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(root) / "C", ec);
+  impl_->root = root;
+
+  std::vector<files::Drive> drives;
+  for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
+  if (files::Boot && !files::Boot(root, drives))
+    s.failures.push_back("the session's drives could not be set up under " + root);
+  if (!options.programFolder.empty()) {
+    std::string host = HostPath(options.programFolder);
+    if (!host.empty()) std::filesystem::create_directories(host, ec);
+  }
+  std::string winIni = HostPath("C:\\WINDOWS\\WIN.INI");
+  if (!winIni.empty() && !std::filesystem::exists(winIni, ec)) {
+    std::filesystem::create_directories(std::filesystem::path(winIni).parent_path(), ec);
+    std::ofstream(winIni) << "[windows]\r\n";
+  }
+  if (Settings().traceMessages && !Settings().traceFile.empty())
+    TraceMessages(Settings().traceFile);
+}
+
+Session::~Session() {
+  {
+    HarnessScope hs;
+    sched::TeardownTasks();
+    sched::CloseTrace();
+  }
+  if (files::Shutdown) files::Shutdown();
+  g_current = nullptr;
+  sched::DestroyState();
+  if (impl_->removeRoot) {
+    std::error_code ec;
+    std::filesystem::remove_all(impl_->root, ec);
+  }
+}
+
+std::string Session::Root() const { return impl_->root; }
+
+std::string Session::HostPath(const std::string& dosPath) const {
+  if (files::DosToHostPath) return files::DosToHostPath(dosPath);
+  // Before the drives exist: a plain mapping of C: under the root.
+  if (dosPath.size() < 2 || dosPath[1] != ':' || (dosPath[0] != 'C' && dosPath[0] != 'c'))
+    return "";
+  std::string rest = dosPath.substr(2);
+  for (char& c : rest)
+    if (c == '\\') c = '/';
+  if (rest.find("..") != std::string::npos) return "";
+  return impl_->root + "/C" + (rest.empty() || rest[0] != '/' ? "/" : "") + rest;
+}
+
+HTASK Session::StartTask(const std::string& moduleName, const std::string& dosPath,
+                         EntryFn entry, const std::string& commandLine, int showCommand,
+                         const uint8_t* resources, size_t resourceSize) {
+  HarnessScope hs;
+  sched::State& s = *S();
+  HINSTANCE instance = 0, prev = 0;
+  HMODULE module = 0;
+  if (kernel::RegisterProgramModule) {
+    module = kernel::RegisterProgramModule(moduleName, dosPath, resources, resourceSize,
+                                           &instance, &prev);
+  } else {
+    // Without the loader: stand-in handles, one module per name.
+    auto& m = s.fakeModules[moduleName];
+    if (!m.first) m.first = HMODULE(0x7000 + 2 * s.fakeModules.size());
+    module = m.first;
+    prev = m.second.empty() ? 0 : m.second.back();
+    static HINSTANCE next = 0x7800;
+    instance = next += 2;
+    m.second.push_back(instance);
+  }
+  if (!module) return 0;
+  sched::TaskStart start;
+  start.module = module;
+  start.instance = instance;
+  start.prevInstance = prev;
+  start.commandLine = commandLine;
+  start.showCommand = uint16_t(showCommand);
+  start.entry = std::move(entry);
+  return sched::CreateTask(std::move(start));
+}
+
+HTASK Session::StartProgram(const std::string& dosPath, const std::string& commandLine,
+                            int showCommand) {
+  HarnessScope hs;
+  if (!kernel::StartProgram) return 0;
+  return kernel::StartProgram(dosPath, commandLine, uint16_t(showCommand));
+}
+
+bool Session::TaskRunning(HTASK task) const { return sched::IsTask(task); }
+
+int Session::ExitCode(HTASK task) const {
+  sched::State& s = *S();
+  if (sched::IsTask(task)) return -1;
+  auto it = s.exitCodes.find(task);
+  return it == s.exitCodes.end() ? -1 : it->second;
+}
+
+void Session::RunInTask(HTASK task, const std::function<void()>& fn) {
+  HarnessScope hs;
+  sched::Task* t = sched::FindTask(task);
+  if (!t || t->dead) {
+    sched::RecordFailure("RunInTask: task " + std::to_string(task) + " is not running");
+    return;
+  }
+  sched::SentMsg m;
+  m.fn = fn;
+  t->sentIn.push_back(&m);
+  S()->directed = task;
+  while (!m.done && sched::RunOne()) {
+  }
+  if (sched::Task* r = sched::FindTask(task)) {
+    r->sentIn.erase(std::remove(r->sentIn.begin(), r->sentIn.end(), &m), r->sentIn.end());
+    for (sched::SentMsg*& p : r->serving)
+      if (p == &m) p = nullptr;
+  }
+  if (!m.done) sched::RecordFailure("RunInTask: task " + std::to_string(task) + " never ran it");
+}
+
+void Session::RunUntilIdle() {
+  HarnessScope hs;
+  sched::RunUntilIdleLocked();
+}
+
+void Session::Advance(uint32_t ms) {
+  HarnessScope hs;
+  sched::RunSpan(ms, false, nullptr);
+}
+
+void Session::RunFor(uint32_t ms) {
+  HarnessScope hs;
+  sched::RunSpan(ms, true, nullptr);
+}
+
+bool Session::RunUntil(const std::function<bool()>& done, uint32_t deadlineMs) {
+  HarnessScope hs;
+  if (sched::RunSpan(deadlineMs, true, &done)) return true;
+  sched::RecordFailure("RunUntil: condition not met within " + std::to_string(deadlineMs) +
+                       " ms");
+  return false;
+}
+
+uint32_t Session::Now() const { return sched::Ticks(); }
+
+void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
+  HarnessScope hs;
+  sched::State& s = *S();
+  for (;;) {
+    sched::RunUntilIdleLocked();
+    if (!sched::AnyLiveTask()) return;
+    if (keepGoing && !keepGoing()) return;
+    uint64_t now = sched::Elapsed();
+    uint64_t wait = 50;  // keepGoing gets a look now and then
+    if (sched::AnyPolling()) {
+      wait = 1;
+    } else {
+      uint64_t due = sched::NextTimerDue();
+      if (due != UINT64_MAX) wait = due > now ? std::min<uint64_t>(due - now, wait) : 0;
+    }
+    if (!s.hostClock) {
+      s.virtualMs += wait ? wait : 1;
+      continue;
+    }
+    if (wait == 0) continue;
+    // Sleep without the baton.
+    s.harnessLock->unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    s.harnessLock->lock();
+  }
+}
+
+void Session::KeyDown(uint16_t vk, bool repeat, uint16_t count) {
+  HarnessScope hs;
+  sched::InjectKey(vk, true, repeat, count);
+}
+
+void Session::KeyUp(uint16_t vk) {
+  HarnessScope hs;
+  sched::InjectKey(vk, false, false, 1);
+}
+
+void Session::Char(uint16_t ch) {
+  HarnessScope hs;
+  sched::InjectChar(ch);
+}
+
+void Session::TypeText(const std::string& ansi) {
+  HarnessScope hs;
+  sched::State& s = *S();
+  for (char c : ansi) {
+    uint16_t vk;
+    bool shift;
+    if (!sched::KeyForChar(uint8_t(c), &vk, &shift)) {
+      sched::InjectChar(uint8_t(c));
+      continue;
+    }
+    if (vk >= 'A' && vk <= 'Z' && (s.asyncKeys[VK_CAPITAL] & 0x01)) shift = !shift;
+    bool shiftDown = (s.asyncKeys[VK_SHIFT] & 0x80) != 0;
+    if (shift && !shiftDown) sched::InjectKey(VK_SHIFT, true, false, 1);
+    if (!shift && shiftDown) sched::InjectKey(VK_SHIFT, false, false, 1);
+    sched::InjectKey(vk, true, false, 1);
+    sched::InjectKey(vk, false, false, 1);
+    if (shift && !shiftDown) sched::InjectKey(VK_SHIFT, false, false, 1);
+    if (!shift && shiftDown) sched::InjectKey(VK_SHIFT, true, false, 1);
+  }
+}
+
+void Session::MouseMove(int x, int y) {
+  HarnessScope hs;
+  sched::InjectMouse(x, y, WM_MOUSEMOVE);
+}
+
+namespace {
+UINT ButtonMsg(int button, bool down) {
+  switch (button) {
+    case 1: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case 2: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+  }
+}
+}  // namespace
+
+void Session::MouseDown(int x, int y, int button) {
+  HarnessScope hs;
+  sched::InjectMouse(x, y, ButtonMsg(button, true));
+}
+
+void Session::MouseUp(int x, int y, int button) {
+  HarnessScope hs;
+  sched::InjectMouse(x, y, ButtonMsg(button, false));
+}
+
+void Session::AddRule(Rule rule) {
+  HarnessScope hs;
+  S()->rules.push_back(sched::ModalRuleState{std::move(rule), 0});
+}
+
+void Session::ClearRules() {
+  HarnessScope hs;
+  S()->rules.clear();
+  S()->rulesApplied.clear();
+}
+
+void Session::AnswerMessageBox(const std::string& textContains, int button) {
+  Rule r;
+  r.textContains = textContains;
+  r.messageBoxOnly = true;
+  r.actions.push_back(Action{Action::Type::Press, button, ""});
+  AddRule(std::move(r));
+}
+
+const std::vector<Session::ModalSeen>& Session::ModalsSeen() const { return S()->modalsSeen; }
+
+void Session::UseDefaultModalPolicy(bool on) { S()->defaultModalPolicy = on; }
+
+const std::vector<Session::Event>& Session::Events() const { return S()->events; }
+
+const std::vector<std::string>& Session::Failures() const { return S()->failures; }
+
+bool Session::Screenshot(const std::string& hostPngPath, HWND hwnd) const {
+  HarnessScope hs;
+  return gdi::SaveScreenshot && gdi::SaveScreenshot(hostPngPath, hwnd);
+}
+
+void Session::TraceMessages(const std::string& hostPath) {
+  HarnessScope hs;
+  sched::CloseTrace();
+  Settings().traceFile = hostPath;
+  Settings().traceMessages = !hostPath.empty();
+}
+
+Session* Current() { return g_current; }
+
+void LogEvent(const std::string& kind, const std::string& detail) {
+  sched::State* s = S();
+  if (!s) return;
+  s->events.push_back(Session::Event{sched::Ticks(), kind, detail});
+}
+
+}  // namespace win16::testing
+
+namespace win16::sched {
+void RecordFailure(const std::string& what) {
+  if (State* s = S()) s->failures.push_back(what);
+}
+}  // namespace win16::sched

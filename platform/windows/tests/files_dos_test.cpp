@@ -1,0 +1,136 @@
+#include <vector>
+
+#include "files_fixture.h"
+
+TEST_F(FilesTest, FullPathsQualifyAndNormalise) {
+  ASSERT_EQ(DosChangeDirectory("\\windows"), 0);
+  struct Case {
+    const char* in;
+    int error;
+    const char* out;
+  } cases[] = {
+      {"system\\user.exe", 0, "C:\\WINDOWS\\SYSTEM\\USER.EXE"},
+      {"..\\a", 0, "C:\\A"},
+      {"\\a\\.\\b\\", 0, "C:\\A\\B"},
+      {"c:foo", 0, "C:\\WINDOWS\\FOO"},
+      {"C:/x/y", 0, "C:\\X\\Y"},
+      {"longfilename.text", 0, "C:\\WINDOWS\\LONGFILE.TEX"},
+      {"*.*", 0, "C:\\WINDOWS\\*.*"},
+      {"..\\..", DOSERR_PATH_NOT_FOUND, nullptr},
+      {"a.b.c", DOSERR_PATH_NOT_FOUND, nullptr},
+      {"a|b", DOSERR_PATH_NOT_FOUND, nullptr},
+      {"Q:\\x", DOSERR_INVALID_DRIVE, nullptr},
+      {"", DOSERR_PATH_NOT_FOUND, nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[96] = {0};
+    EXPECT_EQ(DosFullPath(c.in, out, sizeof out), c.error) << c.in;
+    if (c.out) {
+      EXPECT_STREQ(out, c.out) << c.in;
+    }
+  }
+  // Qualified by the current directory, a path may grow past 80 characters.
+  std::string deep = "\\" + std::string(8, 'D');
+  for (int i = 0; i < 8; ++i) deep += "\\" + std::string(8, 'D');
+  char out[96];
+  EXPECT_EQ(DosFullPath(deep.substr(0, 72).c_str(), out, sizeof out), 0);
+  ASSERT_EQ(DosChangeDirectory("\\WINDOWS\\SYSTEM"), 0);
+  EXPECT_EQ(DosFullPath(deep.substr(1, 65).c_str(), out, sizeof out), DOSERR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, DirectoriesAndCurrentDrive) {
+  EXPECT_EQ(DosGetCurrentDrive(), 2);
+  EXPECT_EQ(DosSetCurrentDrive(3), -1);
+  EXPECT_EQ(DosLastError(), DOSERR_INVALID_DRIVE);
+  EXPECT_EQ(DosSetCurrentDrive(2), 26);
+  char cwd[64];
+  ASSERT_EQ(DosGetCurrentDirectory(0, cwd), 0);
+  EXPECT_STREQ(cwd, "");
+  ASSERT_EQ(DosMakeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(DosMakeDirectory("C:\\WORK\\SUB"), 0);
+  EXPECT_EQ(DosMakeDirectory("C:\\WORK"), DOSERR_ACCESS_DENIED);
+  EXPECT_EQ(DosMakeDirectory("C:\\NONE\\SUB"), DOSERR_PATH_NOT_FOUND);
+  ASSERT_EQ(DosChangeDirectory("work\\sub"), 0);
+  ASSERT_EQ(DosGetCurrentDirectory(3, cwd), 0);
+  EXPECT_STREQ(cwd, "WORK\\SUB");
+  EXPECT_EQ(DosChangeDirectory("C:\\MISSING"), DOSERR_PATH_NOT_FOUND);
+  EXPECT_EQ(DosRemoveDirectory("C:\\WORK\\SUB"), DOSERR_CURRENT_DIRECTORY);
+  EXPECT_EQ(DosRemoveDirectory("C:\\WORK"), DOSERR_ACCESS_DENIED);  // not empty
+  ASSERT_EQ(DosChangeDirectory(".."), 0);
+  EXPECT_EQ(DosRemoveDirectory("SUB"), 0);
+  EXPECT_FALSE(HostExists("WORK/SUB"));
+
+  // Rename moves across folders of one drive and never overwrites.
+  Put("WORK/A.TXT", "a");
+  Put("B.TXT", "b");
+  EXPECT_EQ(DosRenameFile("A.TXT", "\\WINDOWS\\A2.TXT"), 0);
+  EXPECT_EQ(Read("WINDOWS/A2.TXT"), "a");
+  EXPECT_EQ(DosRenameFile("\\WINDOWS\\A2.TXT", "\\B.TXT"), DOSERR_ACCESS_DENIED);
+  EXPECT_EQ(DosRenameFile("\\NONE.TXT", "\\C.TXT"), DOSERR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosRenameFile("\\B.TXT", "\\NODIR\\C.TXT"), DOSERR_PATH_NOT_FOUND);
+  EXPECT_EQ(DosGetFileAttributes("C:\\WORK"), _A_SUBDIR);
+  Put(".hidden");
+  EXPECT_EQ(DosGetFileAttributes("C:\\HIDDEN~1"), _A_HIDDEN | _A_ARCH);
+  DOSDISKFREE df;
+  ASSERT_EQ(DosGetDiskFree(0, &df), 0);
+  EXPECT_EQ(df.bytesPerSector, 512u);
+  EXPECT_GT(df.totalClusters, 0u);
+  EXPECT_LE(df.freeClusters, df.totalClusters);
+  EXPECT_EQ(DosGetDiskFree(2, &df), DOSERR_INVALID_DRIVE);  // B:
+}
+
+TEST_F(FilesTest, FindFollowsDosPatterns) {
+  for (const char* n : {"A.TXT", "B.TXT", "NOEXT", "AB.C", "ABC.TXT", ".dot", "SUB/IN.TXT"}) Put(n);
+  struct Case {
+    const char* pattern;
+    int attributes;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"C:\\*.*", 0, {"A.TXT", "AB.C", "ABC.TXT", "B.TXT", "NOEXT"}},
+      {"C:\\*.*", _A_SUBDIR, {"A.TXT", "AB.C", "ABC.TXT", "B.TXT", "NOEXT", "SUB", "WINDOWS"}},
+      {"C:\\*.*", _A_HIDDEN, {"A.TXT", "AB.C", "ABC.TXT", "B.TXT", "DOT~1", "NOEXT"}},
+      {"C:\\*", 0, {"NOEXT"}},
+      {"C:\\*.TXT", 0, {"A.TXT", "ABC.TXT", "B.TXT"}},
+      {"C:\\?.TXT", 0, {"A.TXT", "B.TXT"}},
+      {"C:\\A*.*", 0, {"A.TXT", "AB.C", "ABC.TXT"}},
+      {"C:\\a?c.*", 0, {"ABC.TXT"}},
+      {"C:\\*.C", 0, {"AB.C"}},
+      {"C:\\NOEXT", 0, {"NOEXT"}},
+      {"C:\\A*", 0, {}},
+      {"C:\\SUB\\*.*", _A_SUBDIR, {".", "..", "IN.TXT"}},
+      {"C:\\*.*", _A_VOLID, {"DRIVE_C"}},
+  };
+  for (const Case& c : cases) {
+    DOSFINDDATA f;
+    std::vector<std::string> got;
+    int e = DosFindFirst(c.pattern, c.attributes, &f);
+    if (e == 0) {
+      do got.push_back(f.name);
+      while (DosFindNext(&f) == 0);
+      EXPECT_EQ(DosLastError(), DOSERR_NO_MORE_FILES);
+    } else {
+      EXPECT_EQ(e, DOSERR_NO_MORE_FILES) << c.pattern;
+    }
+    EXPECT_EQ(got, c.names) << c.pattern << " " << c.attributes;
+  }
+  DOSFINDDATA f;
+  EXPECT_EQ(DosFindFirst("C:\\NODIR\\*.*", 0, &f), DOSERR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, FindReportsSizeAttributesAndSessionTime) {
+  HFILE h = _lcreat("C:\\SIZED.DAT", 0);
+  ASSERT_EQ(_lwrite(h, "12345", 5), 5u);
+  _lclose(h);
+  DOSFINDDATA f;
+  ASSERT_EQ(DosFindFirst("C:\\SIZED.DAT", 0, &f), 0);
+  EXPECT_EQ(DWORD(f.size), 5u);
+  EXPECT_EQ(int(f.attrib), _A_ARCH);
+  DOSDATE d;
+  DosGetDate(&d);
+  EXPECT_EQ(WORD(f.wr_date), WORD(((d.year - 1980) << 9) | (d.month << 5) | d.day));
+  DOSTIME t;
+  DosGetTime(&t);
+  EXPECT_EQ(WORD(f.wr_time) >> 11, t.hour);
+  DosFindClose(&f);
+  EXPECT_EQ(DosFindNext(&f), DOSERR_NO_MORE_FILES);
+}

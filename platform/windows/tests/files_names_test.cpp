@@ -1,0 +1,143 @@
+#include <vector>
+
+#include "files_fixture.h"
+
+using win16::files::DosToHostPath;
+using win16::files::HostToDosPath;
+
+TEST_F(FilesTest, PathsThatLeaveTheDriveAreRefused) {
+  std::filesystem::create_symlink("/tmp", c_ + "/OUT");
+  std::filesystem::create_directory(c_ + "/IN");
+  std::filesystem::create_symlink(c_ + "/IN", c_ + "/LINK");
+  std::string longPath = "C:\\" + std::string(73, 'A').insert(8, "\\") + ".TXT";  // 81
+  std::string nul("C:\\A\0B", 6);
+  struct Case {
+    std::string dos;
+    bool ok;
+  } cases[] = {
+      {"C:\\..\\x", false},     {"C:..\\..", false},
+      {"\\..\\..", false},      {"C:\\IN\\..\\..", false},
+      {"/etc/passwd", false},   {"C:\\OUT\\passwd", false},
+      {longPath, false},        {nul, false},
+      {"Q:\\X", false},         {"C:\\LINK\\X", true},
+      {"C:\\IN\\..\\IN", true}, {longPath.substr(0, 80), true},
+  };
+  for (const Case& c : cases) {
+    std::string host = DosToHostPath(c.dos);
+    EXPECT_EQ(!host.empty(), c.ok) << c.dos << " -> " << host;
+    if (!host.empty()) {
+      EXPECT_EQ(host.rfind(c_, 0), 0u) << host;
+    }
+  }
+  // Neither the file calls nor a find go through the outside link.
+  EXPECT_EQ(_lopen("C:\\OUT\\HOSTS", OF_READ), HFILE_ERROR);
+  DOSFINDDATA f;
+  ASSERT_EQ(DosFindFirst("C:\\*.*", _A_SUBDIR, &f), 0);
+  std::vector<std::string> seen;
+  do seen.push_back(f.name);
+  while (DosFindNext(&f) == 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"IN", "LINK", "WINDOWS"}));
+}
+
+TEST_F(FilesTest, HostNamesGetDosNamesOrAliases) {
+  struct Case {
+    const char* host;
+    const char* dos;  // OEM
+  } cases[] = {
+      {"readme.txt", "README.TXT"},
+      {"longfilename.txt", "LONGFI~1.TXT"},
+      {"CON", "CON~1"},
+      {"lpt1.doc", "LPT1~1.DOC"},
+      {"a+b.txt", "A_B~1.TXT"},
+      {"two dots.tar.gz", "TWODOT~1.GZ"},
+      {"MIXED.TXT", "MIXED.TXT"},
+      {"Mixed.TXT", "MIXED~1.TXT"},
+      {"caf\xC3\xA9.txt", "CAF\x90.TXT"},            // e-acute: DOS capital 0x90
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},  // outside cp437
+      {".profile", "PROFIL~1"},
+  };
+  for (const Case& c : cases) Put(c.host);
+  for (const Case& c : cases) {
+    std::string dos = std::string("C:\\") + c.dos;
+    EXPECT_EQ(HostToDosPath(c_ + "/" + c.host), dos) << c.host;
+    EXPECT_EQ(DosToHostPath(dos), c_ + "/" + c.host) << c.host;
+  }
+  // Lower case in a DOS path resolves as DOS does.
+  EXPECT_EQ(DosToHostPath("c:\\longfi~1.txt"), c_ + "/longfilename.txt");
+  // Only DOS names resolve: the long name is just a (truncated) new name.
+  EXPECT_EQ(DosToHostPath("C:\\longfilename.txt"), c_ + "/LONGFILE.TXT");
+}
+
+TEST_F(FilesTest, AliasesStayAcrossRestartsAndNewSiblings) {
+  Put("Program Files/longfilex.txt");
+  std::string first = HostToDosPath(c_ + "/Program Files/longfilex.txt");
+  EXPECT_EQ(first, "C:\\PROGRA~1\\LONGFI~1.TXT");
+  // A sibling that sorts first must not take the alias over.
+  Put("Program Files/longfilea.txt");
+  EXPECT_EQ(HostToDosPath(c_ + "/Program Files/longfilea.txt"), "C:\\PROGRA~1\\LONGFI~2.TXT");
+  Reboot();
+  EXPECT_EQ(HostToDosPath(c_ + "/Program Files/longfilex.txt"), first);
+  EXPECT_EQ(DosToHostPath("C:\\PROGRA~1\\LONGFI~2.TXT"), c_ + "/Program Files/longfilea.txt");
+  EXPECT_NE(Read("../aliases.tsv").find("longfilex.txt"), std::string::npos);
+}
+
+TEST_F(FilesTest, SaveThroughTemporaryFileKeepsTheLongName) {
+  Put("Long Report.txt", "old");
+  ASSERT_EQ(HostToDosPath(c_ + "/Long Report.txt"), "C:\\LONGRE~1.TXT");
+  HFILE h = _lcreat("C:\\REPORT.$$$", 0);
+  ASSERT_NE(h, HFILE_ERROR);
+  ASSERT_EQ(_lwrite(h, "new", 3), 3u);
+  _lclose(h);
+  ASSERT_EQ(DosDeleteFile("C:\\LONGRE~1.TXT"), 0);
+  ASSERT_EQ(DosRenameFile("C:\\REPORT.$$$", "C:\\LONGRE~1.TXT"), 0);
+  EXPECT_EQ(Read("Long Report.txt"), "new");
+  EXPECT_FALSE(HostExists("LONGRE~1.TXT"));
+  EXPECT_FALSE(HostExists("REPORT.$$$"));
+}
+
+TEST_F(FilesTest, DosAndAnsiNamesLandAsUtf8OnTheHost) {
+  // ANSI 0xC9 is E-acute; OEM 0x8E is A-diaeresis.
+  HFILE h = _lcreat("C:\\CAF\xC9.TXT", 0);
+  ASSERT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  EXPECT_TRUE(HostExists("CAF\xC3\x89.TXT"));
+  ASSERT_EQ(DosMakeDirectory("C:\\\x8E"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(c_ + "/\xC3\x84"));
+  DOSFINDDATA f;
+  ASSERT_EQ(DosFindFirst("C:\\CAF?.TXT", 0, &f), 0);
+  EXPECT_STREQ(f.name, "CAF\x90.TXT");
+}
+
+TEST_F(FilesTest, ExtraDrivesMapBothWays) {
+  char tmpl[] = "/tmp/files_d_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string d = tmpl;
+  std::filesystem::create_directories(d + "/Shared Data");
+  win16::files::Shutdown();
+  ASSERT_TRUE(win16::files::Boot(root_, {{'D', d}}));
+  EXPECT_EQ(HostToDosPath(d + "/Shared Data/new file.txt"), "D:\\SHARED~1\\NEWFIL~1.TXT");
+  // The alias handed out for a file that did not exist yet is the one it gets.
+  HFILE h = _lcreat("D:\\SHARED~1\\NEWFIL~1.TXT", 0);
+  ASSERT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  EXPECT_TRUE(std::filesystem::exists(d + "/Shared Data/new file.txt"));
+  EXPECT_EQ(GetDriveType(3), UINT(DRIVE_FIXED));
+  EXPECT_EQ(GetDriveType(4), 0u);
+  EXPECT_EQ(HostToDosPath("/usr/bin/env"), "");
+  EXPECT_EQ(HostToDosPath(c_ + "/WINDOWS/../WINDOWS/SYSTEM"), "C:\\WINDOWS\\SYSTEM");
+  std::filesystem::remove_all(d);
+}
+
+TEST_F(FilesTest, AHostileAliasTableCannotLeadOutOfTheDrive) {
+  win16::files::Shutdown();
+  std::ofstream(root_ + "/aliases.tsv")
+      << "C\t\tEVIL.TXT\t../../outside.txt\n"
+         "C\t\tBAD\\NAME\tbad.txt\n"
+         "C\t\tlower.txt\tlower-case alias.txt\n"
+         "C\tWINDOWS\tGOOD~1.TXT\tgood long name.txt\n"
+         "garbage line\n";
+  ASSERT_TRUE(win16::files::Boot(root_, {}));
+  EXPECT_EQ(DosToHostPath("C:\\EVIL.TXT"), c_ + "/EVIL.TXT");
+  EXPECT_EQ(DosToHostPath("C:\\LOWER.TXT"), c_ + "/LOWER.TXT");
+  EXPECT_EQ(DosToHostPath("C:\\WINDOWS\\GOOD~1.TXT"), c_ + "/WINDOWS/good long name.txt");
+}
