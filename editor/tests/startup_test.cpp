@@ -316,7 +316,8 @@ TEST(StartupWindowsCheck, VersionAndModeAreChecked) {
   struct Case {
     uint16_t version;
     uint32_t flags;
-  } cases[] = {{0x0002, WF_PMODE | WF_ENHANCED}, {0x0A03, WF_PMODE}, {0x0003, WF_STANDARD}};
+  } cases[] = {
+      {0x0002, WF_PMODE | WF_ENHANCED}, {0x0A03, WF_PMODE}, {0x0A02, WF_PMODE | WF_CPU286}};
   for (const Case& c : cases) {
     Editor e;
     e.s.AnswerMessageBox("requires Windows 3.0", IDOK);
@@ -324,11 +325,9 @@ TEST(StartupWindowsCheck, VersionAndModeAreChecked) {
     HTASK t = e.Start("");
     ASSERT_TRUE(e.Ended(t));
     EXPECT_EQ(e.s.ExitCode(t), 0);
-    bool ok = c.version == 0x0003;
     EXPECT_EQ(e.MessageBoxesWith("This application requires Windows 3.0 or later running in "
                                  "Standard or 386 Enhanced Mode."),
-              ok ? 0 : 1);
-    if (ok) continue;  // a fitting Windows goes on: the editor is closed by the session's end
+              1);
     for (const auto& m : e.s.ModalsSeen())
       if (m.text.find("requires") != std::string::npos) {
         EXPECT_EQ(m.caption, "Texavant Editor");
@@ -340,6 +339,7 @@ struct FailureCase {
   const char* name;
   const char* call;
   int nth;
+  int count;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -350,7 +350,7 @@ TEST_P(StartupFailure, EndsWithZeroAndNoWindows) {
   const FailureCase& c = GetParam();
   Editor e;
   e.s.AnswerMessageBox("KOVKRNL7", IDOK);
-  win16::InjectFailure(c.call, c.nth);
+  win16::InjectFailure(c.call, c.nth, c.count);
   HTASK t = e.Start("");
   ASSERT_TRUE(e.Ended(t));
   EXPECT_EQ(e.s.ExitCode(t), 0);
@@ -364,11 +364,11 @@ TEST_P(StartupFailure, EndsWithZeroAndNoWindows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupFailure,
-    ::testing::Values(FailureCase{"LibraryCheck", "KovKrnlCheckLibraryVersions", 1},
-                      FailureCase{"FrameClass", "RegisterClass", 5},
-                      FailureCase{"DocumentClass", "RegisterClass", 6},
-                      FailureCase{"StatusClass", "RegisterClass", 7},
-                      FailureCase{"HistoryLists", "LocalAlloc", 1}),
+    // count 0: every attempt from then on fails.
+    ::testing::Values(FailureCase{"LibraryCheck", "KovKrnlCheckLibraryVersions", 1, 1},
+                      FailureCase{"ClassRegistration", "RegisterClass", 1, 0},
+                      FailureCase{"HistoryLists", "LocalAlloc", 1, 1},
+                      FailureCase{"FrameOrClient", "CreateWindow", 1, 0}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1137,7 +1137,7 @@ class Parser {
       b.insert(b.end(), cb.begin(), cb.end());
       Pad4(b);
     }
-    // The length counts the block without the padding after its last child.
+    // The length counts the block with its padding.
     size_t len = b.size();
     b[0] = uint8_t(len);
     b[1] = uint8_t(len >> 8);

@@ -93,16 +93,16 @@ std::string Session::HostPath(const std::string& dosPath) const {
   return impl_->root + "/C" + (rest.empty() || rest[0] != '/' ? "/" : "") + rest;
 }
 
-HTASK Session::StartTask(const std::string& moduleName, const std::string& dosPath,
-                         EntryFn entry, const std::string& commandLine, int showCommand,
-                         const uint8_t* resources, size_t resourceSize) {
+HTASK Session::StartTask(const std::string& moduleName, const std::string& dosPath, EntryFn entry,
+                         const std::string& commandLine, int showCommand, const uint8_t* resources,
+                         size_t resourceSize) {
   HarnessScope hs;
   sched::State& s = *S();
   HINSTANCE instance = 0, prev = 0;
   HMODULE module = 0;
   if (kernel::RegisterProgramModule) {
-    module = kernel::RegisterProgramModule(moduleName, dosPath, resources, resourceSize,
-                                           &instance, &prev);
+    module = kernel::RegisterProgramModule(moduleName, dosPath, resources, resourceSize, &instance,
+                                           &prev);
   } else {
     // Without the loader: stand-in handles, one module per name.
     auto& m = s.fakeModules[moduleName];
@@ -179,14 +179,14 @@ void Session::RunFor(uint32_t ms) {
 bool Session::RunUntil(const std::function<bool()>& done, uint32_t deadlineMs) {
   HarnessScope hs;
   if (sched::RunSpan(deadlineMs, true, &done)) return true;
-  sched::RecordFailure("RunUntil: condition not met within " + std::to_string(deadlineMs) +
-                       " ms");
+  sched::RecordFailure("RunUntil: condition not met within " + std::to_string(deadlineMs) + " ms");
   return false;
 }
 
 uint32_t Session::Now() const { return sched::Ticks(); }
 
 void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
+  if (sched::Self()) return;
   HarnessScope hs;
   sched::State& s = *S();
   for (;;) {
@@ -201,6 +201,7 @@ void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
       uint64_t due = sched::NextTimerDue();
       if (due != UINT64_MAX) wait = due > now ? std::min<uint64_t>(due - now, wait) : 0;
     }
+    ++s.timeStep;
     if (!s.hostClock) {
       s.virtualMs += wait ? wait : 1;
       continue;
@@ -257,9 +258,12 @@ void Session::MouseMove(int x, int y) {
 namespace {
 UINT ButtonMsg(int button, bool down) {
   switch (button) {
-    case 1: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    case 2: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    default: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 1:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case 2:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
   }
 }
 }  // namespace

@@ -71,6 +71,15 @@ TEST_F(FilesTest, DirectoriesAndCurrentDrive) {
   EXPECT_EQ(DosGetFileAttributes("C:\\WORK"), _A_SUBDIR);
   Put(".hidden");
   EXPECT_EQ(DosGetFileAttributes("C:\\HIDDEN~1"), _A_HIDDEN | _A_ARCH);
+  // DOS keeps at most 63 characters of current directory.
+  std::string deep = "C:", host = c_;
+  for (int i = 0; i < 8; ++i) {
+    deep += "\\DEEPDIR" + std::to_string(i);
+    host += "/DEEPDIR" + std::to_string(i);
+  }
+  std::filesystem::create_directories(host);
+  EXPECT_EQ(DosChangeDirectory(deep.substr(0, deep.size() - 9).c_str()), 0);
+  EXPECT_EQ(DosChangeDirectory(deep.c_str()), DOSERR_PATH_NOT_FOUND);
   DOSDISKFREE df;
   ASSERT_EQ(DosGetDiskFree(0, &df), 0);
   EXPECT_EQ(df.bytesPerSector, 512u);

@@ -15,12 +15,20 @@ TEST_F(FilesTest, PathsThatLeaveTheDriveAreRefused) {
     std::string dos;
     bool ok;
   } cases[] = {
-      {"C:\\..\\x", false},     {"C:..\\..", false},
-      {"\\..\\..", false},      {"C:\\IN\\..\\..", false},
-      {"/etc/passwd", false},   {"C:\\OUT\\passwd", false},
-      {longPath, false},        {nul, false},
-      {"Q:\\X", false},         {"C:\\LINK\\X", true},
-      {"C:\\IN\\..\\IN", true}, {longPath.substr(0, 80), true},
+      {"C:\\..\\x", false},
+      {"C:..\\..", false},
+      {"\\..\\..", false},
+      {"C:\\IN\\..\\..", false},
+      {"/etc/passwd", false},
+      {"C:\\OUT\\passwd", false},
+      {longPath, false},
+      {nul, false},
+      {"Q:\\X", false},
+      {"C:\\NUL", false},
+      {"C:\\IN\\LPT1.TXT", false},
+      {"C:\\LINK\\X", true},
+      {"C:\\IN\\..\\IN", true},
+      {longPath.substr(0, 80), true},
   };
   for (const Case& c : cases) {
     std::string host = DosToHostPath(c.dos);
@@ -130,12 +138,11 @@ TEST_F(FilesTest, ExtraDrivesMapBothWays) {
 
 TEST_F(FilesTest, AHostileAliasTableCannotLeadOutOfTheDrive) {
   win16::files::Shutdown();
-  std::ofstream(root_ + "/aliases.tsv")
-      << "C\t\tEVIL.TXT\t../../outside.txt\n"
-         "C\t\tBAD\\NAME\tbad.txt\n"
-         "C\t\tlower.txt\tlower-case alias.txt\n"
-         "C\tWINDOWS\tGOOD~1.TXT\tgood long name.txt\n"
-         "garbage line\n";
+  std::ofstream(root_ + "/aliases.tsv") << "C\t\tEVIL.TXT\t../../outside.txt\n"
+                                           "C\t\tBAD\\NAME\tbad.txt\n"
+                                           "C\t\tlower.txt\tlower-case alias.txt\n"
+                                           "C\tWINDOWS\tGOOD~1.TXT\tgood long name.txt\n"
+                                           "garbage line\n";
   ASSERT_TRUE(win16::files::Boot(root_, {}));
   EXPECT_EQ(DosToHostPath("C:\\EVIL.TXT"), c_ + "/EVIL.TXT");
   EXPECT_EQ(DosToHostPath("C:\\LOWER.TXT"), c_ + "/LOWER.TXT");

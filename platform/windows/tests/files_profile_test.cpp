@@ -76,6 +76,10 @@ TEST_F(FilesTest, ProfileWritesEditInPlace) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(c_ + "/WINDOWS")) files += e.is_regular_file();
   EXPECT_EQ(files, 2);  // WIN.INI and NEW.INI
+  // A read-only profile is not rewritten.
+  ASSERT_EQ(DosSetFileAttributes("C:\\WINDOWS\\NEW.INI", _A_RDONLY), 0);
+  EXPECT_FALSE(WritePrivateProfileString("A", "w", "1", "NEW.INI"));
+  ASSERT_EQ(DosSetFileAttributes("C:\\WINDOWS\\NEW.INI", _A_NORMAL), 0);
   // An injected failure loses nothing.
   win16::InjectFailure("WritePrivateProfileString");
   EXPECT_FALSE(WritePrivateProfileString("A", "w", "lost", "NEW.INI"));

@@ -124,8 +124,9 @@ TEST(SchedClock, TimerProcIsCalledByDispatchAndKillTimerStopsIt) {
   EXPECT_EQ(g_procCalls, want);
 }
 
-// A pause loop that polls with PeekMessage sees time move 1 ms per poll
-// under RunFor, and not at all under RunUntilIdle.
+// A pause loop that polls with PeekMessage: the first empty poll returns
+// at once, the next waits for time to move; RunUntilIdle never moves it,
+// RunFor moves it 1 ms per wait.
 TEST(SchedClock, PollingMovesTheClockInOneMillisecondSteps) {
   Session s;
   std::vector<DWORD> ticks;
@@ -141,10 +142,10 @@ TEST(SchedClock, PollingMovesTheClockInOneMillisecondSteps) {
     return 0;
   });
   s.RunUntilIdle();
-  EXPECT_EQ(ticks, (std::vector<DWORD>{0}));
+  EXPECT_EQ(ticks, (std::vector<DWORD>{0, 0}));
   EXPECT_EQ(s.Now(), 0u);
   EXPECT_TRUE(s.RunUntil([&] { return done; }, 100));
-  EXPECT_EQ(ticks, (std::vector<DWORD>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(ticks, (std::vector<DWORD>{0, 0, 1, 2, 3, 4}));
   EXPECT_EQ(s.Now(), 5u);
   EXPECT_TRUE(s.Failures().empty());
 }

@@ -64,10 +64,10 @@ TEST(SchedInput, KeyMessagesCarryRepeatScanAltPreviousAndTransitionBits) {
   s.KeyUp(VK_F10);
   s.RunUntilIdle();
   std::vector<KeyMsg> want = {
-      {WM_KEYDOWN, 'A', 0x001E0001},       {WM_KEYDOWN, 'A', 0x401E0003},
-      {WM_KEYUP, 'A', 0xC01E0001},         {WM_SYSKEYDOWN, VK_MENU, 0x20380001},
-      {WM_SYSKEYDOWN, 'F', 0x20210001},    {WM_SYSKEYUP, 'F', 0xE0210001},
-      {WM_SYSKEYUP, VK_MENU, 0xC0380001},  {WM_SYSKEYDOWN, VK_F10, 0x00440001},
+      {WM_KEYDOWN, 'A', 0x001E0001},      {WM_KEYDOWN, 'A', 0x401E0003},
+      {WM_KEYUP, 'A', 0xC01E0001},        {WM_SYSKEYDOWN, VK_MENU, 0x20380001},
+      {WM_SYSKEYDOWN, 'F', 0x20210001},   {WM_SYSKEYUP, 'F', 0xE0210001},
+      {WM_SYSKEYUP, VK_MENU, 0xC0380001}, {WM_SYSKEYDOWN, VK_F10, 0x00440001},
       {WM_SYSKEYUP, VK_F10, 0xC0440001},
   };
   EXPECT_EQ(r.keys, want);
@@ -165,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                    s.KeyUp('1');
                  },
                  "Ab1", ""},
-        CharCase{"CtrlLetters", [](Session& s) { Chord(s, VK_CONTROL, 'C'); Chord(s, VK_CONTROL, 'Z'); },
+        CharCase{"CtrlLetters",
+                 [](Session& s) {
+                   Chord(s, VK_CONTROL, 'C');
+                   Chord(s, VK_CONTROL, 'Z');
+                 },
                  "\x03\x1a", ""},
         CharCase{"AltLetterIsASystemCharacter", [](Session& s) { Chord(s, VK_MENU, 'X'); }, "",
                  "x"},

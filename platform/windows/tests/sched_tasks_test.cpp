@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/internal/hooks.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -206,6 +207,74 @@ TEST(SchedTasks, TeardownUnwindsBlockedTasks) {
   }
   EXPECT_EQ(unwound, 2);
   EXPECT_EQ(win16::testing::Current(), nullptr);
+}
+
+TEST(SchedTasks, EndCurrentTaskEndsWinMainAtOnce) {
+  Session s;
+  bool unwound = false, after = false;
+  HTASK t = s.StartTask("E", "C:\\E.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    struct Guard {
+      bool* flag;
+      ~Guard() { *flag = true; }
+    } g{&unwound};
+    win16::sched::EndCurrentTask(9);
+    after = true;
+    return 0;
+  });
+  s.RunUntilIdle();
+  EXPECT_EQ(s.ExitCode(t), 9);
+  EXPECT_TRUE(unwound);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
+TEST(SchedTasks, QueueStatusTellsWhatWaitsAndWhatIsNew) {
+  Session s;
+  std::vector<DWORD> st;
+  s.StartTask("Q", "C:\\Q.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    st.push_back(GetQueueStatus(QS_ALLINPUT));
+    PostMessage(0, kPing, 0, 0);
+    st.push_back(GetQueueStatus(QS_ALLINPUT));  // waiting and new
+    st.push_back(GetQueueStatus(QS_ALLINPUT));  // still waiting, no longer new
+    st.push_back(GetQueueStatus(QS_TIMER));     // other kinds are masked out
+    return 0;
+  });
+  s.RunUntilIdle();
+  EXPECT_EQ(st, (std::vector<DWORD>{0, MAKELONG(QS_POSTMESSAGE, QS_POSTMESSAGE),
+                                    MAKELONG(0, QS_POSTMESSAGE), 0}));
+}
+
+// The main job's loop runs on the host clock until the last task ends.
+TEST(SchedTasks, HostLoopRunsTimersOnTheHostClockUntilTheTasksEnd) {
+  win16::testing::BootOptions o;
+  o.hostClock = true;
+  Session s(o);
+  int fired = 0;
+  DWORD start = 0, end = 0;
+  s.StartTask("H", "C:\\H.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    start = GetTickCount();
+    SetTimer(0, 0, 10, nullptr);
+    MSG m;
+    while (fired < 3 && GetMessage(&m, 0, 0, 0))
+      if (m.message == WM_TIMER) ++fired;
+    end = GetTickCount();
+    return 0;
+  });
+  // A pause loop polls meanwhile: the loop still gets idle moments.
+  bool paused = false;
+  s.StartTask("P", "C:\\P.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    DWORD t0 = GetTickCount();
+    MSG m;
+    while (GetTickCount() - t0 < 20) PeekMessage(&m, 0, 0, 0, PM_NOREMOVE);
+    paused = true;
+    return 0;
+  });
+  int idles = 0;
+  s.RunHostLoop([&] { return ++idles < 100000; });
+  EXPECT_EQ(fired, 3);
+  EXPECT_TRUE(paused);
+  EXPECT_GE(end - start, 30u);
+  EXPECT_GT(idles, 1);
 }
 
 }  // namespace

@@ -71,26 +71,24 @@ TEST_F(SchedWindows, SendMessageRunsInTheReceiverWhileTheSenderServesSendsToIt) 
   BOOL inSend[2] = {-1, -1};
   LRESULT result = 0;
   ta = s.StartTask("A", "C:\\A.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
-    wa = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10,
-                    [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT* r) {
-                      if (m != kAsk) return false;
-                      ranAsk = GetCurrentTask();
-                      inSend[0] = InSendMessage();
-                      // Back to the sender's window while it waits for us.
-                      *r = LRESULT(w) * 10 + SendMessage(wb, kBack, 0, 0);
-                      return true;
-                    });
+    wa = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+      if (m != kAsk) return false;
+      ranAsk = GetCurrentTask();
+      inSend[0] = InSendMessage();
+      // Back to the sender's window while it waits for us.
+      *r = LRESULT(w) * 10 + SendMessage(wb, kBack, 0, 0);
+      return true;
+    });
     return Loop();
   });
   tb = s.StartTask("B", "C:\\B.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
-    wb = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10,
-                    [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-                      if (m != kBack) return false;
-                      ranBack = GetCurrentTask();
-                      inSend[1] = InSendMessage();
-                      *r = 5;
-                      return true;
-                    });
+    wb = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != kBack) return false;
+      ranBack = GetCurrentTask();
+      inSend[1] = InSendMessage();
+      *r = 5;
+      return true;
+    });
     result = SendMessage(wa, kAsk, 4, 0);
     return Loop();
   });
@@ -108,19 +106,63 @@ TEST_F(SchedWindows, SendMessageRunsInTheReceiverWhileTheSenderServesSendsToIt) 
   EXPECT_TRUE(s.Failures().empty());
 }
 
+// Session end while B waits for A's answer and A, inside the handler, waits
+// for messages of its own: both unwind on their own threads.
+TEST_F(SchedWindows, TeardownUnwindsASenderAndItsNestedReceiver) {
+  struct Guard {
+    int* count;
+    ~Guard() { ++*count; }
+  };
+  int unwound = 0;
+  for (bool senderFirst : {false, true}) {
+    unwound = 0;
+    {
+      Session s;
+      HWND wa = 0;
+      auto receiver = [&](HINSTANCE inst, HINSTANCE, char*, int) {
+        wa = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+          if (m != kAsk) return false;
+          Guard g{&unwound};
+          MSG msg;
+          while (GetMessage(&msg, 0, 0, 0)) {
+          }
+          return true;
+        });
+        return Loop();
+      };
+      auto sender = [&](HINSTANCE, HINSTANCE, char*, int) {
+        Guard g{&unwound};
+        while (!wa) Yield();
+        SendMessage(wa, kAsk, 0, 0);
+        return 0;
+      };
+      if (senderFirst) {
+        s.StartTask("B", "C:\\B.EXE", sender);
+        s.StartTask("A", "C:\\A.EXE", receiver);
+      } else {
+        s.StartTask("A", "C:\\A.EXE", receiver);
+        s.StartTask("B", "C:\\B.EXE", sender);
+      }
+      s.RunUntilIdle();
+      EXPECT_EQ(unwound, 0);
+      EXPECT_EQ(GetNumTasks(), 2);
+    }
+    EXPECT_EQ(unwound, 2) << senderFirst;
+  }
+}
+
 TEST_F(SchedWindows, ReplyMessageLetsTheSenderGoOnFirst) {
   Session s;
   HWND wa = 0;
   std::vector<std::string> trace;
   s.StartTask("A", "C:\\A.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
-    wa = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10,
-                    [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
-                      if (m != kAsk) return false;
-                      ReplyMessage(42);
-                      trace.push_back("receiver goes on");
-                      *r = 99;  // too late: the reply was given
-                      return true;
-                    });
+    wa = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+      if (m != kAsk) return false;
+      ReplyMessage(42);
+      trace.push_back("receiver goes on");
+      *r = 99;  // too late: the reply was given
+      return true;
+    });
     return Loop();
   });
   s.StartTask("B", "C:\\B.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
@@ -226,9 +268,9 @@ TEST_F(SchedWindows, ClicksActivateAndArriveInClientCoordinates) {
   s.MouseDown(140, 121, 1);  // right button
   s.RunUntilIdle();
   // Only the click into the inactive window asks WM_MOUSEACTIVATE.
-  std::vector<std::string> want = {"activate",        "setcursor 1", "0201 10,20 mk=1",
+  std::vector<std::string> want = {"activate",        "setcursor 1",     "0201 10,20 mk=1",
                                    "setcursor 1",     "0202 10,20 mk=0", "setcursor 1",
-                                   "0203 12,21 mk=1", "setcursor 1", "0202 12,21 mk=0",
+                                   "0203 12,21 mk=1", "setcursor 1",     "0202 12,21 mk=0",
                                    "setcursor 1",     "0204 40,21 mk=2"};
   EXPECT_EQ(log.lines, want);
 }
@@ -302,7 +344,8 @@ TEST_F(SchedWindows, BroadcastsReachEveryTopLevelWindow) {
     return [&, name](HINSTANCE inst, HINSTANCE, char*, int) {
       MakeWindow(inst, WS_OVERLAPPED, 0, 0, 10, 10,
                  [&, name](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
-                   if (m == kPost || m == kAsk) got.push_back(name + (m == kPost ? " post" : " send"));
+                   if (m == kPost || m == kAsk)
+                     got.push_back(name + (m == kPost ? " post" : " send"));
                    return false;
                  });
       return Loop();

@@ -29,7 +29,7 @@ TEST(UserClass, SameModuleTwiceFailsOtherModuleMaySucceed) {
   // global "Shared".
   InTask(s, "BETA", [](HINSTANCE hi) {
     EXPECT_NE(RegisterLogClass(hi, "Doc", 0, 0, OtherProc), 0);
-    EXPECT_EQ(RegisterLogClass(hi, "Shared"), 0);
+    EXPECT_EQ(RegisterLogClass(hi, "Shared", 0, 0, OtherProc, CS_GLOBALCLASS), 0);
     WNDCLASS wc{};
     ASSERT_TRUE(GetClassInfo(hi, "Doc", &wc));
     EXPECT_EQ(wc.lpfnWndProc, OtherProc) << "a local class wins over another module's";

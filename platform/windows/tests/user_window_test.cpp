@@ -98,7 +98,7 @@ TEST(UserWindow, DestroyOrderParentFirstThenChildrenFirst) {
     EXPECT_TRUE(DestroyWindow(top));
     auto seen = Seen({WM_DESTROY, WM_NCDESTROY});
     std::vector<std::pair<HWND, UINT>> want{
-        {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY},      {child, WM_DESTROY},
+        {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {top, WM_DESTROY},     {child, WM_DESTROY},
         {grand, WM_DESTROY}, {grand, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(seen, want);
     for (HWND h : {top, child, grand, owned}) EXPECT_FALSE(IsWindow(h));

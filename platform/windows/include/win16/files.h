@@ -6,6 +6,18 @@
 // (cp1252) names; OFSTRUCT.szPathName, find results and DosFullPath come
 // out in OEM (cp437). Every Dos* function takes and returns OEM, as DOS
 // does. Host names are UTF-8; the session converts.
+//
+// Names: a host name that fits 8.3 in cp437 shows as itself in DOS upper
+// case (a letter whose capital exists in cp437 takes it, e.g. e-acute 0x82
+// -> 0x90; accented letters without one, e.g. a-circumflex, stay); any
+// other name shows as an alias NAME~1.EXT kept in ROOT/aliases.tsv. A DOS
+// name that is longer than 8.3 is cut to 8.3, as DOS does. Device names
+// (CON, NUL, LPT1, ...) are no devices: file calls on them fail with 5.
+// '/' separates like '\', but a path that starts with '/' is a host path
+// and is refused; full paths hold at most 80 characters; ".." stops at a
+// drive's root (error 3); a symlink that leaves its drive is refused (5).
+// Files written in the session get the session's local time as their host
+// mtime (stored as if it were UTC), and DOS times are read back the same way.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +33,8 @@
 // is converted and returned in the low byte of the result).
 LPSTR WINAPI AnsiUpper(LPSTR str);
 LPSTR WINAPI AnsiLower(LPSTR str);
-// Convert `length` bytes (0 means 65536, as Windows); return the count.
+// Convert `length` bytes and return the count. A length of 0 converts
+// nothing (Windows 3.1 took it as 64 KB: an empty buffer must not be overrun).
 UINT WINAPI AnsiUpperBuff(LPSTR str, UINT length);
 UINT WINAPI AnsiLowerBuff(LPSTR str, UINT length);
 // Single-byte code page: next/previous character; AnsiNext stops at the
@@ -216,8 +229,10 @@ int DosSetFileAttributes(const char* path, int attributes);  // only _A_RDONLY i
 int DosGetFileTime(HFILE file, WORD* date, WORD* time);
 int DosSetFileTime(HFILE file, WORD date, WORD time);
 int DosGetDiskFree(int drive /* 0 = current, 1 = A */, DOSDISKFREE* out);
-// Normal files always; hidden, system and directories when asked; only the
-// volume label with exactly _A_VOLID. Sorted by name.
+// Normal files always; hidden, system and directories when asked (with
+// "." and ".." in a subfolder); only the volume label ("DRIVE_C") with
+// exactly _A_VOLID. Sorted by DOS name. 18 when nothing matches, 3 for a
+// missing folder. A search is freed when it runs out or by DosFindClose.
 int DosFindFirst(const char* pattern, int attributes, DOSFINDDATA* find);
 int DosFindNext(DOSFINDDATA* find);
 void DosFindClose(DOSFINDDATA* find);
@@ -242,7 +257,7 @@ std::string OemToUtf8(std::string_view oem);
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToOem(std::string_view utf8);
 std::string Utf8ToAnsi(std::string_view utf8);
-// DOS upper case of an OEM byte (country table of cp437).
+// DOS upper case of an OEM byte (see "Names" above).
 uint8_t OemUpper(uint8_t c);
 
 }  // namespace win16::files

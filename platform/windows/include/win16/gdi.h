@@ -546,8 +546,8 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT numScans, const void* bits,
               const BITMAPINFO* info, UINT usage);
 // bits null: fills in info's header (size, biSizeImage) only.
-int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT numScans, void* bits,
-              BITMAPINFO* info, UINT usage);
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT numScans, void* bits, BITMAPINFO* info,
+              UINT usage);
 int SetDIBitsToDevice(HDC hdc, int x, int y, int cx, int cy, int xSrc, int ySrc, UINT startScan,
                       UINT numScans, const void* bits, const BITMAPINFO* info, UINT usage);
 int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int xSrc, int ySrc, int cxSrc, int cySrc,
@@ -681,8 +681,8 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count,
                 const int16_t* dx);
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int tabs,
-                   const int16_t* tabStops, int tabOrigin);  // MAKELONG(cx, cy)
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int count, int tabs, const int16_t* tabStops,
+                   int tabOrigin);  // MAKELONG(cx, cy)
 DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int count, int tabs, const int16_t* tabStops);
 // Returns the height of the text drawn; DT_CALCRECT sets rc's right and
 // bottom to the text's extent and draws nothing.

@@ -172,7 +172,7 @@ HTASK GetWindowTask(HWND hwnd);
 HWND GetParent(HWND hwnd);
 HWND SetParent(HWND hwndChild, HWND hwndNewParent);
 HWND GetWindow(HWND hwnd, UINT fuRel);
-HWND GetTopWindow(HWND hwnd);  // 0 = the desktop's top child
+HWND GetTopWindow(HWND hwnd);               // 0 = the desktop's top child
 HWND GetNextWindow(HWND hwnd, UINT uFlag);  // GW_HWNDNEXT / GW_HWNDPREV
 HWND GetDesktopWindow();
 HWND GetLastActivePopup(HWND hwnd);

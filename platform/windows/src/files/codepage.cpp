@@ -361,14 +361,14 @@ LPSTR WINAPI AnsiLower(LPSTR str) {
 }
 
 UINT WINAPI AnsiUpperBuff(LPSTR str, UINT length) {
-  uint32_t n = length ? length : 65536u;
+  uint32_t n = length;
   if (!str) return 0;
   for (uint32_t i = 0; i < n; ++i) str[i] = char(AnsiUpperChar(uint8_t(str[i])));
   return length;
 }
 
 UINT WINAPI AnsiLowerBuff(LPSTR str, UINT length) {
-  uint32_t n = length ? length : 65536u;
+  uint32_t n = length;
   if (!str) return 0;
   for (uint32_t i = 0; i < n; ++i) str[i] = char(AnsiLowerChar(uint8_t(str[i])));
   return length;
@@ -417,13 +417,13 @@ void WINAPI OemToAnsi(LPCSTR oem, LPSTR ansi) {
 
 void WINAPI AnsiToOemBuff(LPCSTR ansi, LPSTR oem, UINT length) {
   if (!ansi || !oem) return;
-  uint32_t n = length ? length : 65536u;
+  uint32_t n = length;
   for (uint32_t i = 0; i < n; ++i) oem[i] = char(AnsiToOemChar(uint8_t(ansi[i])));
 }
 
 void WINAPI OemToAnsiBuff(LPCSTR oem, LPSTR ansi, UINT length) {
   if (!ansi || !oem) return;
-  uint32_t n = length ? length : 65536u;
+  uint32_t n = length;
   for (uint32_t i = 0; i < n; ++i) ansi[i] = char(OemToAnsiChar(uint8_t(oem[i])));
 }
 

@@ -201,6 +201,7 @@ int DosChangeDirectory(const char* path) {
   if (int e = ResolvePath(path, &full, &r)) return SetError(e);
   if (!r.exists || (HostAttributes(r.host, "") & _A_SUBDIR) == 0)
     return SetError(r.error == DOSERR_ACCESS_DENIED ? r.error : DOSERR_PATH_NOT_FOUND);
+  if (full.size() - 3 > 63) return SetError(DOSERR_PATH_NOT_FOUND);  // DOS keeps 64 bytes
   CurrentDos().cwd[full[0] - 'A'] = full.substr(3);
   return SetError(0);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -99,7 +100,9 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
     SetError(DOSERR_ACCESS_DENIED);
     return HFILE_ERROR;
   }
-  if (create && (attribute & _A_RDONLY)) fchmod(fd, st.st_mode & 0555);
+  // _lcreat's attribute is a number: 1 read-only; hidden (2) and system (3)
+  // have no host form and make a normal file.
+  if (create && attribute == 1) fchmod(fd, st.st_mode & 0555);
   int n = kFirstHandle;
   while (g_handles.count(n)) ++n;
   Handle h;

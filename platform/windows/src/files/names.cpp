@@ -396,6 +396,12 @@ Resolved ResolveFull(const std::string& full) {
       r.host.clear();
       return r;
     }
+    // DOS device names are not devices here; no host file takes such a name.
+    if (IsDeviceName(parts[i].substr(0, parts[i].find('.')))) {
+      r.error = DOSERR_ACCESS_DENIED;
+      r.host.clear();
+      return r;
+    }
     if (last) r.parentExists = dirExists;
     std::string next;
     bool found = false;

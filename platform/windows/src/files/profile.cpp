@@ -1,4 +1,6 @@
 // Profile (INI) files: the Windows 3.1 reading and writing rules.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "common/settings.h"
@@ -168,6 +170,9 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
     return FALSE;
   std::string host = HostOfProfile(file);
   if (host.empty()) return FALSE;
+  // A read-only profile stays as it is (the rename would replace it).
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return FALSE;
   std::string data;
   ReadHostFile(host, &data);
   std::vector<std::string> lines = Lines(data);

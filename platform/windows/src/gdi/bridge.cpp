@@ -33,13 +33,13 @@ namespace win16::gdi {
 
 COLORREF SysColor(int index) {
   // The default scheme, for sessions without the window area.
-  static const COLORREF kDefault[21] = {
-      RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255),
-      RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-      RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
-      RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
-      RGB(255, 255, 255)};
+  static const COLORREF kDefault[21] = {RGB(192, 192, 192), RGB(192, 192, 192), RGB(0, 0, 128),
+                                        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+                                        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+                                        RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
+                                        RGB(192, 192, 192), RGB(0, 0, 128),     RGB(255, 255, 255),
+                                        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128),
+                                        RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255)};
   if (&::GetSysColor) return ::GetSysColor(index);
   return index >= 0 && index < 21 ? kDefault[index] : RGB(0, 0, 0);
 }
@@ -50,22 +50,30 @@ int SysMetric(int index) {
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
-    case SM_CXHSCROLL: return 17;
-    case SM_CYCAPTION: return 20;
+    case SM_CXHSCROLL:
+      return 17;
+    case SM_CYCAPTION:
+      return 20;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+      return 1;
     case SM_CXDLGFRAME:
     case SM_CYDLGFRAME:
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+      return 4;
     case SM_CYMENU:
     case SM_CXSIZE:
-    case SM_CYSIZE: return 18;
+    case SM_CYSIZE:
+      return 18;
     case SM_CXICON:
-    case SM_CYICON: return 32;
+    case SM_CYICON:
+      return 32;
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
-    default: return 0;
+    case SM_CXHTHUMB:
+      return 17;
+    default:
+      return 0;
   }
 }
 
@@ -100,8 +108,7 @@ uint32_t WindowStyle(HWND hwnd) {
   return WindowExists(hwnd) && &::GetWindowLong ? uint32_t(::GetWindowLong(hwnd, GWL_STYLE)) : 0;
 }
 uint32_t WindowExStyle(HWND hwnd) {
-  return WindowExists(hwnd) && &::GetWindowLong ? uint32_t(::GetWindowLong(hwnd, GWL_EXSTYLE))
-                                                : 0;
+  return WindowExists(hwnd) && &::GetWindowLong ? uint32_t(::GetWindowLong(hwnd, GWL_EXSTYLE)) : 0;
 }
 
 std::string WindowTitle(HWND hwnd) {

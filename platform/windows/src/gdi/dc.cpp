@@ -131,7 +131,8 @@ bool ResolveTarget(DC& dc, Target* t) {
   *t = Target{};
   std::vector<RECT> vis;
   switch (dc.kind) {
-    case DeviceKind::Info: return false;
+    case DeviceKind::Info:
+      return false;
     case DeviceKind::Memory: {
       GdiObject* bm = Object(dc.st.bitmap, ObjKind::Bitmap);
       if (!bm) bm = Object(DefaultBitmap(), ObjKind::Bitmap);
@@ -253,37 +254,65 @@ int GetDeviceCaps(HDC hdc, int index) {
   const Surface& s = Screen();
   int bpp = s.bpp;
   switch (index) {
-    case DRIVERVERSION: return 0x030A;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return s.width * 13 / 40;  // 0.325 mm per pixel (VGA: 208 mm)
-    case VERTSIZE: return s.height * 13 / 40;
-    case HORZRES: return s.width;
-    case VERTRES: return s.height;
-    case BITSPIXEL: return bpp == 4 ? 1 : bpp;  // VGA: four planes of one bit
-    case PLANES: return bpp == 4 ? 4 : 1;
-    case NUMBRUSHES: return -1;
-    case NUMPENS: return bpp == 4 ? 80 : -1;
-    case NUMMARKERS: return 0;
-    case NUMFONTS: return 0;
-    case NUMCOLORS: return bpp == 4 ? 16 : bpp == 8 ? 20 : -1;
-    case PDEVICESIZE: return 0x23;
-    case CURVECAPS: return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_ROUNDRECT;
-    case LINECAPS: return LC_POLYLINE;
-    case POLYGONALCAPS: return PC_POLYGON | PC_RECTANGLE;
-    case TEXTCAPS: return TC_CP_STROKE | TC_RA_ABLE | TC_UA_ABLE | TC_SO_ABLE | TC_IA_ABLE;
-    case CLIPCAPS: return CP_RECTANGLE;
+    case DRIVERVERSION:
+      return 0x030A;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZSIZE:
+      return s.width * 13 / 40;  // 0.325 mm per pixel (VGA: 208 mm)
+    case VERTSIZE:
+      return s.height * 13 / 40;
+    case HORZRES:
+      return s.width;
+    case VERTRES:
+      return s.height;
+    case BITSPIXEL:
+      return bpp == 4 ? 1 : bpp;  // VGA: four planes of one bit
+    case PLANES:
+      return bpp == 4 ? 4 : 1;
+    case NUMBRUSHES:
+      return -1;
+    case NUMPENS:
+      return bpp == 4 ? 80 : -1;
+    case NUMMARKERS:
+      return 0;
+    case NUMFONTS:
+      return 0;
+    case NUMCOLORS:
+      return bpp == 4 ? 16 : bpp == 8 ? 20 : -1;
+    case PDEVICESIZE:
+      return 0x23;
+    case CURVECAPS:
+      return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_ROUNDRECT;
+    case LINECAPS:
+      return LC_POLYLINE;
+    case POLYGONALCAPS:
+      return PC_POLYGON | PC_RECTANGLE;
+    case TEXTCAPS:
+      return TC_CP_STROKE | TC_RA_ABLE | TC_UA_ABLE | TC_SO_ABLE | TC_IA_ABLE;
+    case CLIPCAPS:
+      return CP_RECTANGLE;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
              RC_STRETCHBLT | RC_STRETCHDIB | (bpp == 8 ? RC_PALETTE : 0);
-    case ASPECTX: return 36;
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
-    case LOGPIXELSX: return kDpi;
-    case LOGPIXELSY: return kDpi;
-    case SIZEPALETTE: return bpp == 8 ? 256 : 0;
-    case NUMRESERVED: return bpp == 8 ? 20 : 0;
-    case COLORRES: return bpp == 8 ? 18 : 0;
-    default: return 0;
+    case ASPECTX:
+      return 36;
+    case ASPECTY:
+      return 36;
+    case ASPECTXY:
+      return 51;
+    case LOGPIXELSX:
+      return kDpi;
+    case LOGPIXELSY:
+      return kDpi;
+    case SIZEPALETTE:
+      return bpp == 8 ? 256 : 0;
+    case NUMRESERVED:
+      return bpp == 8 ? 20 : 0;
+    case COLORRES:
+      return bpp == 8 ? 18 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -295,11 +324,24 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
   if (!dc || !o) return 0;
   HGDIOBJ old = 0;
   switch (o->kind) {
-    case ObjKind::Pen: old = dc->st.pen; dc->st.pen = obj; break;
-    case ObjKind::Brush: old = dc->st.brush; dc->st.brush = obj; break;
-    case ObjKind::Font: old = dc->st.font; dc->st.font = obj; break;
-    case ObjKind::Palette: old = dc->st.palette; dc->st.palette = obj; break;
-    case ObjKind::Region: return HGDIOBJ(SelectClipRgn(hdc, obj));
+    case ObjKind::Pen:
+      old = dc->st.pen;
+      dc->st.pen = obj;
+      break;
+    case ObjKind::Brush:
+      old = dc->st.brush;
+      dc->st.brush = obj;
+      break;
+    case ObjKind::Font:
+      old = dc->st.font;
+      dc->st.font = obj;
+      break;
+    case ObjKind::Palette:
+      old = dc->st.palette;
+      dc->st.palette = obj;
+      break;
+    case ObjKind::Region:
+      return HGDIOBJ(SelectClipRgn(hdc, obj));
     case ObjKind::Bitmap:
       if (dc->kind != DeviceKind::Memory) return 0;
       if (o->selectedInto && o->selectedInto != hdc) return 0;
@@ -344,17 +386,17 @@ DWORD GetBrushOrg(HDC hdc) {
 
 // ---- attributes
 
-#define DC_ATTR(Type, SetName, GetName, field, invalid)        \
-  Type SetName(HDC hdc, Type v) {                              \
-    DC* dc = GetDCRecord(hdc);                                 \
-    if (!dc) return invalid;                                   \
-    Type old = Type(dc->st.field);                             \
-    dc->st.field = v;                                          \
-    return old;                                                \
-  }                                                            \
-  Type GetName(HDC hdc) {                                      \
-    DC* dc = GetDCRecord(hdc);                                 \
-    return dc ? Type(dc->st.field) : invalid;                  \
+#define DC_ATTR(Type, SetName, GetName, field, invalid) \
+  Type SetName(HDC hdc, Type v) {                       \
+    DC* dc = GetDCRecord(hdc);                          \
+    if (!dc) return invalid;                            \
+    Type old = Type(dc->st.field);                      \
+    dc->st.field = v;                                   \
+    return old;                                         \
+  }                                                     \
+  Type GetName(HDC hdc) {                               \
+    DC* dc = GetDCRecord(hdc);                          \
+    return dc ? Type(dc->st.field) : invalid;           \
   }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
@@ -433,12 +475,23 @@ int SetMapMode(HDC hdc, int mode) {
       s.windowExt = SIZE{1, 1};
       s.viewportExt = SIZE{1, 1};
       break;
-    case MM_LOMETRIC: units = 254; break;
-    case MM_HIMETRIC: units = 2540; break;
-    case MM_LOENGLISH: units = 100; break;
-    case MM_HIENGLISH: units = 1000; break;
-    case MM_TWIPS: units = 1440; break;
-    default: break;  // the scalable modes keep the current extents
+    case MM_LOMETRIC:
+      units = 254;
+      break;
+    case MM_HIMETRIC:
+      units = 2540;
+      break;
+    case MM_LOENGLISH:
+      units = 100;
+      break;
+    case MM_HIENGLISH:
+      units = 1000;
+      break;
+    case MM_TWIPS:
+      units = 1440;
+      break;
+    default:
+      break;  // the scalable modes keep the current extents
   }
   if (units) {
     s.windowExt = SIZE{int16_t(units), int16_t(units)};

@@ -67,16 +67,30 @@ bool BrushPixel(DC& dc, GdiObject* brush, int sx, int sy, COLORREF* out) {
   const LOGBRUSH& lb = brush->brush;
   int px = (sx - dc.st.brushOrg.x) & 7, py = (sy - dc.st.brushOrg.y) & 7;
   switch (lb.lbStyle) {
-    case BS_SOLID: *out = ResolveColor(lb.lbColor); return true;
+    case BS_SOLID:
+      *out = ResolveColor(lb.lbColor);
+      return true;
     case BS_HATCHED: {
       bool on = false;
       switch (lb.lbHatch) {
-        case HS_HORIZONTAL: on = py == 0; break;
-        case HS_VERTICAL: on = px == 0; break;
-        case HS_FDIAGONAL: on = ((px - py) & 7) == 0; break;
-        case HS_BDIAGONAL: on = ((px + py) & 7) == 7; break;
-        case HS_CROSS: on = px == 0 || py == 0; break;
-        case HS_DIAGCROSS: on = ((px - py) & 7) == 0 || ((px + py) & 7) == 7; break;
+        case HS_HORIZONTAL:
+          on = py == 0;
+          break;
+        case HS_VERTICAL:
+          on = px == 0;
+          break;
+        case HS_FDIAGONAL:
+          on = ((px - py) & 7) == 0;
+          break;
+        case HS_BDIAGONAL:
+          on = ((px + py) & 7) == 7;
+          break;
+        case HS_CROSS:
+          on = px == 0 || py == 0;
+          break;
+        case HS_DIAGCROSS:
+          on = ((px - py) & 7) == 0 || ((px + py) & 7) == 7;
+          break;
       }
       if (on) {
         *out = ResolveColor(lb.lbColor);
@@ -93,7 +107,8 @@ bool BrushPixel(DC& dc, GdiObject* brush, int sx, int sy, COLORREF* out) {
       *out = c;
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -172,11 +187,21 @@ const int* DashPattern(UINT style, int* n) {
   static const int kDashDot[] = {9, 6, 3, 6};
   static const int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
   switch (style) {
-    case PS_DASH: *n = 2; return kDash;
-    case PS_DOT: *n = 2; return kDot;
-    case PS_DASHDOT: *n = 4; return kDashDot;
-    case PS_DASHDOTDOT: *n = 6; return kDashDotDot;
-    default: *n = 0; return nullptr;
+    case PS_DASH:
+      *n = 2;
+      return kDash;
+    case PS_DOT:
+      *n = 2;
+      return kDot;
+    case PS_DASHDOT:
+      *n = 4;
+      return kDashDot;
+    case PS_DASHDOTDOT:
+      *n = 6;
+      return kDashDotDot;
+    default:
+      *n = 0;
+      return nullptr;
   }
 }
 
@@ -287,7 +312,8 @@ std::vector<POINT> ArcPoints(const RECT& b, int xs, int ys, int xe, int ye) {
 void PolyShape(Drawing& d, const std::vector<POINT>& pts, bool close, bool fill) {
   if (pts.size() < 2) return;
   if (fill) FillRows(d, PolygonRows(pts.data(), int(pts.size()), d.dc->st.polyFillMode));
-  for (size_t i = 0; i + 1 < pts.size(); ++i) PenLine(d, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    PenLine(d, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y);
   if (close) PenLine(d, pts.back().x, pts.back().y, pts[0].x, pts[0].y);
 }
 
@@ -447,7 +473,8 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   if (!d.dc || !pts || count < 2) return FALSE;
   if (!d.ok) return TRUE;
   std::vector<POINT> p;
-  for (int i = 0; i < count; ++i) p.push_back(POINT{int16_t(d.X(pts[i].x)), int16_t(d.Y(pts[i].y))});
+  for (int i = 0; i < count; ++i)
+    p.push_back(POINT{int16_t(d.X(pts[i].x)), int16_t(d.Y(pts[i].y))});
   PolyShape(d, p, true, true);
   return TRUE;
 }
@@ -490,8 +517,8 @@ BOOL ArcShape(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int y
     PolyShape(d, pts, false, false);
   } else {
     if (kind == 2)
-      pts.insert(pts.begin(), POINT{int16_t((box.left + box.right) / 2),
-                                    int16_t((box.top + box.bottom) / 2)});
+      pts.insert(pts.begin(),
+                 POINT{int16_t((box.left + box.right) / 2), int16_t((box.top + box.bottom) / 2)});
     PolyShape(d, pts, true, true);
   }
   return TRUE;
@@ -538,9 +565,11 @@ BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
     pts.push_back(p);
     const int nx[4] = {1, -1, 0, 0}, ny[4] = {0, 0, 1, -1};
     for (int i = 0; i < 4; ++i)
-      if (mark(p.x + nx[i], p.y + ny[i])) q.push_back(POINT{int16_t(p.x + nx[i]), int16_t(p.y + ny[i])});
+      if (mark(p.x + nx[i], p.y + ny[i]))
+        q.push_back(POINT{int16_t(p.x + nx[i]), int16_t(p.y + ny[i])});
   }
-  for (const POINT& p : pts) FillWithBrush(d.t, *d.dc, MakeRect(p.x, p.y, p.x + 1, p.y + 1), d.dc->st.brush, R2_COPYPEN);
+  for (const POINT& p : pts)
+    FillWithBrush(d.t, *d.dc, MakeRect(p.x, p.y, p.x + 1, p.y + 1), d.dc->st.brush, R2_COPYPEN);
   return TRUE;
 }
 
@@ -554,7 +583,8 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
   Drawing d(hdc);
   if (!d.dc || !rc) return 0;
   BrushRef b(brush);
-  if (d.ok) FillWithBrush(d.t, *d.dc, d.R(rc->left, rc->top, rc->right, rc->bottom), b.handle, R2_COPYPEN);
+  if (d.ok)
+    FillWithBrush(d.t, *d.dc, d.R(rc->left, rc->top, rc->right, rc->bottom), b.handle, R2_COPYPEN);
   return 1;
 }
 
@@ -566,7 +596,8 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
   RECT r = d.R(rc->left, rc->top, rc->right, rc->bottom);
   if (RectEmpty(r)) return 1;
   FillWithBrush(d.t, *d.dc, MakeRect(r.left, r.top, r.right, r.top + 1), b.handle, R2_COPYPEN);
-  FillWithBrush(d.t, *d.dc, MakeRect(r.left, r.bottom - 1, r.right, r.bottom), b.handle, R2_COPYPEN);
+  FillWithBrush(d.t, *d.dc, MakeRect(r.left, r.bottom - 1, r.right, r.bottom), b.handle,
+                R2_COPYPEN);
   FillWithBrush(d.t, *d.dc, MakeRect(r.left, r.top, r.left + 1, r.bottom), b.handle, R2_COPYPEN);
   FillWithBrush(d.t, *d.dc, MakeRect(r.right - 1, r.top, r.right, r.bottom), b.handle, R2_COPYPEN);
   return 1;
@@ -679,8 +710,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
   int ws = width, hs = height;
   if (sdc) {
     int dw = LogToDevW(ddc->st, width), dh = LogToDevH(ddc->st, height);
-    ws = int(long(dw) * sdc->st.windowExt.cx / (sdc->st.viewportExt.cx ? sdc->st.viewportExt.cx : 1));
-    hs = int(long(dh) * sdc->st.windowExt.cy / (sdc->st.viewportExt.cy ? sdc->st.viewportExt.cy : 1));
+    ws = int(long(dw) * sdc->st.windowExt.cx /
+             (sdc->st.viewportExt.cx ? sdc->st.viewportExt.cx : 1));
+    hs = int(long(dh) * sdc->st.windowExt.cy /
+             (sdc->st.viewportExt.cy ? sdc->st.viewportExt.cy : 1));
     if (ws < 0) ws = -ws;
     if (hs < 0) hs = -hs;
   }
@@ -711,10 +744,12 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
     s.y = dst.top - ddy + d.t.oy;
     s.w = dst.right - dst.left;
     s.h = dst.bottom - dst.top;
-    RECT to = MakeRect(dst.left + d.t.ox, dst.top + d.t.oy, dst.right + d.t.ox, dst.bottom + d.t.oy);
+    RECT to =
+        MakeRect(dst.left + d.t.ox, dst.top + d.t.oy, dst.right + d.t.ox, dst.bottom + d.t.oy);
     Blit(d, to, &s, SRCCOPY);
   }
-  std::vector<RECT> uncovered = RectsDiff({src}, any ? std::vector<RECT>{dst} : std::vector<RECT>{});
+  std::vector<RECT> uncovered =
+      RectsDiff({src}, any ? std::vector<RECT>{dst} : std::vector<RECT>{});
   if (update) {
     GdiObject* o = Object(update, ObjKind::Region);
     if (o) o->rgn = uncovered;

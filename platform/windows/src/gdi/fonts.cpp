@@ -37,19 +37,18 @@ namespace {
 
 // Characters 32..126.
 const uint16_t kSansWidths[95] = {
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' '../
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0..?
+    278,  278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278,  // ' '../
+    556,  556, 556, 556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556,  // 0..?
     1015, 667, 667, 722, 722, 667, 611, 778, 722, 278, 500, 667, 556, 833, 722, 778,  // @..O
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P.._
-    333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `..o
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // p..~
+    667,  778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278, 278, 278, 469, 556,  // P.._
+    333,  556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,  // `..o
+    556,  556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};      // p..~
 const uint16_t kSerifWidths[95] = {
-    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278,
-    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,
-    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,
-    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,
-    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,
-    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500,
+    500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611,
+    556, 722, 722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722,
+    722, 611, 333, 278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500,
+    278, 778, 500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
 
 // Latin-1 letters take the width of their base letter.
 const char kFold[65] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
@@ -70,7 +69,7 @@ struct FaceDef {
   bool scalable;
   const SizeDef* sizes;
   int nsizes;
-  int defaultSize;  // index of the size for lfHeight 0
+  int defaultSize;                  // index of the size for lfHeight 0
   double asc, desc, ave, max, ext;  // scalable faces, per em
   int weight;                       // 0 = as requested
 };
@@ -79,30 +78,156 @@ const SizeDef kSystemSizes[] = {{13, 16, 13, 7, 14}};
 const SizeDef kFixedsysSizes[] = {{13, 16, 13, 8, 8}};
 const SizeDef kTerminalSizes[] = {{12, 12, 10, 8, 8}};
 const SizeDef kCourierSizes[] = {{13, 13, 11, 8, 8}, {16, 16, 13, 9, 9}, {20, 20, 16, 12, 12}};
-const SizeDef kSansSizes[] = {{11, 13, 11, 6, 11}, {13, 16, 13, 7, 14}, {16, 20, 16, 8, 16},
+const SizeDef kSansSizes[] = {{11, 13, 11, 6, 11},  {13, 16, 13, 7, 14},  {16, 20, 16, 8, 16},
                               {19, 24, 19, 10, 20}, {24, 29, 23, 12, 24}, {32, 37, 30, 16, 32}};
-const SizeDef kSerifSizes[] = {{11, 13, 11, 5, 10}, {13, 16, 13, 6, 13}, {16, 19, 15, 7, 15},
+const SizeDef kSerifSizes[] = {{11, 13, 11, 5, 10}, {13, 16, 13, 6, 13},  {16, 19, 15, 7, 15},
                                {19, 21, 17, 8, 18}, {24, 27, 22, 11, 23}, {32, 35, 28, 14, 30}};
 
 const FaceDef kFaces[] = {
-    {"System", {nullptr}, kSans, false, FF_SWISS, ANSI_CHARSET, false, kSystemSizes, 1, 0, 0, 0,
-     0, 0, 0, FW_BOLD},
-    {"Fixedsys", {nullptr}, kMono, true, FF_MODERN, ANSI_CHARSET, false, kFixedsysSizes, 1, 0, 0,
-     0, 0, 0, 0, FW_NORMAL},
-    {"Terminal", {nullptr}, kMono, true, FF_MODERN, OEM_CHARSET, false, kTerminalSizes, 1, 0, 0, 0,
-     0, 0, 0, 0},
-    {"Courier", {nullptr}, kMono, true, FF_MODERN, ANSI_CHARSET, false, kCourierSizes, 3, 0, 0, 0,
-     0, 0, 0, 0},
-    {"MS Sans Serif", {"Helv", nullptr}, kSans, false, FF_SWISS, ANSI_CHARSET, false, kSansSizes, 6,
-     0, 0, 0, 0, 0, 0, 0},
-    {"MS Serif", {"Tms Rmn", nullptr}, kSerif, false, FF_ROMAN, ANSI_CHARSET, false, kSerifSizes, 6,
-     0, 0, 0, 0, 0, 0, 0},
-    {"Arial", {"Helvetica", nullptr}, kSans, false, FF_SWISS, ANSI_CHARSET, true, nullptr, 0, 0,
-     0.905, 0.212, 0.441, 1.0, 0.033, 0},
-    {"Times New Roman", {"Times", nullptr}, kSerif, false, FF_ROMAN, ANSI_CHARSET, true, nullptr, 0,
-     0, 0.891, 0.216, 0.401, 0.98, 0.042, 0},
-    {"Courier New", {nullptr}, kMono, true, FF_MODERN, ANSI_CHARSET, true, nullptr, 0, 0, 0.833,
-     0.300, 0.6, 0.6, 0.0, 0},
+    {"System",
+     {nullptr},
+     kSans,
+     false,
+     FF_SWISS,
+     ANSI_CHARSET,
+     false,
+     kSystemSizes,
+     1,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     FW_BOLD},
+    {"Fixedsys",
+     {nullptr},
+     kMono,
+     true,
+     FF_MODERN,
+     ANSI_CHARSET,
+     false,
+     kFixedsysSizes,
+     1,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     FW_NORMAL},
+    {"Terminal",
+     {nullptr},
+     kMono,
+     true,
+     FF_MODERN,
+     OEM_CHARSET,
+     false,
+     kTerminalSizes,
+     1,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"Courier",
+     {nullptr},
+     kMono,
+     true,
+     FF_MODERN,
+     ANSI_CHARSET,
+     false,
+     kCourierSizes,
+     3,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"MS Sans Serif",
+     {"Helv", nullptr},
+     kSans,
+     false,
+     FF_SWISS,
+     ANSI_CHARSET,
+     false,
+     kSansSizes,
+     6,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"MS Serif",
+     {"Tms Rmn", nullptr},
+     kSerif,
+     false,
+     FF_ROMAN,
+     ANSI_CHARSET,
+     false,
+     kSerifSizes,
+     6,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"Arial",
+     {"Helvetica", nullptr},
+     kSans,
+     false,
+     FF_SWISS,
+     ANSI_CHARSET,
+     true,
+     nullptr,
+     0,
+     0,
+     0.905,
+     0.212,
+     0.441,
+     1.0,
+     0.033,
+     0},
+    {"Times New Roman",
+     {"Times", nullptr},
+     kSerif,
+     false,
+     FF_ROMAN,
+     ANSI_CHARSET,
+     true,
+     nullptr,
+     0,
+     0,
+     0.891,
+     0.216,
+     0.401,
+     0.98,
+     0.042,
+     0},
+    {"Courier New",
+     {nullptr},
+     kMono,
+     true,
+     FF_MODERN,
+     ANSI_CHARSET,
+     true,
+     nullptr,
+     0,
+     0,
+     0.833,
+     0.300,
+     0.6,
+     0.6,
+     0.0,
+     0},
 };
 constexpr int kSystemFace = 0, kTerminalFace = 2, kArialFace = 6, kTimesFace = 7,
               kCourierNewFace = 8;
@@ -215,8 +340,8 @@ void RealizeFont(const LOGFONT& lf, FontMetrics* out) {
   tm.tmLastChar = 0xFF;
   tm.tmDefaultChar = out->oem ? 0xFE : 0x80;
   tm.tmBreakChar = 0x20;
-  tm.tmPitchAndFamily =
-      BYTE(f.family | (f.fixed ? 0 : TMPF_FIXED_PITCH) | (f.scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0));
+  tm.tmPitchAndFamily = BYTE(f.family | (f.fixed ? 0 : TMPF_FIXED_PITCH) |
+                             (f.scalable ? TMPF_TRUETYPE | TMPF_VECTOR : 0));
   tm.tmCharSet = f.charset;
   tm.tmOverhang = 0;
   tm.tmDigitizedAspectX = 96;
@@ -374,8 +499,8 @@ const Glyph* GetGlyph(int style, int em, int advance, char32_t cp) {
       for (int y = 0; y < gl.height; ++y) {
         const uint8_t* row = bm.buffer + ptrdiff_t(y) * bm.pitch;
         for (int x = 0; x < gl.width; ++x) {
-          bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1
-                                                        : row[x] >= 128;
+          bool on =
+              bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x] >= 128;
           gl.bits[size_t(y) * size_t(gl.width) + size_t(x)] = on ? 1 : 0;
         }
       }

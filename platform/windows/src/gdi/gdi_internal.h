@@ -163,8 +163,8 @@ int SysMetric(int index);
 struct FontMetrics {
   TEXTMETRIC tm{};
   char face[LF_FACESIZE]{};
-  int em = 13;          // character height in pixels (glyph size)
-  int style = 0;        // index of the DejaVu file family: 0 sans, 1 serif, 2 mono
+  int em = 13;                       // character height in pixels (glyph size)
+  int style = 0;                     // index of the DejaVu file family: 0 sans, 1 serif, 2 mono
   const uint16_t* widths = nullptr;  // per-char widths in 1/1000 em for chars 32..126; null = fixed
   double widthScale = 0;             // pixels per width unit
   int fixedWidth = 0;

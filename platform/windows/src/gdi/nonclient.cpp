@@ -37,14 +37,26 @@ void Arrow(HDC hdc, const RECT& box, char dir, COLORREF color) {
   int s = std::max(2, std::min(box.right - box.left, box.bottom - box.top) / 4);
   POINT p[3];
   switch (dir) {
-    case 'u': p[0] = {int16_t(cx - s), int16_t(cy + s / 2)}; p[1] = {int16_t(cx + s + 1), int16_t(cy + s / 2)};
-      p[2] = {int16_t(cx), int16_t(cy - s / 2 - 1)}; break;
-    case 'd': p[0] = {int16_t(cx - s), int16_t(cy - s / 2)}; p[1] = {int16_t(cx + s + 1), int16_t(cy - s / 2)};
-      p[2] = {int16_t(cx), int16_t(cy + s / 2 + 1)}; break;
-    case 'l': p[0] = {int16_t(cx + s / 2), int16_t(cy - s)}; p[1] = {int16_t(cx + s / 2), int16_t(cy + s + 1)};
-      p[2] = {int16_t(cx - s / 2 - 1), int16_t(cy)}; break;
-    default: p[0] = {int16_t(cx - s / 2), int16_t(cy - s)}; p[1] = {int16_t(cx - s / 2), int16_t(cy + s + 1)};
-      p[2] = {int16_t(cx + s / 2 + 1), int16_t(cy)}; break;
+    case 'u':
+      p[0] = {int16_t(cx - s), int16_t(cy + s / 2)};
+      p[1] = {int16_t(cx + s + 1), int16_t(cy + s / 2)};
+      p[2] = {int16_t(cx), int16_t(cy - s / 2 - 1)};
+      break;
+    case 'd':
+      p[0] = {int16_t(cx - s), int16_t(cy - s / 2)};
+      p[1] = {int16_t(cx + s + 1), int16_t(cy - s / 2)};
+      p[2] = {int16_t(cx), int16_t(cy + s / 2 + 1)};
+      break;
+    case 'l':
+      p[0] = {int16_t(cx + s / 2), int16_t(cy - s)};
+      p[1] = {int16_t(cx + s / 2), int16_t(cy + s + 1)};
+      p[2] = {int16_t(cx - s / 2 - 1), int16_t(cy)};
+      break;
+    default:
+      p[0] = {int16_t(cx - s / 2), int16_t(cy - s)};
+      p[1] = {int16_t(cx - s / 2), int16_t(cy + s + 1)};
+      p[2] = {int16_t(cx + s / 2 + 1), int16_t(cy)};
+      break;
   }
   HBRUSH br = CreateSolidBrush(color);
   HGDIOBJ oldB = SelectObject(hdc, br);

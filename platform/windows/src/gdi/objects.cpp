@@ -66,16 +66,16 @@ void EnsureStock() {
   g_stock[BLACK_PEN] = AddStock(MakePen(PS_SOLID, 1, RGB(0, 0, 0)));
   g_stock[NULL_PEN] = AddStock(MakePen(PS_NULL, 1, 0));
   // Fonts by the names the font table knows; heights are cell heights.
-  g_stock[OEM_FIXED_FONT] = AddStock(MakeFont(12, 8, FW_NORMAL, OEM_CHARSET,
-                                              FIXED_PITCH | FF_MODERN, "Terminal"));
-  g_stock[ANSI_FIXED_FONT] = AddStock(MakeFont(13, 8, FW_NORMAL, ANSI_CHARSET,
-                                               FIXED_PITCH | FF_MODERN, "Courier"));
-  g_stock[ANSI_VAR_FONT] = AddStock(MakeFont(13, 0, FW_NORMAL, ANSI_CHARSET,
-                                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
-  g_stock[SYSTEM_FONT] = AddStock(
-      MakeFont(16, 0, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
-  g_stock[DEVICE_DEFAULT_FONT] = AddStock(
-      MakeFont(16, 0, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+  g_stock[OEM_FIXED_FONT] =
+      AddStock(MakeFont(12, 8, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Terminal"));
+  g_stock[ANSI_FIXED_FONT] =
+      AddStock(MakeFont(13, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier"));
+  g_stock[ANSI_VAR_FONT] = AddStock(
+      MakeFont(13, 0, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif"));
+  g_stock[SYSTEM_FONT] =
+      AddStock(MakeFont(16, 0, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
+  g_stock[DEVICE_DEFAULT_FONT] =
+      AddStock(MakeFont(16, 0, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System"));
   {
     GdiObject p;
     p.kind = ObjKind::Palette;
@@ -84,8 +84,8 @@ void EnsureStock() {
     p.palette.assign(e, e + n);
     g_stock[DEFAULT_PALETTE] = AddStock(std::move(p));
   }
-  g_stock[SYSTEM_FIXED_FONT] = AddStock(
-      MakeFont(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
+  g_stock[SYSTEM_FIXED_FONT] =
+      AddStock(MakeFont(16, 8, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys"));
   GdiObject bm;
   bm.kind = ObjKind::Bitmap;
   bm.bitmap.Reset(1, 1, 1, RGB(0, 0, 0));
@@ -216,10 +216,17 @@ COLORREF DibPixel(const DibLayout& d, const uint8_t* row, int x) {
   const uint8_t* p = row + bit / 8;
   uint32_t v = 0;
   switch (d.bpp) {
-    case 1: v = (*p >> (7 - bit % 8)) & 1; break;
-    case 4: v = (bit % 8) ? (*p & 15) : (*p >> 4); break;
-    case 8: v = *p; break;
-    default: return RGB(p[2], p[1], p[0]);
+    case 1:
+      v = (*p >> (7 - bit % 8)) & 1;
+      break;
+    case 4:
+      v = (bit % 8) ? (*p & 15) : (*p >> 4);
+      break;
+    case 8:
+      v = *p;
+      break;
+    default:
+      return RGB(p[2], p[1], p[0]);
   }
   return v < d.colors.size() ? d.colors[v] : RGB(0, 0, 0);
 }
@@ -294,9 +301,12 @@ int GetObject(HGDIOBJ obj, int cbBuffer, void* buffer) {
     return n;
   };
   switch (o->kind) {
-    case ObjKind::Pen: return copy(&o->pen, sizeof(LOGPEN));
-    case ObjKind::Brush: return copy(&o->brush, sizeof(LOGBRUSH));
-    case ObjKind::Font: return copy(&o->font, sizeof(LOGFONT));
+    case ObjKind::Pen:
+      return copy(&o->pen, sizeof(LOGPEN));
+    case ObjKind::Brush:
+      return copy(&o->brush, sizeof(LOGBRUSH));
+    case ObjKind::Font:
+      return copy(&o->font, sizeof(LOGFONT));
     case ObjKind::Bitmap: {
       BITMAP bm{};
       bm.bmType = 0;
@@ -312,16 +322,15 @@ int GetObject(HGDIOBJ obj, int cbBuffer, void* buffer) {
       WORD n = WORD(o->palette.size());
       return copy(&n, sizeof n);
     }
-    case ObjKind::Region: return 0;
+    case ObjKind::Region:
+      return 0;
   }
   return 0;
 }
 
 // ---- brushes and pens
 
-HBRUSH CreateSolidBrush(COLORREF color) {
-  return AddObject(MakeBrush(BS_SOLID, color, 0));
-}
+HBRUSH CreateSolidBrush(COLORREF color) { return AddObject(MakeBrush(BS_SOLID, color, 0)); }
 
 HBRUSH CreateHatchBrush(int style, COLORREF color) {
   if (style < HS_HORIZONTAL || style > HS_DIAGCROSS) return 0;
@@ -342,11 +351,16 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
   if (!lb) return 0;
   switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return GetStockObject(NULL_BRUSH);
-    case BS_HATCHED: return CreateHatchBrush(lb->lbHatch, lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(HBITMAP(lb->lbHatch));
-    default: return 0;
+    case BS_SOLID:
+      return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+      return GetStockObject(NULL_BRUSH);
+    case BS_HATCHED:
+      return CreateHatchBrush(lb->lbHatch, lb->lbColor);
+    case BS_PATTERN:
+      return CreatePatternBrush(HBITMAP(lb->lbHatch));
+    default:
+      return 0;
   }
 }
 
@@ -478,8 +492,8 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   int depth = DCDepth(hdc);
   // A two-colour black-and-white DIB becomes a monochrome bitmap.
   if (h.biBitCount == 1 && info && usage == DIB_RGB_COLORS && h.biSize >= 40) {
-    const RGBQUAD* q = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) +
-                                                        h.biSize);
+    const RGBQUAD* q =
+        reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
     RGBQUAD c0, c1;
     std::memcpy(&c0, q, sizeof c0);
     std::memcpy(&c1, q + 1, sizeof c1);
@@ -738,12 +752,23 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
   if (!d || !a || (mode != RGN_COPY && !b)) return ERROR;
   std::vector<RECT> r;
   switch (mode) {
-    case RGN_AND: r = RectsAnd(a->rgn, b->rgn); break;
-    case RGN_OR: r = RectsOr(a->rgn, b->rgn); break;
-    case RGN_XOR: r = RectsXor(a->rgn, b->rgn); break;
-    case RGN_DIFF: r = RectsDiff(a->rgn, b->rgn); break;
-    case RGN_COPY: r = a->rgn; break;
-    default: return ERROR;
+    case RGN_AND:
+      r = RectsAnd(a->rgn, b->rgn);
+      break;
+    case RGN_OR:
+      r = RectsOr(a->rgn, b->rgn);
+      break;
+    case RGN_XOR:
+      r = RectsXor(a->rgn, b->rgn);
+      break;
+    case RGN_DIFF:
+      r = RectsDiff(a->rgn, b->rgn);
+      break;
+    case RGN_COPY:
+      r = a->rgn;
+      break;
+    default:
+      return ERROR;
   }
   d->rgn = std::move(r);
   return RegionKind(d->rgn);

@@ -19,9 +19,9 @@ constexpr PALETTEENTRY kVga[16] = {
 // a gray ramp fill the middle.
 std::array<PALETTEENTRY, 256> Build256() {
   std::array<PALETTEENTRY, 256> p{};
-  const PALETTEENTRY low[10] = {{0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},
-                                {128, 128, 0, 0},   {0, 0, 128, 0},   {128, 0, 128, 0},
-                                {0, 128, 128, 0},   {192, 192, 192, 0}, {192, 220, 192, 0},
+  const PALETTEENTRY low[10] = {{0, 0, 0, 0},      {128, 0, 0, 0},     {0, 128, 0, 0},
+                                {128, 128, 0, 0},  {0, 0, 128, 0},     {128, 0, 128, 0},
+                                {0, 128, 128, 0},  {192, 192, 192, 0}, {192, 220, 192, 0},
                                 {166, 202, 240, 0}};
   const PALETTEENTRY high[10] = {{255, 251, 240, 0}, {160, 160, 164, 0}, {128, 128, 128, 0},
                                  {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
@@ -75,10 +75,14 @@ void Surface::Reset(int w, int h, int bitsPerPixel, COLORREF fill) {
 
 uint32_t ValueMask(int bpp) {
   switch (bpp) {
-    case 1: return 1;
-    case 4: return 15;
-    case 8: return 255;
-    default: return 0xFFFFFF;
+    case 1:
+      return 1;
+    case 4:
+      return 15;
+    case 8:
+      return 255;
+    default:
+      return 0xFFFFFF;
   }
 }
 
@@ -90,7 +94,8 @@ uint32_t ColorToValue(int bpp, COLORREF rgb) {
       int lum = GetRValue(rgb) * 30 + GetGValue(rgb) * 59 + GetBValue(rgb) * 11;
       return lum >= 12800 ? 1u : 0u;
     }
-    case 4: return Nearest(kVga, 16, rgb);
+    case 4:
+      return Nearest(kVga, 16, rgb);
     case 8: {
       // Exact system colours first so that they keep their static slots.
       static thread_local COLORREF lastIn = 0xFFFFFFFF;
@@ -100,13 +105,15 @@ uint32_t ColorToValue(int bpp, COLORREF rgb) {
       lastOut = Nearest(Palette256().data(), 256, rgb);
       return lastOut;
     }
-    default: return rgb;
+    default:
+      return rgb;
   }
 }
 
 COLORREF ValueToColor(int bpp, uint32_t v) {
   switch (bpp) {
-    case 1: return (v & 1) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    case 1:
+      return (v & 1) ? RGB(255, 255, 255) : RGB(0, 0, 0);
     case 4: {
       const PALETTEENTRY& e = kVga[v & 15];
       return RGB(e.peRed, e.peGreen, e.peBlue);
@@ -115,7 +122,8 @@ COLORREF ValueToColor(int bpp, uint32_t v) {
       const PALETTEENTRY& e = Palette256()[v & 255];
       return RGB(e.peRed, e.peGreen, e.peBlue);
     }
-    default: return v & 0xFFFFFF;
+    default:
+      return v & 0xFFFFFF;
   }
 }
 

@@ -120,7 +120,8 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR text
     }
     if (rc && (options & ETO_OPAQUE)) {
       uint32_t v = ColorToValue(t.surface->bpp, ResolveColor(dc->st.bkColor));
-      for (int yy = dr.top; yy < dr.bottom; ++yy) FillSpanValue(t, dr.left, dr.right, yy, v, R2_COPYPEN);
+      for (int yy = dr.top; yy < dr.bottom; ++yy)
+        FillSpanValue(t, dr.left, dr.right, yy, v, R2_COPYPEN);
     }
     if (rc && (options & ETO_CLIPPED)) {
       t.clip = RectsAnd(t.clip, {dr});
@@ -147,8 +148,8 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
 namespace {
 // Draws (or only measures) a line with tabs at logical (x, y); returns the
 // width in logical units.
-int TabbedLine(HDC hdc, DC& dc, int x, int y, const char* s, int n, int tabs,
-               const int16_t* stops, int origin, bool draw) {
+int TabbedLine(HDC hdc, DC& dc, int x, int y, const char* s, int n, int tabs, const int16_t* stops,
+               int origin, bool draw) {
   const FontMetrics& fm = DCFont(dc);
   int pos = x;
   int start = 0;
@@ -287,8 +288,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rc, UINT format) {
   if (format & DT_TABSTOP) format &= 0xFF;
   int16_t tabStep = int16_t(std::max(1, tabChars) * fm.tm.tmAveCharWidth);
   auto measure = [&](const std::string& s) {
-    if (tabs)
-      return TabbedLine(hdc, *dc, 0, 0, s.data(), int(s.size()), 1, &tabStep, 0, false);
+    if (tabs) return TabbedLine(hdc, *dc, 0, 0, s.data(), int(s.size()), 1, &tabStep, 0, false);
     return RunWidth(*dc, fm, s.data(), int(s.size()));
   };
   int lineH = fm.tm.tmHeight + ((format & DT_EXTERNALLEADING) ? fm.tm.tmExternalLeading : 0);
@@ -337,6 +337,8 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rc, UINT format) {
         size_t lastFit = std::string::npos;
         for (size_t i = 0; i < s.size(); ++i)
           if (s[i] == ' ' && measure(s.substr(0, i)) <= maxW) lastFit = i;
+        // A first word wider than the line stands alone on its line.
+        if (lastFit == std::string::npos) lastFit = s.find(' ', 1);
         if (lastFit != std::string::npos && lastFit > 0) end = lastFit;
       }
       Line l;

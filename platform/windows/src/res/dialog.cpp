@@ -210,10 +210,6 @@ std::string WindowTextOf(HWND h) {
   return std::string(buf, size_t(std::max(0, n)));
 }
 
-void SendClick(HWND dlg, HWND ctl) {
-  SendMessage(dlg, WM_COMMAND, WPARAM(GetDlgCtrlID(ctl)), MAKELPARAM(ctl, BN_CLICKED));
-}
-
 // Presses a button as a click would (auto check boxes and radios toggle).
 void ClickButton(HWND dlg, HWND ctl) {
   LRESULT code = SendMessage(ctl, WM_GETDLGCODE, 0, 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "res/format.h"
+#include "format.h"
 #include "windows.h"
 
 namespace win16::res {

@@ -27,9 +27,9 @@ struct OemKey {
   char shifted;
 };
 const OemKey kOemKeys[] = {
-    {kOemSemicolon, ';', ':'}, {kOemPlus, '=', '+'},      {kOemComma, ',', '<'},
-    {kOemMinus, '-', '_'},     {kOemPeriod, '.', '>'},    {kOemSlash, '/', '?'},
-    {kOemTilde, '`', '~'},     {kOemLBracket, '[', '{'},  {kOemBackslash, '\\', '|'},
+    {kOemSemicolon, ';', ':'}, {kOemPlus, '=', '+'},     {kOemComma, ',', '<'},
+    {kOemMinus, '-', '_'},     {kOemPeriod, '.', '>'},   {kOemSlash, '/', '?'},
+    {kOemTilde, '`', '~'},     {kOemLBracket, '[', '{'}, {kOemBackslash, '\\', '|'},
     {kOemRBracket, ']', '}'},  {kOemQuote, '\'', '"'},
 };
 const char kShiftedDigits[] = ")!@#$%^&*(";
@@ -47,39 +47,72 @@ uint8_t ScanCode(uint16_t vk) {
     if (vk == uint16_t(kLetters[i])) return kLetterScan[i];
   if (vk >= VK_F1 && vk <= VK_F10) return uint8_t(0x3B + (vk - VK_F1));
   switch (vk) {
-    case VK_ESCAPE: return 0x01;
-    case VK_BACK: return 0x0E;
-    case VK_TAB: return 0x0F;
-    case VK_RETURN: return 0x1C;
-    case VK_CONTROL: return 0x1D;
-    case VK_SHIFT: return 0x2A;
-    case VK_MENU: return 0x38;
-    case VK_SPACE: return 0x39;
-    case VK_CAPITAL: return 0x3A;
-    case VK_F11: return 0x57;
-    case VK_F12: return 0x58;
-    case VK_HOME: return 0x47;
-    case VK_UP: return 0x48;
-    case VK_PRIOR: return 0x49;
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    case VK_END: return 0x4F;
-    case VK_DOWN: return 0x50;
-    case VK_NEXT: return 0x51;
-    case VK_INSERT: return 0x52;
-    case VK_DELETE: return 0x53;
-    case kOemMinus: return 0x0C;
-    case kOemPlus: return 0x0D;
-    case kOemLBracket: return 0x1A;
-    case kOemRBracket: return 0x1B;
-    case kOemSemicolon: return 0x27;
-    case kOemQuote: return 0x28;
-    case kOemTilde: return 0x29;
-    case kOemBackslash: return 0x2B;
-    case kOemComma: return 0x33;
-    case kOemPeriod: return 0x34;
-    case kOemSlash: return 0x35;
-    default: return 0;
+    case VK_ESCAPE:
+      return 0x01;
+    case VK_BACK:
+      return 0x0E;
+    case VK_TAB:
+      return 0x0F;
+    case VK_RETURN:
+      return 0x1C;
+    case VK_CONTROL:
+      return 0x1D;
+    case VK_SHIFT:
+      return 0x2A;
+    case VK_MENU:
+      return 0x38;
+    case VK_SPACE:
+      return 0x39;
+    case VK_CAPITAL:
+      return 0x3A;
+    case VK_F11:
+      return 0x57;
+    case VK_F12:
+      return 0x58;
+    case VK_HOME:
+      return 0x47;
+    case VK_UP:
+      return 0x48;
+    case VK_PRIOR:
+      return 0x49;
+    case VK_LEFT:
+      return 0x4B;
+    case VK_RIGHT:
+      return 0x4D;
+    case VK_END:
+      return 0x4F;
+    case VK_DOWN:
+      return 0x50;
+    case VK_NEXT:
+      return 0x51;
+    case VK_INSERT:
+      return 0x52;
+    case VK_DELETE:
+      return 0x53;
+    case kOemMinus:
+      return 0x0C;
+    case kOemPlus:
+      return 0x0D;
+    case kOemLBracket:
+      return 0x1A;
+    case kOemRBracket:
+      return 0x1B;
+    case kOemSemicolon:
+      return 0x27;
+    case kOemQuote:
+      return 0x28;
+    case kOemTilde:
+      return 0x29;
+    case kOemBackslash:
+      return 0x2B;
+    case kOemComma:
+      return 0x33;
+    case kOemPeriod:
+      return 0x34;
+    case kOemSlash:
+      return 0x35;
+    default:
+      return 0;
   }
 }
 
@@ -98,17 +131,28 @@ int CharForKey(uint16_t vk, bool shift, bool caps, bool ctrl) {
   if (vk >= '0' && vk <= '9') return shift ? kShiftedDigits[vk - '0'] : vk;
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
   switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return 13;
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_ESCAPE: return 27;
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    default: break;
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return 13;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return 9;
+    case VK_ESCAPE:
+      return 27;
+    case VK_MULTIPLY:
+      return '*';
+    case VK_ADD:
+      return '+';
+    case VK_SUBTRACT:
+      return '-';
+    case VK_DECIMAL:
+      return '.';
+    case VK_DIVIDE:
+      return '/';
+    default:
+      break;
   }
   for (const OemKey& k : kOemKeys)
     if (k.vk == vk) return shift ? k.shifted : k.plain;
@@ -343,12 +387,19 @@ void InjectMouse(int x, int y, UINT msg) {
   uint16_t vk = 0;
   switch (msg) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: vk = VK_LBUTTON; break;
+    case WM_LBUTTONUP:
+      vk = VK_LBUTTON;
+      break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: vk = VK_RBUTTON; break;
+    case WM_RBUTTONUP:
+      vk = VK_RBUTTON;
+      break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: vk = VK_MBUTTON; break;
-    default: break;
+    case WM_MBUTTONUP:
+      vk = VK_MBUTTON;
+      break;
+    default:
+      break;
   }
   if (vk) {
     if (IsButtonDown(msg)) {
@@ -388,13 +439,24 @@ bool KeyForChar(uint8_t ch, uint16_t* vk, bool* shift) {
     }
   }
   switch (ch) {
-    case ' ': *vk = VK_SPACE; return true;
+    case ' ':
+      *vk = VK_SPACE;
+      return true;
     case '\r':
-    case '\n': *vk = VK_RETURN; return true;
-    case '\t': *vk = VK_TAB; return true;
-    case '\b': *vk = VK_BACK; return true;
-    case 27: *vk = VK_ESCAPE; return true;
-    default: break;
+    case '\n':
+      *vk = VK_RETURN;
+      return true;
+    case '\t':
+      *vk = VK_TAB;
+      return true;
+    case '\b':
+      *vk = VK_BACK;
+      return true;
+    case 27:
+      *vk = VK_ESCAPE;
+      return true;
+    default:
+      break;
   }
   for (const OemKey& k : kOemKeys) {
     if (ch == uint8_t(k.plain)) {

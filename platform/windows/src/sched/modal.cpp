@@ -8,8 +8,7 @@
 __attribute__((weak)) HWND GetDlgItem(HWND hDlg, int id);
 __attribute__((weak)) void SetDlgItemText(HWND hDlg, int id, LPCSTR text);
 __attribute__((weak)) void CheckDlgButton(HWND hDlg, int id, UINT check);
-__attribute__((weak)) BOOL EnumChildWindows(HWND hwndParent, WNDENUMPROC lpEnumFunc,
-                                            LPARAM lParam);
+__attribute__((weak)) BOOL EnumChildWindows(HWND hwndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 __attribute__((weak)) WORD GetWindowWord(HWND hwnd, int nOffset);
 
 namespace win16::modal {
@@ -26,10 +25,14 @@ constexpr UINT kChecked = 1;
 
 const char* KindName(Kind k) {
   switch (k) {
-    case Kind::Dialog: return "dialog";
-    case Kind::MessageBox: return "messagebox";
-    case Kind::Menu: return "menu";
-    case Kind::CommonDialog: return "commondialog";
+    case Kind::Dialog:
+      return "dialog";
+    case Kind::MessageBox:
+      return "messagebox";
+    case Kind::Menu:
+      return "menu";
+    case Kind::CommonDialog:
+      return "commondialog";
   }
   return "dialog";
 }
@@ -54,8 +57,9 @@ std::string ClassOf(HWND w) {
 HWND Item(HWND dlg, int id) { return ::GetDlgItem ? ::GetDlgItem(dlg, id) : 0; }
 
 std::string Describe(const Info& info) {
-  std::string d = std::string(KindName(info.kind)) + " template=" +
-                  std::to_string(info.templateId) + " caption=\"" + info.caption + "\"";
+  std::string d = std::string(KindName(info.kind)) +
+                  " template=" + std::to_string(info.templateId) + " caption=\"" + info.caption +
+                  "\"";
   if (!info.text.empty()) d += " text=\"" + info.text + "\"";
   if (info.window && ::EnumChildWindows) {
     std::vector<HWND> kids;
@@ -109,8 +113,8 @@ void Perform(HWND window, const Action& a) {
 // The button a message box takes when its user just presses Enter.
 int DefaultButton(UINT style) {
   static const int kButtons[][3] = {
-      {IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
-      {IDYES, IDNO, IDCANCEL},      {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+      {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
   };
   unsigned type = style & MB_TYPEMASK;
   if (type > 5) type = 0;
@@ -122,8 +126,7 @@ int DefaultButton(UINT style) {
 bool RuleMatches(const testing::Session::Rule& r, const Info& info) {
   if (r.dialogId != -1 && r.dialogId != info.templateId) return false;
   if (!r.caption.empty() && r.caption != info.caption) return false;
-  if (!r.textContains.empty() && info.text.find(r.textContains) == std::string::npos)
-    return false;
+  if (!r.textContains.empty() && info.text.find(r.textContains) == std::string::npos) return false;
   if (r.messageBoxOnly && info.kind != Kind::MessageBox) return false;
   return true;
 }
@@ -136,9 +139,8 @@ bool Idle(const Info& info) {
   auto& applied = s->rulesApplied[info.window];
   bool firstLook = applied.empty();
   if (firstLook) {
-    s->modalsSeen.push_back(testing::Session::ModalSeen{KindName(info.kind), info.templateId,
-                                                        info.caption, info.text, info.style,
-                                                        false});
+    s->modalsSeen.push_back(testing::Session::ModalSeen{
+        KindName(info.kind), info.templateId, info.caption, info.text, info.style, false});
   }
   // A rule acts once per appearance of a window; a window still waiting
   // after its rules ran looks for the next one that matches.
@@ -152,6 +154,7 @@ bool Idle(const Info& info) {
     // Copy: an action may run a nested modal that changes the rules.
     std::vector<Action> actions = rs.rule.actions;
     for (const Action& a : actions) Perform(info.window, a);
+    sched::NoteActivity();
     return true;
   }
   if (s->defaultModalPolicy) {
@@ -165,6 +168,7 @@ bool Idle(const Info& info) {
       std::fprintf(stderr, "%s\n", Describe(info).c_str());
       Press(info.window, IDCANCEL);
     }
+    sched::NoteActivity();
     return true;
   }
   sched::RecordFailure("unanswered " + Describe(info));

@@ -60,6 +60,7 @@ MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PostToTask(Task& t, const MSG& m) {
+  NoteActivity();
   if (t.dead || t.posted.size() >= t.queueSize) return false;
   t.posted.push_back(m);
   t.qsNew |= QS_POSTMESSAGE;
@@ -89,7 +90,8 @@ bool FindMessage(Task& t, const Filter& f, bool remove, MSG* out) {
       return true;
     }
     if (Timer* tm = DueTimer(t, f)) {
-      *out = MakeMsg(tm->hwnd, WM_TIMER, WPARAM(tm->id), LPARAM(reinterpret_cast<intptr_t>(tm->proc)));
+      *out =
+          MakeMsg(tm->hwnd, WM_TIMER, WPARAM(tm->id), LPARAM(reinterpret_cast<intptr_t>(tm->proc)));
       if (remove) tm->base = Elapsed();
       return true;
     }
@@ -292,6 +294,7 @@ bool ServeSent(Task& t) {
     }
     if (still && still->sender) S()->directed = still->sender;
     any = true;
+    NoteActivity();
   }
   return any;
 }
@@ -330,7 +333,9 @@ void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     std::snprintf(name, sizeof name, "0x%04X", unsigned(msg));
     msgName = name;
   }
-  std::fprintf(s->trace, "%s %" PRIu32 " task=%04X hwnd=%04X class=\"%s\" text=\"%s\" %s %04X %08" PRIX64 "\n",
+  std::fprintf(s->trace,
+               "%s %" PRIu32 " task=%04X hwnd=%04X class=\"%s\" text=\"%s\" %s %04X %08" PRIX64
+               "\n",
                kind, Ticks(), unsigned(CurrentTask()), unsigned(hwnd), cls, text, msgName,
                unsigned(wParam), uint64_t(uintptr_t(lParam)));
   std::fflush(s->trace);
@@ -359,6 +364,7 @@ BOOL GetMessage(MSG* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax) {
     ServeSent(*t);
     if (FindMessage(*t, f, true, lpmsg)) {
       NoteRead(*t, *lpmsg);
+      NoteActivity();
       return lpmsg->message != WM_QUIT;
     }
     if (t->unwinding) {
@@ -379,6 +385,7 @@ BOOL PeekMessage(MSG* lpmsg, HWND hwnd, UINT uMsgFilterMin, UINT uMsgFilterMax, 
   ServeSent(*t);
   if (FindMessage(*t, f, (fuRemove & PM_REMOVE) != 0, lpmsg)) {
     NoteRead(*t, *lpmsg);
+    NoteActivity();
     return TRUE;
   }
   if (fuRemove & PM_NOYIELD) return FALSE;
@@ -449,13 +456,13 @@ LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (!WindowExists(hwnd)) return 0;
+  NoteActivity();
   TraceMessage("send", hwnd, uMsg, wParam, lParam);
   Task* self = Self();
   Task* receiver = FindTask(TaskOfWindow(hwnd));
   // Same task, a window without a live task, or a task that is being torn
   // down (the others may be gone): a direct call.
-  if (!receiver || receiver->dead || receiver == self || (self && self->unwinding) ||
-      S()->probing)
+  if (!receiver || receiver->dead || receiver == self || (self && self->unwinding) || S()->probing)
     return CallProc(hwnd, uMsg, wParam, lParam);
   return SendToTask(*receiver, hwnd, uMsg, wParam, lParam, nullptr);
 }
@@ -527,6 +534,7 @@ BOOL SetMessageQueue(int cMsg) {
 
 LRESULT DispatchMessage(const MSG* lpmsg) {
   if (!lpmsg || !S()) return 0;
+  NoteActivity();
   if (lpmsg->message == WM_TIMER && lpmsg->lParam != 0) {
     auto proc = reinterpret_cast<TIMERPROC>(lpmsg->lParam);
     // Only a timer that still exists calls its procedure.
@@ -547,6 +555,7 @@ LRESULT DispatchMessage(const MSG* lpmsg) {
 UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
   State* s = S();
   if (!s || ShouldFail("SetTimer")) return 0;
+  NoteActivity();
   HTASK task = CurrentTask();
   if (hwnd) {
     if (!WindowExists(hwnd)) return 0;
@@ -580,6 +589,7 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
 BOOL KillTimer(HWND hwnd, UINT idTimer) {
   State* s = S();
   if (!s) return FALSE;
+  NoteActivity();
   for (auto it = s->timers.begin(); it != s->timers.end(); ++it) {
     if (it->hwnd == hwnd && it->id == idTimer) {
       s->timers.erase(it);

@@ -4,6 +4,7 @@
 // result every time.
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -40,7 +41,7 @@ bool Ready(Task& t) {
     case Wait::Get:
       return HasMessage(t, t.filter);
     case Wait::Poll:
-      return S()->epoch != t.pollEpoch || Elapsed() != t.pollTime || TaskHasWork(t);
+      return S()->epoch != t.pollEpoch || S()->timeStep != t.pollStep || TaskHasWork(t);
     case Wait::Reply:
       return t.waitingFor == nullptr || t.waitingFor->done;
   }
@@ -134,6 +135,8 @@ void TaskMain(Task* t) {
                             t->start.showCommand);
     } catch (const TaskUnwind&) {
       code = 0;
+    } catch (const TaskExit& e) {
+      code = e.code;
     } catch (...) {
       code = -1;
       RecordFailure("task " + std::to_string(t->handle) + " ended by an exception");
@@ -192,16 +195,35 @@ void YieldOnce(Task& t) {
     Task* o = FindTask(h);
     if (o && o != &t && Ready(*o)) othersReady = true;
   }
-  // A task that yields to ready tasks is busy and comes back after them; a
-  // task alone polls, and waits until time moves or another task acts.
-  t.wait = othersReady ? Wait::None : Wait::Poll;
+  // A task that yields to ready tasks is busy and comes back after them.
+  if (othersReady) {
+    t.wait = Wait::None;
+    SwitchOut(t);
+    t.lastPoll = PollStamp{t.activity, s.epoch, s.timeStep, true};
+    return;
+  }
+  // Alone, the first empty poll returns at once (the caller may act on
+  // it, as a modal loop does); a poll that finds the world unchanged since
+  // the last one waits until time moves or another task acts.
+  PollStamp now{t.activity, s.epoch, s.timeStep, true};
+  if (!(now == t.lastPoll)) {
+    t.lastPoll = now;
+    return;
+  }
+  t.wait = Wait::Poll;
   t.pollEpoch = s.epoch;
-  t.pollTime = Elapsed();
+  t.pollStep = s.timeStep;
   SwitchOut(t);
+  t.lastPoll = PollStamp{t.activity, s.epoch, s.timeStep, true};
+}
+
+void NoteActivity() {
+  if (tl_task) ++tl_task->activity;
 }
 
 bool RunOne() {
-  if (!S() || !S()->harnessLock) return false;
+  // Only the harness thread schedules; a task that asks is ignored.
+  if (!S() || !S()->harnessLock || tl_task) return false;
   Task* t = PickReady();
   if (!t) return false;
   Resume(*t);
@@ -237,6 +259,10 @@ uint64_t NextTimerDue() {
 
 bool RunSpan(uint64_t ms, bool pollSteps, const std::function<bool()>* done) {
   State& s = *S();
+  if (tl_task) {
+    RecordFailure("the session was run from inside a task");
+    return false;
+  }
   uint64_t deadline = Elapsed() + ms;
   RunUntilIdleLocked();
   for (;;) {
@@ -251,6 +277,7 @@ bool RunSpan(uint64_t ms, bool pollSteps, const std::function<bool()>* done) {
       if (due < next) next = std::max(due, now + 1);
     }
     s.virtualMs = next;
+    ++s.timeStep;
     RunUntilIdleLocked();
   }
 }
@@ -286,6 +313,11 @@ uint64_t Elapsed() {
 }
 
 // ---- hooks ----------------------------------------------------------------
+
+[[noreturn]] void EndCurrentTask(int exitCode) {
+  if (!tl_task) std::abort();  // only a task can end itself
+  throw TaskExit{exitCode};
+}
 
 HTASK CurrentTask() { return tl_task ? tl_task->handle : 0; }
 
@@ -330,8 +362,8 @@ int64_t LocalTimeMs() {
   State* s = S();
   if (s && s->hostClock) {
     auto now = std::chrono::system_clock::now();
-    int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch())
-                     .count();
+    int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     std::time_t secs = std::time_t(ms / 1000);
     std::tm local{};
     localtime_r(&secs, &local);

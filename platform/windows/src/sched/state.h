@@ -40,8 +40,8 @@ __attribute__((weak)) HMODULE RegisterProgramModule(const std::string& name,
                                                     const std::string& dosPath,
                                                     const uint8_t* resources, size_t size,
                                                     HINSTANCE* instance, HINSTANCE* prevInstance);
-__attribute__((weak)) HTASK StartProgram(const std::string& dosPath,
-                                         const std::string& commandLine, uint16_t showCommand);
+__attribute__((weak)) HTASK StartProgram(const std::string& dosPath, const std::string& commandLine,
+                                         uint16_t showCommand);
 }  // namespace kernel
 namespace files {
 __attribute__((weak)) void OnTaskCreated(HTASK task, HTASK parent);
@@ -63,6 +63,19 @@ namespace win16::sched {
 // Thrown inside a blocked task when the session ends; caught at the top of
 // the task's own thread.
 struct TaskUnwind {};
+// Thrown by EndCurrentTask; caught at the top of the task's thread.
+struct TaskExit {
+  int code;
+};
+
+// What a polling task saw at its last empty poll.
+struct PollStamp {
+  uint64_t activity = 0;
+  uint64_t epoch = 0;
+  uint64_t timeStep = 0;
+  bool valid = false;
+  bool operator==(const PollStamp&) const = default;
+};
 
 enum class Wait {
   None,   // ready: new, or let others run once
@@ -82,7 +95,7 @@ struct SentMsg {
   UINT msg = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  HTASK sender = 0;  // 0: the harness
+  HTASK sender = 0;          // 0: the harness
   std::function<void()> fn;  // RunInTask instead of a message
   LRESULT result = 0;
   bool done = false;
@@ -98,7 +111,9 @@ struct Task {
   Wait wait = Wait::None;
   Filter filter;
   uint64_t pollEpoch = 0;
-  uint64_t pollTime = 0;
+  uint64_t pollStep = 0;
+  uint64_t activity = 0;  // messages sent, posted, read, dispatched; timers set
+  PollStamp lastPoll;
   SentMsg* waitingFor = nullptr;
 
   std::deque<MSG> posted;
@@ -162,6 +177,9 @@ struct State {
 
   bool hostClock = false;
   uint64_t virtualMs = 0;
+  // Counts the harness's moves of the clock; a polling task waits for the
+  // next one (on the host clock too, where time moves by itself).
+  uint64_t timeStep = 0;
   uint32_t startTick = 0;
   std::chrono::steady_clock::time_point bootTime;
 
@@ -234,6 +252,8 @@ void TeardownTasks();
 void SwitchOut(Task& t);
 // Empty PeekMessage and Yield: let the others run once.
 void YieldOnce(Task& t);
+// The calling task did something a polling loop could be waiting for.
+void NoteActivity();
 
 // Clock.
 uint64_t Elapsed();

@@ -69,22 +69,21 @@ static ClassRec* ClassOfWindow(HWND hwnd) {
 using namespace win16::user;
 
 ATOM RegisterClass(const WNDCLASS* wc) {
-  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc)
-    return 0;
+  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) return 0;
   if (win16::ShouldFail("RegisterClass")) return 0;
   return RegisterClassImpl(wc);
 }
 
 ATOM win16::user::RegisterClassImpl(const WNDCLASS* wc) {
-  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc)
-    return 0;
+  if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) return 0;
   if (wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 1024 || wc->cbWndExtra > 1024)
     return 0;
   std::string upper = Upper(wc->lpszClassName);
   if (upper.empty() || upper.size() > 255) return 0;
   HMODULE module = 0;
   if (wc->hInstance) {
-    module = (&win16::kernel::ModuleOfInstance) ? win16::kernel::ModuleOfInstance(wc->hInstance) : 0;
+    module =
+        (&win16::kernel::ModuleOfInstance) ? win16::kernel::ModuleOfInstance(wc->hInstance) : 0;
     if (!module) module = wc->hInstance;
   }
   bool global = !module || (wc->style & CS_GLOBALCLASS);
@@ -163,14 +162,22 @@ WORD GetClassWord(HWND hwnd, int index) {
     return v;
   }
   switch (index) {
-    case GCW_HBRBACKGROUND: return c->wc.hbrBackground;
-    case GCW_HCURSOR: return c->wc.hCursor;
-    case GCW_HICON: return c->wc.hIcon;
-    case GCW_HMODULE: return c->module;
-    case GCW_CBWNDEXTRA: return WORD(c->wc.cbWndExtra);
-    case GCW_CBCLSEXTRA: return WORD(c->wc.cbClsExtra);
-    case GCW_STYLE: return c->wc.style;
-    case GCW_ATOM: return c->atom;
+    case GCW_HBRBACKGROUND:
+      return c->wc.hbrBackground;
+    case GCW_HCURSOR:
+      return c->wc.hCursor;
+    case GCW_HICON:
+      return c->wc.hIcon;
+    case GCW_HMODULE:
+      return c->module;
+    case GCW_CBWNDEXTRA:
+      return WORD(c->wc.cbWndExtra);
+    case GCW_CBCLSEXTRA:
+      return WORD(c->wc.cbClsExtra);
+    case GCW_STYLE:
+      return c->wc.style;
+    case GCW_ATOM:
+      return c->atom;
   }
   return 0;
 }
@@ -185,11 +192,20 @@ WORD SetClassWord(HWND hwnd, int index, WORD value) {
     return old;
   }
   switch (index) {
-    case GCW_HBRBACKGROUND: c->wc.hbrBackground = value; break;
-    case GCW_HCURSOR: c->wc.hCursor = value; break;
-    case GCW_HICON: c->wc.hIcon = value; break;
-    case GCW_STYLE: c->wc.style = value; break;
-    default: return 0;
+    case GCW_HBRBACKGROUND:
+      c->wc.hbrBackground = value;
+      break;
+    case GCW_HCURSOR:
+      c->wc.hCursor = value;
+      break;
+    case GCW_HICON:
+      c->wc.hIcon = value;
+      break;
+    case GCW_STYLE:
+      c->wc.style = value;
+      break;
+    default:
+      return 0;
   }
   return old;
 }
@@ -224,8 +240,10 @@ LPARAM GetClassLong(HWND hwnd, int index) {
   if (!c) return 0;
   if (index >= 0) return GetLongSlot(c->extra, c->longs, index);
   switch (index) {
-    case GCL_WNDPROC: return LPARAM(c->wc.lpfnWndProc);
-    case GCL_MENUNAME: return LPARAM(c->wc.lpszMenuName);
+    case GCL_WNDPROC:
+      return LPARAM(c->wc.lpfnWndProc);
+    case GCL_MENUNAME:
+      return LPARAM(c->wc.lpszMenuName);
   }
   return 0;
 }

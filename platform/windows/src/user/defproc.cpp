@@ -174,12 +174,24 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
-        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
-        case SC_NEXTWINDOW: NextTopLevel(hwnd, false); return 0;
-        case SC_PREVWINDOW: NextTopLevel(hwnd, true); return 0;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_MINIMIZE);
+          return 0;
+        case SC_MAXIMIZE:
+          ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+          return 0;
+        case SC_RESTORE:
+          ShowWindow(hwnd, SW_RESTORE);
+          return 0;
+        case SC_CLOSE:
+          Send(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_NEXTWINDOW:
+          NextTopLevel(hwnd, false);
+          return 0;
+        case SC_PREVWINDOW:
+          NextTopLevel(hwnd, true);
+          return 0;
         case SC_MOUSEMENU:
         case SC_KEYMENU:
           if (&win16::res::TrackMenuBar) win16::res::TrackMenuBar(hwnd, wParam & 0xFFF0, lParam);
@@ -215,16 +227,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         WPARAM type = (w->style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
                       : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED
                                                  : SIZE_RESTORED;
-        LPARAM size = (w->style & WS_MINIMIZE)
-                          ? 0
-                          : MAKELPARAM(w->client.right - w->client.left,
-                                       w->client.bottom - w->client.top);
+        LPARAM size = (w->style & WS_MINIMIZE) ? 0
+                                               : MAKELPARAM(w->client.right - w->client.left,
+                                                            w->client.bottom - w->client.top);
         Send(hwnd, WM_SIZE, type, size);
         if (!(w = W(hwnd))) return 0;
       }
       if (!(wp->flags & SWP_NOMOVE))
-        Send(hwnd, WM_MOVE, 0,
-             MAKELPARAM(w->rc.left + w->client.left, w->rc.top + w->client.top));
+        Send(hwnd, WM_MOVE, 0, MAKELPARAM(w->rc.left + w->client.left, w->rc.top + w->client.top));
       return 0;
     }
     case WM_NCLBUTTONDOWN: {
@@ -233,14 +243,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case HTCAPTION:
           if (IsTopLevel(w)) SetActiveWindow(hwnd);
           return 0;
-        case HTMINBUTTON: Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); return 0;
+        case HTMINBUTTON:
+          Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+          return 0;
         case HTMAXBUTTON:
           Send(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
           return 0;
         case HTSYSMENU:
-        case HTMENU: Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam); return 0;
+        case HTMENU:
+          Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+          return 0;
         case HTVSCROLL:
-        case HTHSCROLL: return ScrollBarClick(hwnd, int16_t(wParam), pt);
+        case HTHSCROLL:
+          return ScrollBarClick(hwnd, int16_t(wParam), pt);
       }
       return 0;
     }

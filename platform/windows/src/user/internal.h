@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/handle_table.h"
-#include "win16/faults.h"
 #include "internal/hooks.h"
+#include "win16/faults.h"
 #include "windows.h"
 
 // Other areas' calls that the window manager can live without while they
@@ -24,8 +24,8 @@ int GetRgnBox(HRGN rgn, RECT* rc) __attribute__((weak));
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) __attribute__((weak));
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) __attribute__((weak));
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) __attribute__((weak));
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-            DWORD rop) __attribute__((weak));
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
+    __attribute__((weak));
 COLORREF SetTextColor(HDC hdc, COLORREF color) __attribute__((weak));
 COLORREF SetBkColor(HDC hdc, COLORREF color) __attribute__((weak));
 HMENU LoadMenu(HINSTANCE hInstance, LPCSTR name) __attribute__((weak));
@@ -33,6 +33,7 @@ BOOL SetMenu(HWND hwnd, HMENU hMenu) __attribute__((weak));
 BOOL AppendMenu(HMENU hMenu, UINT flags, UINT idNewItem, LPCSTR lpNewItem) __attribute__((weak));
 BOOL DeleteMenu(HMENU hMenu, UINT idItem, UINT flags) __attribute__((weak));
 BOOL CheckMenuItem(HMENU hMenu, UINT idItem, UINT check) __attribute__((weak));
+int GetMenuItemCount(HMENU hMenu) __attribute__((weak));
 namespace win16::sched {
 HTASK CurrentTask() __attribute__((weak));
 void OnWindowDestroyed(HWND hwnd) __attribute__((weak));
@@ -147,7 +148,12 @@ bool PtIn(const RECT& r, POINT p);
 void SubtractRect(std::vector<RECT>* list, const RECT& cut);
 
 // Painting helpers used by window positioning.
-void InvalidateScreenArea(const RECT& screen, HWND skipTree);
+// Invalidates what lies under a screen rect: in every window but the
+// skipped tree, or only in `onlyTree`.
+void InvalidateScreenArea(const RECT& screen, HWND skipTree, HWND onlyTree = 0);
+// A window raised above `above` (its former upper siblings) repaints what
+// they covered.
+void RepaintCoveredParts(HWND hwnd, const std::vector<HWND>& above);
 void InvalidateWhole(HWND hwnd, bool withChildren);
 void PaintDesktopArea(const RECT& screen);
 

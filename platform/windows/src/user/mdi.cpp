@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "user/internal.h"
 
@@ -20,6 +21,8 @@ struct MdiClient {
   HWND active = 0;
   std::vector<HWND> kids;  // kids[i] has id idFirst + i
   int cascade = 0;
+  size_t listed = 0;       // children listed in the window menu
+  bool separator = false;  // the window menu has our separator at its end
 };
 
 std::map<HWND, MdiClient>& Clients() {
@@ -45,6 +48,35 @@ std::vector<HWND> ZOrdered(HWND client, MdiClient* st) {
   return out;
 }
 
+// The window menu lists the first nine children ("&1 Title"), after a
+// separator, with the active one checked.
+void ClearWindowMenu(MdiClient* st) {
+  if (!st->windowMenu || !&DeleteMenu) return;
+  for (size_t i = 0; i < st->listed; ++i)
+    DeleteMenu(st->windowMenu, UINT(st->idFirst + i), MF_BYCOMMAND);
+  st->listed = 0;
+  if (st->separator && &GetMenuItemCount) {
+    int n = GetMenuItemCount(st->windowMenu);
+    if (n > 0) DeleteMenu(st->windowMenu, UINT(n - 1), MF_BYPOSITION);
+  }
+  st->separator = false;
+}
+
+void ListWindows(HWND client) {
+  MdiClient* st = ClientOf(client);
+  if (!st || !st->windowMenu || !&AppendMenu) return;
+  ClearWindowMenu(st);
+  if (st->kids.empty()) return;
+  st->separator = AppendMenu(st->windowMenu, MF_SEPARATOR, 0, nullptr) != 0;
+  for (size_t i = 0; i < st->kids.size() && i < 9; ++i) {
+    char title[64] = {};
+    GetWindowText(st->kids[i], title, sizeof title);
+    std::string text = "&" + std::to_string(i + 1) + " " + title;
+    UINT flags = MF_STRING | (st->kids[i] == st->active ? MF_CHECKED : 0);
+    if (AppendMenu(st->windowMenu, flags, UINT(st->idFirst + i), text.c_str())) st->listed = i + 1;
+  }
+}
+
 void Activate(HWND client, HWND child) {
   MdiClient* st = ClientOf(client);
   if (!st || child == st->active) return;
@@ -66,6 +98,7 @@ void Activate(HWND client, HWND child) {
   SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   Send(child, WM_NCACTIVATE, TRUE, 0);
   Send(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
+  ListWindows(client);
   HWND top = TopLevelOf(client);
   if (W(child) && top && top == GetActiveWindow()) SetFocus(child);
 }
@@ -91,9 +124,9 @@ HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
     cy = cr.bottom * 3 / 4;
   }
   UINT id = UINT(st->idFirst + st->kids.size());
-  HWND child = CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE), x, y,
-                              cx, cy, client, HMENU(id), mcs->hOwner,
-                              const_cast<MDICREATESTRUCT*>(mcs));
+  HWND child =
+      CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE), x, y, cx, cy,
+                     client, HMENU(id), mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
   if (!child || !(st = ClientOf(client))) return 0;
   st->kids.push_back(child);
   bool max = (DWORD(mcs->style) & WS_MAXIMIZE) != 0;
@@ -125,6 +158,7 @@ void Destroy(HWND client, HWND child) {
       if ((st = ClientOf(client))) st->active = 0;
     }
   }
+  if ((st = ClientOf(client))) ClearWindowMenu(st);
   if (!(st = ClientOf(client))) return;
   // Ids stay contiguous: the last child takes the freed id.
   auto it = std::find(st->kids.begin(), st->kids.end(), child);
@@ -137,6 +171,7 @@ void Destroy(HWND client, HWND child) {
     st->kids.pop_back();
   }
   DestroyWindow(child);
+  ListWindows(client);
 }
 
 void Next(HWND client, HWND child, bool previous) {
@@ -272,7 +307,11 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                        SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
       }
-      if ((st = ClientOf(hwnd)) && windowMenu) st->windowMenu = windowMenu;
+      if ((st = ClientOf(hwnd)) && windowMenu && windowMenu != st->windowMenu) {
+        ClearWindowMenu(st);
+        st->windowMenu = windowMenu;
+        ListWindows(hwnd);
+      }
       return LRESULT(old);
     }
     case WM_SIZE:
@@ -375,12 +414,24 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return Send(GetParent(client), WM_MENUCHAR, wParam, lParam);
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
-        case SC_NEXTWINDOW: Send(client, WM_MDINEXT, hwnd, 0); return 0;
-        case SC_PREVWINDOW: Send(client, WM_MDINEXT, hwnd, 1); return 0;
-        case SC_MAXIMIZE: Send(client, WM_MDIMAXIMIZE, hwnd, 0); return 0;
-        case SC_RESTORE: Send(client, WM_MDIRESTORE, hwnd, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_SHOWMINNOACTIVE); return 0;
-        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_NEXTWINDOW:
+          Send(client, WM_MDINEXT, hwnd, 0);
+          return 0;
+        case SC_PREVWINDOW:
+          Send(client, WM_MDINEXT, hwnd, 1);
+          return 0;
+        case SC_MAXIMIZE:
+          Send(client, WM_MDIMAXIMIZE, hwnd, 0);
+          return 0;
+        case SC_RESTORE:
+          Send(client, WM_MDIRESTORE, hwnd, 0);
+          return 0;
+        case SC_MINIMIZE:
+          ShowWindow(hwnd, SW_SHOWMINNOACTIVE);
+          return 0;
+        case SC_CLOSE:
+          Send(hwnd, WM_CLOSE, 0, 0);
+          return 0;
         case SC_MOUSEMENU:
         case SC_KEYMENU:
           return Send(TopLevelOf(hwnd), WM_SYSCOMMAND, wParam, lParam);

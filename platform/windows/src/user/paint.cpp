@@ -111,7 +111,7 @@ void InvalidateWhole(HWND hwnd, bool withChildren) {
     if (W(h) && (W(h)->style & WS_VISIBLE)) InvalidateWhole(h, true);
 }
 
-void InvalidateScreenArea(const RECT& screen, HWND skipTree) {
+void InvalidateScreenArea(const RECT& screen, HWND skipTree, HWND onlyTree) {
   if (RectEmpty(screen)) return;
   std::vector<HWND> all;
   S().windows.ForEach([&](uint16_t h, WindowRec&) { all.push_back(h); });
@@ -119,6 +119,7 @@ void InvalidateScreenArea(const RECT& screen, HWND skipTree) {
     WindowRec* w = W(h);
     if (!w || h == S().desktop || w->destroying) continue;
     if (skipTree && IsAncestor(skipTree, h)) continue;
+    if (onlyTree && !IsAncestor(onlyTree, h)) continue;
     if (!IsWindowVisible(h)) continue;
     RECT ws = WindowScreenRect(w);
     RECT i = Intersect(ws, screen);
@@ -131,7 +132,18 @@ void InvalidateScreenArea(const RECT& screen, HWND skipTree) {
     }
     if (!RectEmpty(ic)) AddUpdate(w, Offset(ic, -cs.left, -cs.top), true);
   }
-  PaintDesktopArea(screen);
+  if (!onlyTree) PaintDesktopArea(screen);
+}
+
+void RepaintCoveredParts(HWND hwnd, const std::vector<HWND>& above) {
+  WindowRec* w = W(hwnd);
+  if (!w || !IsWindowVisible(hwnd)) return;
+  RECT mine = WindowScreenRect(w);
+  for (HWND h : above) {
+    WindowRec* o = W(h);
+    if (!o || h == hwnd || !(o->style & WS_VISIBLE)) continue;
+    InvalidateScreenArea(Intersect(mine, WindowScreenRect(o)), 0, hwnd);
+  }
 }
 
 void HideCaretForPaint(WindowRec* w);
@@ -302,8 +314,8 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* lprcScroll, const RECT*
   if (!RectEmpty(dst) && IsWindowVisible(hwnd) && &GetDC && &BitBlt && &ReleaseDC) {
     HDC dc = GetDC(hwnd);
     if (dc) {
-      BitBlt(dc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, dc,
-             dst.left - dx, dst.top - dy, SRCCOPY);
+      BitBlt(dc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, dc, dst.left - dx,
+             dst.top - dy, SRCCOPY);
       ReleaseDC(hwnd, dc);
     }
   }

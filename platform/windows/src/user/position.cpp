@@ -57,10 +57,12 @@ void ActivateWindow(HWND hwnd, int how) {
     return;
   }
   WindowRec* desk = W(Desktop());
-  bool onTop = !desk->children.empty() && desk->children.front() == hwnd;
-  if (!onTop) {
+  auto& sibs = desk->children;
+  auto at = std::find(sibs.begin(), sibs.end(), hwnd);
+  if (at != sibs.begin() && at != sibs.end()) {
+    std::vector<HWND> above(sibs.begin(), at);
     LinkAt(w, HWND_TOP);
-    if (IsWindowVisible(hwnd)) InvalidateWhole(hwnd, true);
+    RepaintCoveredParts(hwnd, above);
   }
   if (WindowRec* o = W(w->owner)) o->lastActivePopup = hwnd;
   Send(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -113,8 +115,8 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     nr.bottom = int16_t(nr.top + std::max<int>(0, wp.cy));
   }
   bool moved = nr.left != oldRc.left || nr.top != oldRc.top;
-  bool sized =
-      (nr.right - nr.left) != (oldRc.right - oldRc.left) || (nr.bottom - nr.top) != (oldRc.bottom - oldRc.top);
+  bool sized = (nr.right - nr.left) != (oldRc.right - oldRc.left) ||
+               (nr.bottom - nr.top) != (oldRc.bottom - oldRc.top);
   w->rc = nr;
   RECT oldClient = w->client;
   if (sized || (flags & SWP_FRAMECHANGED)) RecalcClient(w);
@@ -123,6 +125,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   bool clientSized = (oldClient.right - oldClient.left) != (w->client.right - w->client.left) ||
                      (oldClient.bottom - oldClient.top) != (w->client.bottom - w->client.top);
   bool zChanged = false;
+  std::vector<HWND> raisedOver;  // former upper siblings
   if (!(flags & SWP_NOZORDER)) {
     if (wp.hwndInsertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
     if (wp.hwndInsertAfter == HWND_NOTOPMOST) w->exStyle &= ~DWORD(WS_EX_TOPMOST);
@@ -130,11 +133,15 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     std::vector<HWND> before = p ? p->children : std::vector<HWND>{};
     LinkAt(w, wp.hwndInsertAfter);
     zChanged = p && before != p->children;
+    if (zChanged) {
+      auto at = std::find(before.begin(), before.end(), hwnd);
+      if (at != before.end()) raisedOver.assign(before.begin(), at);
+    }
   }
   if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (flags & SWP_HIDEWINDOW) w->style &= ~DWORD(WS_VISIBLE);
   bool nowVis = IsWindowVisible(hwnd);
-  bool changed = moved || sized || zChanged || wasVis != nowVis || (flags & SWP_FRAMECHANGED);
+  bool changed = moved || sized || wasVis != nowVis || (flags & SWP_FRAMECHANGED);
   if (!(flags & SWP_NOREDRAW) && changed) {
     if (wasVis) {
       std::vector<RECT> uncovered{oldScreen};
@@ -142,6 +149,17 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
       for (const RECT& r : uncovered) InvalidateScreenArea(r, hwnd);
     }
     if (nowVis) InvalidateWhole(hwnd, true);
+  } else if (!(flags & SWP_NOREDRAW) && zChanged && nowVis) {
+    // Only raised: what the windows it now covers had hidden of it. A
+    // window lowered uncovers the ones now above it.
+    RepaintCoveredParts(hwnd, raisedOver);
+    if (WindowRec* p = W(w->parent)) {
+      auto& now = p->children;
+      auto at = std::find(now.begin(), now.end(), hwnd);
+      for (auto it = now.begin(); it != at; ++it)
+        if (std::find(raisedOver.begin(), raisedOver.end(), *it) == raisedOver.end())
+          RepaintCoveredParts(*it, {hwnd});
+    }
   }
   WINDOWPOS done = wp;
   done.x = nr.left;
@@ -221,8 +239,8 @@ RECT MaximizedRectOf(HWND hwnd) {
     int fr = -f.left;
     mmi.ptMaxSize = POINT{int16_t(pw + 2 * fr), int16_t(ph + 2 * fr)};
     mmi.ptMaxPosition = POINT{int16_t(-fr), int16_t(-fr)};
-    mmi.ptMinTrackSize = POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)),
-                               int16_t(GetSystemMetrics(SM_CYMINTRACK))};
+    mmi.ptMinTrackSize =
+        POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)), int16_t(GetSystemMetrics(SM_CYMINTRACK))};
     mmi.ptMaxTrackSize = mmi.ptMaxSize;
     Send(hwnd, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
     return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y,
@@ -235,6 +253,8 @@ RECT MaximizedRectOf(HWND hwnd) {
 
 }  // namespace win16::user
 
+// The Z order stays (children keep their tab order); activating a
+// top-level window brings it to the top.
 BOOL ShowWindow(HWND hwnd, int cmd) {
   WindowRec* w = W(hwnd);
   if (!w || hwnd == S().desktop) return FALSE;
@@ -250,8 +270,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!x) return;
     x->style = (x->style & ~DWORD(WS_MINIMIZE | WS_MAXIMIZE)) | state;
     // A state change must reach WM_SIZE even when the size stays.
-    SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_FRAMECHANGED | extra);
+    SetWindowPos(hwnd, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_FRAMECHANGED | SWP_NOZORDER | extra);
   };
   switch (cmd) {
     case SW_HIDE:
@@ -275,9 +295,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         RECT r = IconRect(w);
         setState(WS_MINIMIZE, r, SWP_SHOWWINDOW | (activate ? 0 : noact));
       } else {
-        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                         (activate ? 0 : noact));
+        SetWindowPos(
+            hwnd, 0, 0, 0, 0, 0,
+            SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activate ? 0 : noact));
       }
       if (cmd == SW_MINIMIZE && !child && S().active == hwnd) ActivateOtherThan(hwnd);
       if (S().focus && IsAncestor(hwnd, S().focus) && S().focus != hwnd) SetFocus(hwnd);
@@ -295,8 +315,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         RECT r = MaximizedRectOf(hwnd);
         setState(WS_MAXIMIZE, r, SWP_SHOWWINDOW | (child ? noact : 0));
       } else {
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (child ? noact : 0));
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (child ? noact : 0));
       }
       return wasVisible;
     }
@@ -310,8 +330,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         RECT r = w->normal;
         setState(0, r, SWP_SHOWWINDOW | (activate ? 0 : noact));
       } else {
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | (activate ? 0 : noact));
+        SetWindowPos(
+            hwnd, 0, 0, 0, 0, 0,
+            SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activate ? 0 : noact));
       }
       return wasVisible;
     }
@@ -320,10 +341,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: {
       if (!sendShow(true)) return wasVisible;
       bool activate = cmd == SW_SHOW && !child;
-      SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
-                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE |
-                       ((activate || (cmd == SW_SHOW && child)) ? 0 : noact) |
-                       (cmd == SW_SHOWNA ? SWP_NOZORDER : 0));
+      SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+                       ((activate || (cmd == SW_SHOW && child)) ? 0 : noact));
       return wasVisible;
     }
   }
@@ -425,7 +445,8 @@ HWND WindowFromPoint(POINT pt) {
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   WindowRec* p = W(parent);
   if (!p) return 0;
-  RECT c{0, 0, int16_t(p->client.right - p->client.left), int16_t(p->client.bottom - p->client.top)};
+  RECT c{0, 0, int16_t(p->client.right - p->client.left),
+         int16_t(p->client.bottom - p->client.top)};
   if (!PtIn(c, pt)) return 0;
   for (HWND h : p->children)
     if (W(h) && PtIn(W(h)->rc, pt)) return h;
@@ -475,7 +496,8 @@ void VisibleRects(HWND hwnd, bool clientOnly, std::vector<RECT>* out) {
   WindowRec* w = W(hwnd);
   if (!w || !IsWindowVisible(hwnd)) return;
   RECT base = clientOnly ? ClientScreenRect(w) : WindowScreenRect(w);
-  for (WindowRec* a = W(w->parent); a; a = W(a->parent)) base = Intersect(base, ClientScreenRect(a));
+  for (WindowRec* a = W(w->parent); a; a = W(a->parent))
+    base = Intersect(base, ClientScreenRect(a));
   if (RectEmpty(base)) return;
   std::vector<RECT> list{base};
   for (WindowRec* c = w; c && W(c->parent); c = W(c->parent)) {

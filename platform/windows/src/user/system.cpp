@@ -127,45 +127,84 @@ using win16::user::W;
 int GetSystemMetrics(int index) {
   UserState& s = S();
   switch (index) {
-    case SM_CXSCREEN: return s.screenW;
-    case SM_CYSCREEN: return s.screenH;
-    case SM_CXVSCROLL: return 17;
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 20;
-    case SM_CXBORDER: return 1;
-    case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: return 4;
-    case SM_CYDLGFRAME: return 4;
-    case SM_CYVTHUMB: return 17;
-    case SM_CXHTHUMB: return 17;
-    case SM_CXICON: return 32;
-    case SM_CYICON: return 32;
-    case SM_CXCURSOR: return 32;
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 18;
-    case SM_CXFULLSCREEN: return s.screenW;
-    case SM_CYFULLSCREEN: return s.screenH - 20;
-    case SM_CYKANJIWINDOW: return 0;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_CYVSCROLL: return 17;
-    case SM_CXHSCROLL: return 17;
-    case SM_DEBUG: return 0;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: return 100;
-    case SM_CYMIN: return 28;
-    case SM_CXSIZE: return 18;
-    case SM_CYSIZE: return 18;
-    case SM_CXFRAME: return 4;
-    case SM_CYFRAME: return 4;
-    case SM_CXMINTRACK: return 100;
-    case SM_CYMINTRACK: return 28;
-    case SM_CXDOUBLECLK: return 4;
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CXICONSPACING: return 64;
-    case SM_CYICONSPACING: return 64;
-    case SM_MENUDROPALIGNMENT: return 0;
-    case SM_PENWINDOWS: return 0;
-    case SM_DBCSENABLED: return 0;
+    case SM_CXSCREEN:
+      return s.screenW;
+    case SM_CYSCREEN:
+      return s.screenH;
+    case SM_CXVSCROLL:
+      return 17;
+    case SM_CYHSCROLL:
+      return 17;
+    case SM_CYCAPTION:
+      return 20;
+    case SM_CXBORDER:
+      return 1;
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+      return 4;
+    case SM_CYDLGFRAME:
+      return 4;
+    case SM_CYVTHUMB:
+      return 17;
+    case SM_CXHTHUMB:
+      return 17;
+    case SM_CXICON:
+      return 32;
+    case SM_CYICON:
+      return 32;
+    case SM_CXCURSOR:
+      return 32;
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CYMENU:
+      return 18;
+    case SM_CXFULLSCREEN:
+      return s.screenW;
+    case SM_CYFULLSCREEN:
+      return s.screenH - 20;
+    case SM_CYKANJIWINDOW:
+      return 0;
+    case SM_MOUSEPRESENT:
+      return 1;
+    case SM_CYVSCROLL:
+      return 17;
+    case SM_CXHSCROLL:
+      return 17;
+    case SM_DEBUG:
+      return 0;
+    case SM_SWAPBUTTON:
+      return 0;
+    case SM_CXMIN:
+      return 100;
+    case SM_CYMIN:
+      return 28;
+    case SM_CXSIZE:
+      return 18;
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXFRAME:
+      return 4;
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXMINTRACK:
+      return 100;
+    case SM_CYMINTRACK:
+      return 28;
+    case SM_CXDOUBLECLK:
+      return 4;
+    case SM_CYDOUBLECLK:
+      return 4;
+    case SM_CXICONSPACING:
+      return 64;
+    case SM_CYICONSPACING:
+      return 64;
+    case SM_MENUDROPALIGNMENT:
+      return 0;
+    case SM_PENWINDOWS:
+      return 0;
+    case SM_DBCSENABLED:
+      return 0;
   }
   return 0;
 }

@@ -199,7 +199,8 @@ static void Layout(DWORD style, DWORD exStyle, bool menu, bool iconic, const REC
   if (c.bottom < c.top) c.bottom = c.top;
   if (v) out->vScroll = RECT{c.right, int16_t(top), int16_t(c.right + sv), c.bottom};
   if (hz) out->hScroll = RECT{int16_t(f), c.bottom, c.right, int16_t(c.bottom + sh)};
-  if (v && hz) out->sizeBox = RECT{c.right, c.bottom, int16_t(c.right + sv), int16_t(c.bottom + sh)};
+  if (v && hz)
+    out->sizeBox = RECT{c.right, c.bottom, int16_t(c.right + sv), int16_t(c.bottom + sh)};
   out->client = c;
 }
 
@@ -274,8 +275,7 @@ using win16::user::W;
 // ---- creation and destruction ---------------------------------------------
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int cx, int cy, HWND hwndParent, HMENU hmenu, HINSTANCE instance,
-                    void* param) {
+                    int cx, int cy, HWND hwndParent, HMENU hmenu, HINSTANCE instance, void* param) {
   HWND desktop = Desktop();
   if (win16::ShouldFail("CreateWindow")) return 0;
   ClassRec* cls = FindClass(className, instance);
@@ -361,8 +361,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     int fx = -frameRect.left, fy = -frameRect.left;
     mmi.ptMaxSize = POINT{int16_t(s.screenW + 2 * fx), int16_t(s.screenH + 2 * fy)};
     mmi.ptMaxPosition = POINT{int16_t(-fx), int16_t(-fy)};
-    mmi.ptMinTrackSize = POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)),
-                               int16_t(GetSystemMetrics(SM_CYMINTRACK))};
+    mmi.ptMinTrackSize =
+        POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)), int16_t(GetSystemMetrics(SM_CYMINTRACK))};
     mmi.ptMaxTrackSize = POINT{int16_t(mmi.ptMaxSize.x), int16_t(mmi.ptMaxSize.y)};
     Send(hwnd, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
     if (!W(hwnd)) return 0;
@@ -561,10 +561,14 @@ HWND GetWindow(HWND hwnd, UINT rel) {
   auto it = std::find(v.begin(), v.end(), hwnd);
   if (it == v.end()) return 0;
   switch (rel) {
-    case GW_HWNDFIRST: return v.front();
-    case GW_HWNDLAST: return v.back();
-    case GW_HWNDNEXT: return (it + 1) == v.end() ? 0 : *(it + 1);
-    case GW_HWNDPREV: return it == v.begin() ? 0 : *(it - 1);
+    case GW_HWNDFIRST:
+      return v.front();
+    case GW_HWNDLAST:
+      return v.back();
+    case GW_HWNDNEXT:
+      return (it + 1) == v.end() ? 0 : *(it + 1);
+    case GW_HWNDPREV:
+      return it == v.begin() ? 0 : *(it - 1);
   }
   return 0;
 }
@@ -714,9 +718,12 @@ WORD GetWindowWord(HWND hwnd, int off) {
     return v;
   }
   switch (off) {
-    case GWW_HINSTANCE: return w->instance;
-    case GWW_HWNDPARENT: return GetParent(hwnd);
-    case GWW_ID: return (w->style & WS_CHILD) ? w->menu : 0;
+    case GWW_HINSTANCE:
+      return w->instance;
+    case GWW_HWNDPARENT:
+      return GetParent(hwnd);
+    case GWW_ID:
+      return (w->style & WS_CHILD) ? w->menu : 0;
   }
   return 0;
 }
@@ -731,7 +738,9 @@ WORD SetWindowWord(HWND hwnd, int off, WORD v) {
     return old;
   }
   switch (off) {
-    case GWW_HINSTANCE: w->instance = v; return old;
+    case GWW_HINSTANCE:
+      w->instance = v;
+      return old;
     case GWW_HWNDPARENT:
       if (w->style & WS_CHILD) return 0;
       w->owner = v;
@@ -748,9 +757,12 @@ LPARAM GetWindowLong(HWND hwnd, int off) {
   if (!w) return 0;
   if (off >= 0) return GetLongSlot(w->extra, w->longs, off);
   switch (off) {
-    case GWL_WNDPROC: return LPARAM(w->proc);
-    case GWL_STYLE: return LPARAM(LONG(w->style));
-    case GWL_EXSTYLE: return LPARAM(LONG(w->exStyle));
+    case GWL_WNDPROC:
+      return LPARAM(w->proc);
+    case GWL_STYLE:
+      return LPARAM(LONG(w->style));
+    case GWL_EXSTYLE:
+      return LPARAM(LONG(w->exStyle));
   }
   return 0;
 }
@@ -765,8 +777,12 @@ LPARAM SetWindowLong(HWND hwnd, int off, LPARAM v) {
       if (!v) return 0;
       w->proc = reinterpret_cast<WNDPROC>(v);
       return old;
-    case GWL_STYLE: w->style = DWORD(uintptr_t(v)); return old;
-    case GWL_EXSTYLE: w->exStyle = DWORD(uintptr_t(v)); return old;
+    case GWL_STYLE:
+      w->style = DWORD(uintptr_t(v));
+      return old;
+    case GWL_EXSTYLE:
+      w->exStyle = DWORD(uintptr_t(v));
+      return old;
   }
   return 0;
 }
