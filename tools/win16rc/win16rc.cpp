@@ -26,43 +26,195 @@ using win16::resfmt::Ref;
 using Bytes = std::vector<uint8_t>;
 
 // ---- constants the scripts may name -------------------------------------
-#define C(n) {#n, uint32_t(uintptr_t(n))}
+#define C(n) \
+  { #n, uint32_t(uintptr_t(n)) }
 const std::map<std::string, uint32_t> kConstants = {
-    C(WS_OVERLAPPED), C(WS_POPUP), C(WS_CHILD), C(WS_MINIMIZE), C(WS_VISIBLE), C(WS_DISABLED),
-    C(WS_CLIPSIBLINGS), C(WS_CLIPCHILDREN), C(WS_MAXIMIZE), C(WS_CAPTION), C(WS_BORDER),
-    C(WS_DLGFRAME), C(WS_VSCROLL), C(WS_HSCROLL), C(WS_SYSMENU), C(WS_THICKFRAME), C(WS_GROUP),
-    C(WS_TABSTOP), C(WS_MINIMIZEBOX), C(WS_MAXIMIZEBOX), C(WS_OVERLAPPEDWINDOW),
-    C(WS_POPUPWINDOW), C(WS_CHILDWINDOW), C(WS_SIZEBOX), C(WS_ICONIC), C(WS_TILED),
-    C(WS_EX_DLGMODALFRAME), C(WS_EX_NOPARENTNOTIFY), C(WS_EX_TOPMOST), C(WS_EX_ACCEPTFILES),
-    C(WS_EX_TRANSPARENT), C(DS_ABSALIGN), C(DS_SYSMODAL), C(DS_LOCALEDIT), C(DS_SETFONT),
-    C(DS_MODALFRAME), C(DS_NOIDLEMSG), C(BS_PUSHBUTTON), C(BS_DEFPUSHBUTTON), C(BS_CHECKBOX),
-    C(BS_AUTOCHECKBOX), C(BS_RADIOBUTTON), C(BS_3STATE), C(BS_AUTO3STATE), C(BS_GROUPBOX),
-    C(BS_USERBUTTON), C(BS_AUTORADIOBUTTON), C(BS_OWNERDRAW), C(BS_LEFTTEXT), C(ES_LEFT),
-    C(ES_CENTER), C(ES_RIGHT), C(ES_MULTILINE), C(ES_UPPERCASE), C(ES_LOWERCASE),
-    C(ES_PASSWORD), C(ES_AUTOVSCROLL), C(ES_AUTOHSCROLL), C(ES_NOHIDESEL), C(ES_OEMCONVERT),
-    C(ES_READONLY), C(ES_WANTRETURN), C(SS_LEFT), C(SS_CENTER), C(SS_RIGHT), C(SS_ICON),
-    C(SS_BLACKRECT), C(SS_GRAYRECT), C(SS_WHITERECT), C(SS_BLACKFRAME), C(SS_GRAYFRAME),
-    C(SS_WHITEFRAME), C(SS_USERITEM), C(SS_SIMPLE), C(SS_LEFTNOWORDWRAP), C(SS_NOPREFIX),
-    C(LBS_NOTIFY), C(LBS_SORT), C(LBS_NOREDRAW), C(LBS_MULTIPLESEL), C(LBS_OWNERDRAWFIXED),
-    C(LBS_OWNERDRAWVARIABLE), C(LBS_HASSTRINGS), C(LBS_USETABSTOPS), C(LBS_NOINTEGRALHEIGHT),
-    C(LBS_MULTICOLUMN), C(LBS_WANTKEYBOARDINPUT), C(LBS_EXTENDEDSEL), C(LBS_DISABLENOSCROLL),
-    C(LBS_STANDARD), C(CBS_SIMPLE), C(CBS_DROPDOWN), C(CBS_DROPDOWNLIST), C(CBS_OWNERDRAWFIXED),
-    C(CBS_OWNERDRAWVARIABLE), C(CBS_AUTOHSCROLL), C(CBS_OEMCONVERT), C(CBS_SORT),
-    C(CBS_HASSTRINGS), C(CBS_NOINTEGRALHEIGHT), C(CBS_DISABLENOSCROLL), C(SBS_HORZ),
-    C(SBS_VERT), C(SBS_TOPALIGN), C(SBS_LEFTALIGN), C(SBS_BOTTOMALIGN), C(SBS_RIGHTALIGN),
-    C(SBS_SIZEBOX), C(IDOK), C(IDCANCEL), C(IDABORT), C(IDRETRY), C(IDIGNORE), C(IDYES),
-    C(IDNO), C(VK_BACK), C(VK_TAB), C(VK_CLEAR), C(VK_RETURN), C(VK_SHIFT), C(VK_CONTROL),
-    C(VK_MENU), C(VK_PAUSE), C(VK_CAPITAL), C(VK_ESCAPE), C(VK_SPACE), C(VK_PRIOR), C(VK_NEXT),
-    C(VK_END), C(VK_HOME), C(VK_LEFT), C(VK_UP), C(VK_RIGHT), C(VK_DOWN), C(VK_SELECT),
-    C(VK_PRINT), C(VK_EXECUTE), C(VK_SNAPSHOT), C(VK_INSERT), C(VK_DELETE), C(VK_HELP),
-    C(VK_NUMPAD0), C(VK_NUMPAD1), C(VK_NUMPAD2), C(VK_NUMPAD3), C(VK_NUMPAD4), C(VK_NUMPAD5),
-    C(VK_NUMPAD6), C(VK_NUMPAD7), C(VK_NUMPAD8), C(VK_NUMPAD9), C(VK_MULTIPLY), C(VK_ADD),
-    C(VK_SEPARATOR), C(VK_SUBTRACT), C(VK_DECIMAL), C(VK_DIVIDE), C(VK_F1), C(VK_F2), C(VK_F3),
-    C(VK_F4), C(VK_F5), C(VK_F6), C(VK_F7), C(VK_F8), C(VK_F9), C(VK_F10), C(VK_F11),
-    C(VK_F12), C(VK_F13), C(VK_F14), C(VK_F15), C(VK_F16), C(VK_NUMLOCK), C(VK_SCROLL),
-    C(VS_FF_DEBUG), C(VS_FF_PRERELEASE), C(VS_FF_PATCHED), C(VS_FF_PRIVATEBUILD),
-    C(VS_FF_INFOINFERRED), C(VS_FF_SPECIALBUILD), C(VS_FFI_FILEFLAGSMASK),
-    C(VOS_DOS_WINDOWS16), C(VFT_UNKNOWN), C(VFT_APP), C(VFT_DLL),
+    C(WS_OVERLAPPED),
+    C(WS_POPUP),
+    C(WS_CHILD),
+    C(WS_MINIMIZE),
+    C(WS_VISIBLE),
+    C(WS_DISABLED),
+    C(WS_CLIPSIBLINGS),
+    C(WS_CLIPCHILDREN),
+    C(WS_MAXIMIZE),
+    C(WS_CAPTION),
+    C(WS_BORDER),
+    C(WS_DLGFRAME),
+    C(WS_VSCROLL),
+    C(WS_HSCROLL),
+    C(WS_SYSMENU),
+    C(WS_THICKFRAME),
+    C(WS_GROUP),
+    C(WS_TABSTOP),
+    C(WS_MINIMIZEBOX),
+    C(WS_MAXIMIZEBOX),
+    C(WS_OVERLAPPEDWINDOW),
+    C(WS_POPUPWINDOW),
+    C(WS_CHILDWINDOW),
+    C(WS_SIZEBOX),
+    C(WS_ICONIC),
+    C(WS_TILED),
+    C(WS_EX_DLGMODALFRAME),
+    C(WS_EX_NOPARENTNOTIFY),
+    C(WS_EX_TOPMOST),
+    C(WS_EX_ACCEPTFILES),
+    C(WS_EX_TRANSPARENT),
+    C(DS_ABSALIGN),
+    C(DS_SYSMODAL),
+    C(DS_LOCALEDIT),
+    C(DS_SETFONT),
+    C(DS_MODALFRAME),
+    C(DS_NOIDLEMSG),
+    C(BS_PUSHBUTTON),
+    C(BS_DEFPUSHBUTTON),
+    C(BS_CHECKBOX),
+    C(BS_AUTOCHECKBOX),
+    C(BS_RADIOBUTTON),
+    C(BS_3STATE),
+    C(BS_AUTO3STATE),
+    C(BS_GROUPBOX),
+    C(BS_USERBUTTON),
+    C(BS_AUTORADIOBUTTON),
+    C(BS_OWNERDRAW),
+    C(BS_LEFTTEXT),
+    C(ES_LEFT),
+    C(ES_CENTER),
+    C(ES_RIGHT),
+    C(ES_MULTILINE),
+    C(ES_UPPERCASE),
+    C(ES_LOWERCASE),
+    C(ES_PASSWORD),
+    C(ES_AUTOVSCROLL),
+    C(ES_AUTOHSCROLL),
+    C(ES_NOHIDESEL),
+    C(ES_OEMCONVERT),
+    C(ES_READONLY),
+    C(ES_WANTRETURN),
+    C(SS_LEFT),
+    C(SS_CENTER),
+    C(SS_RIGHT),
+    C(SS_ICON),
+    C(SS_BLACKRECT),
+    C(SS_GRAYRECT),
+    C(SS_WHITERECT),
+    C(SS_BLACKFRAME),
+    C(SS_GRAYFRAME),
+    C(SS_WHITEFRAME),
+    C(SS_USERITEM),
+    C(SS_SIMPLE),
+    C(SS_LEFTNOWORDWRAP),
+    C(SS_NOPREFIX),
+    C(LBS_NOTIFY),
+    C(LBS_SORT),
+    C(LBS_NOREDRAW),
+    C(LBS_MULTIPLESEL),
+    C(LBS_OWNERDRAWFIXED),
+    C(LBS_OWNERDRAWVARIABLE),
+    C(LBS_HASSTRINGS),
+    C(LBS_USETABSTOPS),
+    C(LBS_NOINTEGRALHEIGHT),
+    C(LBS_MULTICOLUMN),
+    C(LBS_WANTKEYBOARDINPUT),
+    C(LBS_EXTENDEDSEL),
+    C(LBS_DISABLENOSCROLL),
+    C(LBS_STANDARD),
+    C(CBS_SIMPLE),
+    C(CBS_DROPDOWN),
+    C(CBS_DROPDOWNLIST),
+    C(CBS_OWNERDRAWFIXED),
+    C(CBS_OWNERDRAWVARIABLE),
+    C(CBS_AUTOHSCROLL),
+    C(CBS_OEMCONVERT),
+    C(CBS_SORT),
+    C(CBS_HASSTRINGS),
+    C(CBS_NOINTEGRALHEIGHT),
+    C(CBS_DISABLENOSCROLL),
+    C(SBS_HORZ),
+    C(SBS_VERT),
+    C(SBS_TOPALIGN),
+    C(SBS_LEFTALIGN),
+    C(SBS_BOTTOMALIGN),
+    C(SBS_RIGHTALIGN),
+    C(SBS_SIZEBOX),
+    C(IDOK),
+    C(IDCANCEL),
+    C(IDABORT),
+    C(IDRETRY),
+    C(IDIGNORE),
+    C(IDYES),
+    C(IDNO),
+    C(VK_BACK),
+    C(VK_TAB),
+    C(VK_CLEAR),
+    C(VK_RETURN),
+    C(VK_SHIFT),
+    C(VK_CONTROL),
+    C(VK_MENU),
+    C(VK_PAUSE),
+    C(VK_CAPITAL),
+    C(VK_ESCAPE),
+    C(VK_SPACE),
+    C(VK_PRIOR),
+    C(VK_NEXT),
+    C(VK_END),
+    C(VK_HOME),
+    C(VK_LEFT),
+    C(VK_UP),
+    C(VK_RIGHT),
+    C(VK_DOWN),
+    C(VK_SELECT),
+    C(VK_PRINT),
+    C(VK_EXECUTE),
+    C(VK_SNAPSHOT),
+    C(VK_INSERT),
+    C(VK_DELETE),
+    C(VK_HELP),
+    C(VK_NUMPAD0),
+    C(VK_NUMPAD1),
+    C(VK_NUMPAD2),
+    C(VK_NUMPAD3),
+    C(VK_NUMPAD4),
+    C(VK_NUMPAD5),
+    C(VK_NUMPAD6),
+    C(VK_NUMPAD7),
+    C(VK_NUMPAD8),
+    C(VK_NUMPAD9),
+    C(VK_MULTIPLY),
+    C(VK_ADD),
+    C(VK_SEPARATOR),
+    C(VK_SUBTRACT),
+    C(VK_DECIMAL),
+    C(VK_DIVIDE),
+    C(VK_F1),
+    C(VK_F2),
+    C(VK_F3),
+    C(VK_F4),
+    C(VK_F5),
+    C(VK_F6),
+    C(VK_F7),
+    C(VK_F8),
+    C(VK_F9),
+    C(VK_F10),
+    C(VK_F11),
+    C(VK_F12),
+    C(VK_F13),
+    C(VK_F14),
+    C(VK_F15),
+    C(VK_F16),
+    C(VK_NUMLOCK),
+    C(VK_SCROLL),
+    C(VS_FF_DEBUG),
+    C(VS_FF_PRERELEASE),
+    C(VS_FF_PATCHED),
+    C(VS_FF_PRIVATEBUILD),
+    C(VS_FF_INFOINFERRED),
+    C(VS_FF_SPECIALBUILD),
+    C(VS_FFI_FILEFLAGSMASK),
+    C(VOS_DOS_WINDOWS16),
+    C(VFT_UNKNOWN),
+    C(VFT_APP),
+    C(VFT_DLL),
 };
 #undef C
 
@@ -240,13 +392,27 @@ class Lexer {
             char e = t[i + 1];
             i += 2;
             switch (e) {
-              case 'n': raw.push_back('\n'); break;
-              case 't': raw.push_back('\t'); break;
-              case 'r': raw.push_back('\r'); break;
-              case 'a': raw.push_back('\a'); break;
-              case '0': raw.push_back('\0'); break;
-              case '"': raw.push_back('"'); break;
-              case '\\': raw.push_back('\\'); break;
+              case 'n':
+                raw.push_back('\n');
+                break;
+              case 't':
+                raw.push_back('\t');
+                break;
+              case 'r':
+                raw.push_back('\r');
+                break;
+              case 'a':
+                raw.push_back('\a');
+                break;
+              case '0':
+                raw.push_back('\0');
+                break;
+              case '"':
+                raw.push_back('"');
+                break;
+              case '\\':
+                raw.push_back('\\');
+                break;
               case 'x': {
                 int v = 0, n = 0;
                 while (n < 2 && i < t.size() && isxdigit(uint8_t(t[i]))) {
@@ -259,7 +425,8 @@ class Lexer {
                 hexBytes_.insert(raw.size() - 1);
                 break;
               }
-              default: Error(line, std::string("unknown escape \\") + e);
+              default:
+                Error(line, std::string("unknown escape \\") + e);
             }
             continue;
           }
@@ -598,8 +765,8 @@ class Parser {
       StringTable();
       return;
     }
-    static const char* kKinds[] = {"MENU",   "ACCELERATORS", "DIALOG",      "ICON", "CURSOR",
-                                   "BITMAP", "VERSIONINFO",  "RCDATA"};
+    static const char* kKinds[] = {"MENU",   "ACCELERATORS", "DIALOG",      "ICON",
+                                   "CURSOR", "BITMAP",       "VERSIONINFO", "RCDATA"};
     // "KIND name ..." or the classic "name KIND ...".
     for (const char* k : kKinds) {
       if (IsWord(k) && Peek(1).kind != Tok::End && !(Peek(1).kind == Tok::Punct)) {
@@ -700,13 +867,20 @@ class Parser {
     uint16_t f = 0;
     for (;;) {
       Comma();
-      if (IsWord("GRAYED")) f |= MF_GRAYED;
-      else if (IsWord("INACTIVE")) f |= MF_DISABLED;
-      else if (IsWord("CHECKED")) f |= MF_CHECKED;
-      else if (IsWord("MENUBARBREAK")) f |= MF_MENUBARBREAK;
-      else if (IsWord("MENUBREAK")) f |= MF_MENUBREAK;
-      else if (IsWord("HELP")) f |= MF_HELP;
-      else return f;
+      if (IsWord("GRAYED"))
+        f |= MF_GRAYED;
+      else if (IsWord("INACTIVE"))
+        f |= MF_DISABLED;
+      else if (IsWord("CHECKED"))
+        f |= MF_CHECKED;
+      else if (IsWord("MENUBARBREAK"))
+        f |= MF_MENUBARBREAK;
+      else if (IsWord("MENUBREAK"))
+        f |= MF_MENUBREAK;
+      else if (IsWord("HELP"))
+        f |= MF_HELP;
+      else
+        return f;
       ++p_;
     }
   }
@@ -751,13 +925,20 @@ class Parser {
       bool ascii = false;
       for (;;) {
         Comma();
-        if (IsWord("VIRTKEY")) flags |= FVIRTKEY;
-        else if (IsWord("ASCII")) ascii = true;
-        else if (IsWord("SHIFT")) flags |= FSHIFT;
-        else if (IsWord("CONTROL")) flags |= FCONTROL;
-        else if (IsWord("ALT")) flags |= FALT;
-        else if (IsWord("NOINVERT")) flags |= FNOINVERT;
-        else break;
+        if (IsWord("VIRTKEY"))
+          flags |= FVIRTKEY;
+        else if (IsWord("ASCII"))
+          ascii = true;
+        else if (IsWord("SHIFT"))
+          flags |= FSHIFT;
+        else if (IsWord("CONTROL"))
+          flags |= FCONTROL;
+        else if (IsWord("ALT"))
+          flags |= FALT;
+        else if (IsWord("NOINVERT"))
+          flags |= FNOINVERT;
+        else
+          break;
         ++p_;
       }
       if (ascii && (flags & FVIRTKEY)) Error(line, "ASCII and VIRTKEY together");
@@ -815,11 +996,22 @@ class Parser {
     it.cy = int16_t(Word());
   }
 
+  // The written style is OR-ed onto the default; a control type written in
+  // it (BS_, SS_, CBS_ type field) replaces the default's type.
   void OptionalStyle(Item& it) {
-    if (Accept(",")) {
-      auto v = Expr(it.style);
-      if (v) it.style = *v;
-    }
+    if (!Accept(",")) return;
+    uint32_t mask = it.classByte == 0x85                             ? 0x3u
+                    : (it.classByte == 0x80 || it.classByte == 0x82) ? 0xFu
+                                                                     : 0u;
+    size_t start = p_;
+    int errors = g_errors;
+    auto own = Expr(0);
+    p_ = start;
+    g_errors = errors;
+    auto v = Expr(it.style);
+    if (!v) return;
+    it.style = *v;
+    if (own && (*own & mask)) it.style = (it.style & ~mask) | (*own & mask);
   }
 
   bool DialogAttribute(uint32_t* style, bool* haveStyle, std::string* caption, bool* haveCaption,

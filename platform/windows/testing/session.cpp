@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,10 @@ struct Session::Impl {
 };
 
 Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
+  if (S()) {
+    std::fprintf(stderr, "win16: a second session in one process\n");
+    std::abort();
+  }
   sched::CreateState();
   sched::State& s = *S();
   s.hostClock = options.hostClock;
@@ -145,6 +150,10 @@ void Session::RunInTask(HTASK task, const std::function<void()>& fn) {
   sched::Task* t = sched::FindTask(task);
   if (!t || t->dead) {
     sched::RecordFailure("RunInTask: task " + std::to_string(task) + " is not running");
+    return;
+  }
+  if (t == sched::Self()) {
+    fn();
     return;
   }
   sched::SentMsg m;

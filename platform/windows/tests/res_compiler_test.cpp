@@ -2,6 +2,7 @@
 // beside this test), the index reader's refusal of hostile bytes, the
 // dialog template parser on truncated input, and the compiler's errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "../src/res/res_internal.h"
@@ -71,29 +71,77 @@ TEST(ResCompiler, BinaryFormsMatchTheWindowsLayout) {
       {"string block 2: escapes and UTF-8 stored as 1252", RT_STRING, MAKEINTRESOURCE(2),
        B().b(0).b(3).raw("A\tB", 3).b(4).raw("Caf\xE9", 4).zeros(13).v},
       {"menu with pop-up, separator, flags and MF_END", RT_MENU, MAKEINTRESOURCE(1),
-       B().w(0).w(0)
-           .w(MF_POPUP).s("&File")
-           .w(0).w(100).s("&New")
-           .w(0).w(0).s("")
-           .w(MF_GRAYED | MF_END).w(101).s("E&xit")
-           .w(MF_HELP | MF_END).w(102).s("&Help")
+       B().w(0)
+           .w(0)
+           .w(MF_POPUP)
+           .s("&File")
+           .w(0)
+           .w(100)
+           .s("&New")
+           .w(0)
+           .w(0)
+           .s("")
+           .w(MF_GRAYED | MF_END)
+           .w(101)
+           .s("E&xit")
+           .w(MF_HELP | MF_END)
+           .w(102)
+           .s("&Help")
            .v},
       {"named menu", RT_MENU, "LOWER", B().w(0).w(0).w(MF_CHECKED | MF_END).w(1).s("x").v},
       {"accelerators", RT_ACCELERATOR, MAKEINTRESOURCE(2),
-       B().b(0).w(3).w(200)
-           .b(FVIRTKEY | FSHIFT).w(VK_F4).w(201)
-           .b(0).w('a').w(202)
-           .b(FVIRTKEY | FCONTROL | FALT | FLASTENTRY).w('N').w(203)
+       B().b(0)
+           .w(3)
+           .w(200)
+           .b(FVIRTKEY | FSHIFT)
+           .w(VK_F4)
+           .w(201)
+           .b(0)
+           .w('a')
+           .w(202)
+           .b(FVIRTKEY | FCONTROL | FALT | FLASTENTRY)
+           .w('N')
+           .w(203)
            .v},
       {"dialog with font, shorthand and custom-class controls", RT_DIALOG, MAKEINTRESOURCE(3),
-       B().d(WS_POPUP | WS_CAPTION | DS_SETFONT).b(3).w(10).w(20).w(100).w(50)
-           .b(0).b(0).s("T").w(8).s("Helv")
-           .w(1).w(2).w(30).w(12).w(IDOK).d(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
-           .b(0x80).s("OK").b(0)
-           .w(3).w(4).w(50).w(12).w(10).d(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL)
-           .b(0x81).s("").b(0)
-           .w(5).w(6).w(7).w(8).w(11).d(WS_CHILD | WS_VISIBLE | 0x1234)
-           .s("MyClass").s("c").b(0)
+       B().d(WS_POPUP | WS_CAPTION | DS_SETFONT)
+           .b(3)
+           .w(10)
+           .w(20)
+           .w(100)
+           .w(50)
+           .b(0)
+           .b(0)
+           .s("T")
+           .w(8)
+           .s("Helv")
+           .w(1)
+           .w(2)
+           .w(30)
+           .w(12)
+           .w(IDOK)
+           .d(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON)
+           .b(0x80)
+           .s("OK")
+           .b(0)
+           .w(3)
+           .w(4)
+           .w(50)
+           .w(12)
+           .w(10)
+           .d(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL)
+           .b(0x81)
+           .s("")
+           .b(0)
+           .w(5)
+           .w(6)
+           .w(7)
+           .w(8)
+           .w(11)
+           .d(WS_CHILD | WS_VISIBLE | 0x1234)
+           .s("MyClass")
+           .s("c")
+           .b(0)
            .v},
   };
   for (const FormCase& c : cases) {
@@ -102,15 +150,28 @@ TEST(ResCompiler, BinaryFormsMatchTheWindowsLayout) {
   }
 }
 
+TEST(ResCompiler, WrittenControlTypeReplacesTheShorthandDefault) {
+  Bytes t = Resource(RT_DIALOG, MAKEINTRESOURCE(4));
+  win16::res::DialogTemplate d;
+  ASSERT_TRUE(win16::res::ParseDialogTemplate(t.data(), t.size(), &d));
+  ASSERT_EQ(d.items.size(), 3u);
+  EXPECT_EQ(d.items[0].style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT);
+  EXPECT_EQ(d.items[1].style, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW);
+  EXPECT_EQ(d.items[2].style, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_SIMPLE);
+}
+
 TEST(ResCompiler, NamesMatchByIdHashNumberAndCaseInsensitiveString) {
   Found f;
   const LPCSTR found[] = {"lower", "Lower", "LOWER"};
-  for (LPCSTR n : found) EXPECT_TRUE(FindInBlob(win16_resources, win16_resources_size, RT_MENU, n, &f)) << n;
+  for (LPCSTR n : found)
+    EXPECT_TRUE(FindInBlob(win16_resources, win16_resources_size, RT_MENU, n, &f)) << n;
   EXPECT_TRUE(FindInBlob(win16_resources, win16_resources_size, "#4", "#1", &f));
   EXPECT_TRUE(FindInBlob(win16_resources, win16_resources_size, RT_DIALOG, "#3", &f));
   const LPCSTR missing[] = {"lowe", "lowerx", "#", "#x1", "#70000", "1"};
-  for (LPCSTR n : missing) EXPECT_FALSE(FindInBlob(win16_resources, win16_resources_size, RT_MENU, n, &f)) << n;
-  EXPECT_FALSE(FindInBlob(win16_resources, win16_resources_size, RT_DIALOG, MAKEINTRESOURCE(1), &f));
+  for (LPCSTR n : missing)
+    EXPECT_FALSE(FindInBlob(win16_resources, win16_resources_size, RT_MENU, n, &f)) << n;
+  EXPECT_FALSE(
+      FindInBlob(win16_resources, win16_resources_size, RT_DIALOG, MAKEINTRESOURCE(1), &f));
 }
 
 TEST(ResCompiler, VersionInfoCarriesFixedInfoAndStrings) {
@@ -165,17 +226,29 @@ TEST(ResIndex, HostileBytesAreRefused) {
       {"unknown version", [](Bytes& b) { b[4] = 2; }},
       {"total size beyond the buffer", [](Bytes& b) { Put32At(b, 8, uint32_t(b.size() + 1)); }},
       {"total size below the header", [](Bytes& b) { Put32At(b, 8, 4); }},
-      {"entry count beyond the total", [](Bytes& b) { b[6] = 0xFF; b[7] = 0xFF; }},
-      {"data offset beyond the total", [&](Bytes& b) { Put32At(b, e0 + 8, uint32_t(b.size() + 4)); }},
+      {"entry count beyond the total",
+       [](Bytes& b) {
+         b[6] = 0xFF;
+         b[7] = 0xFF;
+       }},
+      {"data offset beyond the total",
+       [&](Bytes& b) { Put32At(b, e0 + 8, uint32_t(b.size() + 4)); }},
       {"data size beyond the total", [&](Bytes& b) { Put32At(b, e0 + 12, 0xFFFFFFF0u); }},
-      {"offset + size wrapping", [&](Bytes& b) { Put32At(b, e0 + 8, 8); Put32At(b, e0 + 12, 0xFFFFFFFCu); }},
+      {"offset + size wrapping",
+       [&](Bytes& b) {
+         Put32At(b, e0 + 8, 8);
+         Put32At(b, e0 + 12, 0xFFFFFFFCu);
+       }},
       {"name offset beyond the total", [&](Bytes& b) { Put32At(b, e1 + 4, uint32_t(b.size())); }},
       {"id with stray high bits", [&](Bytes& b) { Put32At(b, e0, 0x80010006u); }},
-      {"name without its NUL", [&](Bytes& b) {
+      {"name without its NUL",
+       [&](Bytes& b) {
          b.resize(nameAt + 4);
          Put32At(b, 8, uint32_t(b.size()));
-         Put32At(b, e0 + 8, 0); Put32At(b, e0 + 12, 0);
-         Put32At(b, e1 + 8, 0); Put32At(b, e1 + 12, 0);
+         Put32At(b, e0 + 8, 0);
+         Put32At(b, e0 + 12, 0);
+         Put32At(b, e1 + 8, 0);
+         Put32At(b, e1 + 12, 0);
        }},
       {"empty name", [&](Bytes& b) { b[nameAt] = 0; }},
   };
@@ -244,13 +317,13 @@ TEST(ResCompilerErrors, BadScriptsFailTheBuild) {
   const char* bad[] = {
       "STRINGTABLE { 1, \"unterminated }",
       "STRINGTABLE { 1, \"bad \\q escape\" }",
-      "STRINGTABLE { 1, \"a\" 1, \"b\" }",                       // duplicate id
-      "STRINGTABLE { 70000, \"a\" }",                            // id too big
+      "STRINGTABLE { 1, \"a\" 1, \"b\" }",                        // duplicate id
+      "STRINGTABLE { 70000, \"a\" }",                             // id too big
       "STRINGTABLE { 1, \"\xE2\x82\xAC ok \xE2\x86\x92 not\" }",  // arrow has no 1252 form
       "MENU m { }",
       "MENU m { MENUITEM \"a\", 1 } MENU m { MENUITEM \"b\", 2 }",  // duplicate resource
       "ACCELERATORS a { \"^1\", 1 }",
-      "ACCELERATORS a { \"x\", 1, SHIFT }",                       // SHIFT needs VIRTKEY
+      "ACCELERATORS a { \"x\", 1, SHIFT }",  // SHIFT needs VIRTKEY
       "DIALOG 1 0, 0, 10, 10 { BOGUS 1, 2 }",
       "DIALOG 1 0, 0, 10, 10 { LTEXT \"a\", 1, 2, 3, 4, 5, UNKNOWN_STYLE }",
       "1 ICON \"../escape.ico\"",

@@ -151,6 +151,41 @@ TEST_F(SchedWindows, TeardownUnwindsASenderAndItsNestedReceiver) {
   }
 }
 
+// A task that ends while its WM_DESTROY handler waits for another task
+// that never answers: the session still ends cleanly.
+TEST_F(SchedWindows, TeardownFinishesATaskStuckInItsCleanUp) {
+  bool destroyed = false;
+  {
+    Session s;
+    HWND wb = 0;
+    s.StartTask("A", "C:\\A.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
+      MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_DESTROY) {
+          SendMessage(wb, kAsk, 0, 0);
+          destroyed = true;
+        }
+        return false;
+      });
+      while (!wb) Yield();
+      return 0;  // its window goes now
+    });
+    s.StartTask("B", "C:\\B.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
+      wb = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m != kAsk) return false;
+        MSG msg;
+        while (GetMessage(&msg, 0, 0, 0)) {
+        }
+        return true;
+      });
+      return Loop();
+    });
+    s.RunUntilIdle();
+    EXPECT_EQ(GetNumTasks(), 2);
+    EXPECT_FALSE(destroyed);
+  }
+  EXPECT_TRUE(destroyed);
+}
+
 TEST_F(SchedWindows, ReplyMessageLetsTheSenderGoOnFirst) {
   Session s;
   HWND wa = 0;
@@ -236,6 +271,7 @@ struct MouseLog {
           lines.push_back(buf);
           return true;
         case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
           std::snprintf(buf, sizeof buf, "nc %04X hit=%d", m, wp);
           lines.push_back(buf);
           return true;  // no move loop
@@ -335,6 +371,42 @@ TEST_F(SchedWindows, ClickOutsideTheClientAreaIsANonClientMessage) {
   s.RunUntilIdle();
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines.back(), "nc 00A1 hit=2");
+  // The caption takes double clicks though the class has no CS_DBLCLKS.
+  s.MouseUp(x, y);
+  s.MouseDown(x, y);
+  s.RunUntilIdle();
+  EXPECT_EQ(log.lines.back(), "nc 00A3 hit=2");
+}
+
+TEST_F(SchedWindows, MouseGoesToTheTaskUnderTheCursorOrHoldingTheCapture) {
+  Session s;
+  std::vector<std::string> got;
+  HWND wa = 0;
+  auto task = [&](std::string name, int x, HWND* out) {
+    return [&, name, x, out](HINSTANCE inst, HINSTANCE, char*, int) {
+      HWND w = MakeWindow(inst, WS_POPUP | WS_VISIBLE, x, 0, 100, 100,
+                          [&, name](HWND, UINT m, WPARAM, LPARAM lp, LRESULT*) {
+                            if (m == WM_MOUSEMOVE)
+                              got.push_back(name + " " + std::to_string(int16_t(LOWORD(lp))) +
+                                            " in " + std::to_string(GetCurrentTask()));
+                            return false;
+                          });
+      if (out) *out = w;
+      return Loop();
+    };
+  };
+  HTASK ta = s.StartTask("A", "C:\\A.EXE", task("a", 0, &wa));
+  HTASK tb = s.StartTask("B", "C:\\B.EXE", task("b", 200, nullptr));
+  s.RunUntilIdle();
+  s.MouseMove(10, 10);
+  s.MouseMove(210, 10);
+  s.RunUntilIdle();
+  s.RunInTask(ta, [&] { SetCapture(wa); });
+  s.MouseMove(220, 10);  // over B, captured by A
+  s.RunUntilIdle();
+  s.RunInTask(ta, [&] { ReleaseCapture(); });
+  std::string a = " in " + std::to_string(ta), b = " in " + std::to_string(tb);
+  EXPECT_EQ(got, (std::vector<std::string>{"a 10" + a, "b 10" + b, "a 220" + a}));
 }
 
 TEST_F(SchedWindows, BroadcastsReachEveryTopLevelWindow) {
@@ -359,6 +431,30 @@ TEST_F(SchedWindows, BroadcastsReachEveryTopLevelWindow) {
   SendMessage(HWND_BROADCAST, kAsk, 0, 0);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{"a post", "a send", "b post", "b send"}));
+}
+
+// A window's timer is known by (window, id): setting it again restarts it.
+TEST_F(SchedWindows, SettingAWindowTimerAgainRestartsIt) {
+  Session s;
+  std::vector<std::pair<UINT, DWORD>> fired;
+  HWND w = 0;
+  UINT ids[2] = {};
+  HTASK t = s.StartTask("A", "C:\\A.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
+    w = MakeWindow(inst, WS_POPUP, 0, 0, 10, 10, [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+      if (m == WM_TIMER) fired.push_back({wp, GetTickCount()});
+      return m == WM_TIMER;
+    });
+    ids[0] = SetTimer(w, 5, 100, nullptr);
+    ids[1] = SetTimer(w, 6, 250, nullptr);
+    return Loop();
+  });
+  s.RunUntilIdle();
+  s.Advance(50);
+  s.RunInTask(t, [&] { SetTimer(w, 5, 100, nullptr); });
+  s.Advance(200);
+  EXPECT_EQ(ids[0], 5);
+  EXPECT_EQ(ids[1], 6);
+  EXPECT_EQ(fired, (std::vector<std::pair<UINT, DWORD>>{{5, 150}, {5, 250}, {6, 250}}));
 }
 
 TEST_F(SchedWindows, DestroyingAWindowDropsItsTimersAndPostedMessages) {

@@ -91,6 +91,9 @@ TEST(UserMdi, CreateActivateAndGetActive) {
     EXPECT_EQ(GetTopWindow(m.client), a);
     SendMessage(m.client, WM_MDINEXT, 0, 0);
     EXPECT_EQ(LOWORD(SendMessage(m.client, WM_MDIGETACTIVE, 0, 0)), b);
+    // A click on the inactive child's caption activates it.
+    SendMessage(a, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    EXPECT_EQ(LOWORD(SendMessage(m.client, WM_MDIGETACTIVE, 0, 0)), a);
   });
 }
 
@@ -176,6 +179,50 @@ TEST(UserMdi, WindowMenuListsChildrenWithTheActiveChecked) {
     GetMenuString(menu, kFirstChild, text, sizeof text, MF_BYCOMMAND);
     EXPECT_STREQ(text, "&1 Beta") << "renumbered";
   });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserMdi, CtrlF6AndCtrlF4ThroughTranslateMDISysAccel) {
+  Session s;
+  Mdi m;
+  HWND a = 0, b = 0;
+  HTASK t = s.StartTask("APP", "C:\\APP.EXE", [&](HINSTANCE hi, HINSTANCE, char*, int) {
+    m = MakeFrame(hi);
+    a = NewChild(m.client, hi, "A");
+    b = NewChild(m.client, hi, "B");
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+      if (TranslateMDISysAccel(m.client, &msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    return 0;
+  });
+  s.RunUntilIdle();
+  ASSERT_TRUE(a && b);
+  auto active = [&] {
+    HWND h = 0;
+    s.RunInTask(t, [&] { h = LOWORD(SendMessage(m.client, WM_MDIGETACTIVE, 0, 0)); });
+    return h;
+  };
+  EXPECT_EQ(active(), b);
+  s.KeyDown(VK_CONTROL);
+  s.KeyDown(VK_F6);
+  s.KeyUp(VK_F6);
+  s.RunUntilIdle();
+  EXPECT_EQ(active(), a);
+  s.KeyDown(VK_F4);
+  s.KeyUp(VK_F4);
+  s.KeyUp(VK_CONTROL);
+  s.RunUntilIdle();
+  EXPECT_FALSE(IsWindow(a));
+  EXPECT_EQ(active(), b);
+  s.RunInTask(t, [] { PostQuitMessage(0); });
+  s.RunUntilIdle();
+  EXPECT_TRUE(s.Failures().empty());
 }
 
 }  // namespace

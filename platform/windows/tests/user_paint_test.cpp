@@ -351,7 +351,8 @@ TEST(UserPaint, SetSysColorsTellsTopLevelWindows) {
     COLORREF value[] = {RGB(1, 2, 3)};
     SetSysColors(1, which, value);
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(1, 2, 3));
-    EXPECT_EQ(Seen({WM_SYSCOLORCHANGE}), (std::vector<std::pair<HWND, UINT>>{{w, WM_SYSCOLORCHANGE}}));
+    EXPECT_EQ(Seen({WM_SYSCOLORCHANGE}),
+              (std::vector<std::pair<HWND, UINT>>{{w, WM_SYSCOLORCHANGE}}));
   });
 }
 

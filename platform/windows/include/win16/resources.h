@@ -187,7 +187,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL hAccel, MSG* msg);
 #define DS_MODALFRAME 0x80L
 #define DS_NOIDLEMSG 0x100L
 
-#define DLGWINDOWEXTRA 30  // window extra bytes of the "#32770" class
+#define DLGWINDOWEXTRA 30              // window extra bytes of the "#32770" class
 #define WC_DIALOG MAKEINTATOM(0x8002)  // also registered by name "#32770"
 
 #define DM_GETDEFID (WM_USER + 0)
@@ -251,8 +251,7 @@ LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND CreateDialog(HINSTANCE hInstance, LPCSTR name, HWND owner, DLGPROC proc);
 HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR name, HWND owner, DLGPROC proc,
                        LPARAM initParam);
-HWND CreateDialogIndirect(HINSTANCE hInstance, const void* dlgTemplate, HWND owner,
-                          DLGPROC proc);
+HWND CreateDialogIndirect(HINSTANCE hInstance, const void* dlgTemplate, HWND owner, DLGPROC proc);
 HWND CreateDialogIndirectParam(HINSTANCE hInstance, const void* dlgTemplate, HWND owner,
                                DLGPROC proc, LPARAM initParam);
 // Modal: disables the owner, runs its own loop until EndDialog (or until
@@ -265,8 +264,8 @@ int DialogBoxParam(HINSTANCE hInstance, LPCSTR name, HWND owner, DLGPROC proc, L
 int DialogBoxIndirect(HINSTANCE hInstance, HGLOBAL dlgTemplate, HWND owner, DLGPROC proc);
 int DialogBoxIndirectParam(HINSTANCE hInstance, HGLOBAL dlgTemplate, HWND owner, DLGPROC proc,
                            LPARAM initParam);
-int DialogBoxIndirectParam(HINSTANCE hInstance, const void* dlgTemplate, HWND owner,
-                           DLGPROC proc, LPARAM initParam);
+int DialogBoxIndirectParam(HINSTANCE hInstance, const void* dlgTemplate, HWND owner, DLGPROC proc,
+                           LPARAM initParam);
 void EndDialog(HWND hDlg, int result);
 // Dialog units -> pixels of this dialog's font.
 void MapDialogRect(HWND hDlg, RECT* rect);

@@ -64,7 +64,7 @@ typedef HANDLE HFONT;
 typedef HANDLE HRGN;
 typedef HANDLE HPALETTE;
 typedef HANDLE HRSRC;
-typedef HANDLE HFILE;
+typedef int16_t HFILE;  // DOS file handle; HFILE_ERROR is -1 as in Windows 3.1
 typedef HANDLE HDRVR;
 typedef uint16_t ATOM;
 typedef DWORD COLORREF;

@@ -12,6 +12,13 @@
 //   bits) and is returned while the bytes still match it.
 // - Scroll bar state (SB_HORZ, SB_VERT and, for scroll bar controls,
 //   SB_CTL) is kept by this area; a control reads it back to paint.
+// - New child windows go below their siblings (creation order is the tab
+//   order); new top-level windows go on top. ShowWindow keeps the Z order;
+//   activating a top-level window raises it.
+// - DefWindowProc's WM_CTLCOLOR returns a system colour brush value
+//   (COLOR_WINDOW + 1, COLOR_SCROLLBAR + 1) that FillRect understands.
+// - The MDI client lists its first nine children in the window menu
+//   ("&1 Title", after a separator) with the active one checked.
 #pragma once
 
 #include "win16/types.h"

@@ -23,8 +23,8 @@ void Notify(HWND h, UINT code) {
 
 HBRUSH CtlColor(HWND h, HDC hdc, int type) {
   HWND parent = GetParent(h);
-  HBRUSH b = parent ? HBRUSH(SendMessage(parent, WM_CTLCOLOR, WPARAM(hdc), MAKELPARAM(h, type)))
-                    : 0;
+  HBRUSH b =
+      parent ? HBRUSH(SendMessage(parent, WM_CTLCOLOR, WPARAM(hdc), MAKELPARAM(h, type))) : 0;
   if (!b) b = HBRUSH((type == CTLCOLOR_BTN ? COLOR_BTNFACE : COLOR_WINDOW) + 1);
   return b;
 }
@@ -65,9 +65,7 @@ void Grow(RECT* r, int d) {
   r->bottom = int16_t(r->bottom + d);
 }
 
-void FrameBox(HDC hdc, const RECT& r, int color) {
-  FrameRect(hdc, &r, HBRUSH(color + 1));
-}
+void FrameBox(HDC hdc, const RECT& r, int color) { FrameRect(hdc, &r, HBRUSH(color + 1)); }
 
 // ---- BUTTON --------------------------------------------------------------------------
 struct ButtonState {
@@ -456,10 +454,14 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           SetBkMode(hdc, TRANSPARENT);
           if (!IsWindowEnabled(h)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
           UINT fmt = DT_EXPANDTABS | ((Style(h) & SS_NOPREFIX) ? DT_NOPREFIX : 0);
-          if (type == SS_CENTER) fmt |= DT_CENTER | DT_WORDBREAK;
-          else if (type == SS_RIGHT) fmt |= DT_RIGHT | DT_WORDBREAK;
-          else if (type == SS_LEFT) fmt |= DT_LEFT | DT_WORDBREAK;
-          else fmt |= DT_LEFT | DT_SINGLELINE;
+          if (type == SS_CENTER)
+            fmt |= DT_CENTER | DT_WORDBREAK;
+          else if (type == SS_RIGHT)
+            fmt |= DT_RIGHT | DT_WORDBREAK;
+          else if (type == SS_LEFT)
+            fmt |= DT_LEFT | DT_WORDBREAK;
+          else
+            fmt |= DT_LEFT | DT_SINGLELINE;
           DrawText(hdc, text.c_str(), -1, &rc, fmt);
           break;
         }
@@ -690,12 +692,16 @@ void EditKey(HWND h, WPARAM vk) {
   size_t p = s.caret;
   switch (vk) {
     case VK_LEFT:
-      if (!shift && s.anchor != s.caret) p = std::min(s.anchor, s.caret);
-      else p = PrevPos(s.text, p);
+      if (!shift && s.anchor != s.caret)
+        p = std::min(s.anchor, s.caret);
+      else
+        p = PrevPos(s.text, p);
       break;
     case VK_RIGHT:
-      if (!shift && s.anchor != s.caret) p = std::max(s.anchor, s.caret);
-      else p = NextPos(s.text, p);
+      if (!shift && s.anchor != s.caret)
+        p = std::max(s.anchor, s.caret);
+      else
+        p = NextPos(s.text, p);
       break;
     case VK_HOME:
       p = (ctrl || !Multi(h)) ? 0 : starts[line];
@@ -875,7 +881,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         size_t endB = starts[lb] + LineLen(s.text, starts, lb);
         return LRESULT((a - starts[la]) + (endB - b));
       }
-      return LRESULT(LineLen(s.text, starts, LineOf(starts, std::min<size_t>(wParam, s.text.size()))));
+      return LRESULT(
+          LineLen(s.text, starts, LineOf(starts, std::min<size_t>(wParam, s.text.size()))));
     }
     case EM_GETLINE: {
       EditState& s = g_edits[h];
@@ -1237,8 +1244,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int i = int16_t(wParam);
       if (i < 0 || size_t(i) >= s.items.size()) return LB_ERR;
       s.items.erase(s.items.begin() + i);
-      if (s.cur == i) s.cur = -1;
-      else if (s.cur > i) --s.cur;
+      if (s.cur == i)
+        s.cur = -1;
+      else if (s.cur > i)
+        --s.cur;
       if (s.anchor >= i) s.anchor = s.anchor == i ? -1 : s.anchor - 1;
       s.top = std::min(s.top, std::max(0, int(s.items.size()) - 1));
       ListScrollBar(h);
@@ -1339,7 +1348,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!MultiSel(h)) return LB_ERR;
       int a = LOWORD(lParam), b = HIWORD(lParam);
       if (a > b) std::swap(a, b);
-      for (int i = a; i <= b && size_t(i) < s.items.size(); ++i) s.items[size_t(i)].sel = wParam != 0;
+      for (int i = a; i <= b && size_t(i) < s.items.size(); ++i)
+        s.items[size_t(i)].sel = wParam != 0;
       ListRedraw(h);
       return 0;
     }
@@ -1352,7 +1362,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETSELCOUNT: {
       if (!MultiSel(h)) return LB_ERR;
       ListState& s = g_lists[h];
-      return LRESULT(std::count_if(s.items.begin(), s.items.end(), [](const LbItem& it) { return it.sel; }));
+      return LRESULT(
+          std::count_if(s.items.begin(), s.items.end(), [](const LbItem& it) { return it.sel; }));
     }
     case LB_GETSELITEMS: {
       if (!MultiSel(h)) return LB_ERR;
@@ -1436,16 +1447,29 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int i = s.cur < 0 ? 0 : s.cur;
       int vis = VisibleCount(h);
       switch (wParam) {
-        case VK_UP: i = std::max(0, s.cur < 0 ? 0 : i - 1); break;
-        case VK_DOWN: i = std::min(n - 1, s.cur < 0 ? 0 : i + 1); break;
-        case VK_PRIOR: i = std::max(0, i - vis + 1); break;
-        case VK_NEXT: i = std::min(n - 1, i + vis - 1); break;
-        case VK_HOME: i = 0; break;
-        case VK_END: i = n - 1; break;
+        case VK_UP:
+          i = std::max(0, s.cur < 0 ? 0 : i - 1);
+          break;
+        case VK_DOWN:
+          i = std::min(n - 1, s.cur < 0 ? 0 : i + 1);
+          break;
+        case VK_PRIOR:
+          i = std::max(0, i - vis + 1);
+          break;
+        case VK_NEXT:
+          i = std::min(n - 1, i + vis - 1);
+          break;
+        case VK_HOME:
+          i = 0;
+          break;
+        case VK_END:
+          i = n - 1;
+          break;
         case VK_SPACE:
           if (Style(h) & LBS_MULTIPLESEL) UserSelect(h, i, false, false, true);
           return 0;
-        default: return 0;
+        default:
+          return 0;
       }
       bool shift = GetKeyState(VK_SHIFT) < 0;
       if (Style(h) & LBS_MULTIPLESEL) {
@@ -1469,15 +1493,30 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int maxTop = std::max(0, int(s.items.size()) - VisibleCount(h));
       int t = s.top;
       switch (wParam) {
-        case SB_LINEUP: --t; break;
-        case SB_LINEDOWN: ++t; break;
-        case SB_PAGEUP: t -= VisibleCount(h); break;
-        case SB_PAGEDOWN: t += VisibleCount(h); break;
-        case SB_TOP: t = 0; break;
-        case SB_BOTTOM: t = maxTop; break;
+        case SB_LINEUP:
+          --t;
+          break;
+        case SB_LINEDOWN:
+          ++t;
+          break;
+        case SB_PAGEUP:
+          t -= VisibleCount(h);
+          break;
+        case SB_PAGEDOWN:
+          t += VisibleCount(h);
+          break;
+        case SB_TOP:
+          t = 0;
+          break;
+        case SB_BOTTOM:
+          t = maxTop;
+          break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: t = int16_t(LOWORD(lParam)); break;
-        default: break;
+        case SB_THUMBTRACK:
+          t = int16_t(LOWORD(lParam));
+          break;
+        default:
+          break;
       }
       s.top = std::clamp(t, 0, maxTop);
       ListScrollBar(h);
@@ -1582,8 +1621,7 @@ void ComboDrop(HWND h, bool drop) {
   c.dropped = drop;
   RECT wr;
   GetWindowRect(h, &wr);
-  SetWindowPos(h, drop ? HWND_TOP : 0, 0, 0, wr.right - wr.left,
-               drop ? c.fullHeight : c.editHeight,
+  SetWindowPos(h, drop ? HWND_TOP : 0, 0, 0, wr.right - wr.left, drop ? c.fullHeight : c.editHeight,
                SWP_NOMOVE | SWP_NOACTIVATE | (drop ? 0 : SWP_NOZORDER));
   ComboLayout(h);
   ShowWindow(c.list, drop ? SW_SHOWNA : SW_HIDE);
@@ -1604,6 +1642,10 @@ void ComboStep(HWND h, int dir) {
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_NCCREATE:
+      // Scroll bar styles belong to the list, not to the combo's frame.
+      SetWindowLong(h, GWL_STYLE, LPARAM(Style(h) & ~(WS_VSCROLL | WS_HSCROLL)));
+      return DefWindowProc(h, msg, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       ComboState c;
@@ -1619,13 +1661,12 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (type != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT |
                    ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-        HWND e = CreateWindow("EDIT", "", es, 0, 0, 10, c.editHeight, h, HMENU(kComboEditId),
-                              inst, nullptr);
+        HWND e = CreateWindow("EDIT", "", es, 0, 0, 10, c.editHeight, h, HMENU(kComboEditId), inst,
+                              nullptr);
         g_combos[h].edit = e;
         if (e) g_edits[e].inCombo = true;
       }
-      DWORD ls = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
-                 ((st & CBS_SORT) ? LBS_SORT : 0) |
+      DWORD ls = WS_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | ((st & CBS_SORT) ? LBS_SORT : 0) |
                  ((st & CBS_OWNERDRAWFIXED) ? LBS_OWNERDRAWFIXED : 0) |
                  ((st & CBS_OWNERDRAWVARIABLE) ? LBS_OWNERDRAWVARIABLE : 0) |
                  ((st & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0) |
@@ -1653,9 +1694,12 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       HWND from = HWND(LOWORD(lParam));
       UINT code = HIWORD(lParam);
       if (from && from == c.edit) {
-        if (code == EN_CHANGE) Notify(h, CBN_EDITCHANGE);
-        else if (code == EN_UPDATE) Notify(h, CBN_EDITUPDATE);
-        else if (code == EN_SETFOCUS) Notify(h, CBN_SETFOCUS);
+        if (code == EN_CHANGE)
+          Notify(h, CBN_EDITCHANGE);
+        else if (code == EN_UPDATE)
+          Notify(h, CBN_EDITUPDATE);
+        else if (code == EN_SETFOCUS)
+          Notify(h, CBN_SETFOCUS);
         else if (code == EN_KILLFOCUS) {
           ComboDrop(h, false);
           Notify(h, CBN_KILLFOCUS);
@@ -1925,11 +1969,11 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int pos = GetScrollPos(h, SB_CTL);
       int track = std::max(1, len - 2 * arrow);
       int thumb = arrow + (mx > mn ? (pos - mn) * (track - arrow) / (mx - mn) : 0);
-      int code = at < arrow                ? SB_LINEUP
-                 : at >= len - arrow       ? SB_LINEDOWN
-                 : at < thumb              ? SB_PAGEUP
-                 : at >= thumb + arrow     ? SB_PAGEDOWN
-                                           : -1;
+      int code = at < arrow            ? SB_LINEUP
+                 : at >= len - arrow   ? SB_LINEDOWN
+                 : at < thumb          ? SB_PAGEUP
+                 : at >= thumb + arrow ? SB_PAGEDOWN
+                                       : -1;
       if (code >= 0) ScrollNotify(h, code);
       ScrollNotify(h, SB_ENDSCROLL);
       return 0;
@@ -1937,13 +1981,28 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
       int code = -1;
       switch (wParam) {
-        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
-        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: break;
+        case VK_UP:
+        case VK_LEFT:
+          code = SB_LINEUP;
+          break;
+        case VK_DOWN:
+        case VK_RIGHT:
+          code = SB_LINEDOWN;
+          break;
+        case VK_PRIOR:
+          code = SB_PAGEUP;
+          break;
+        case VK_NEXT:
+          code = SB_PAGEDOWN;
+          break;
+        case VK_HOME:
+          code = SB_TOP;
+          break;
+        case VK_END:
+          code = SB_BOTTOM;
+          break;
+        default:
+          break;
       }
       if (code >= 0) {
         ScrollNotify(h, code);
@@ -2002,6 +2061,13 @@ void Register(const char* name, WNDPROC proc, UINT style, int extra, int backgro
 }  // namespace
 
 void RegisterSystemClasses() {
+  // user may call this while it sets up its own built-in classes.
+  static bool busy = false;
+  if (busy) return;
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } guard;
   // Cheap re-check: another session in the process may have torn them down.
   if (g_registered) {
     WNDCLASS probe;
@@ -2016,7 +2082,5 @@ void RegisterSystemClasses() {
   Register("SCROLLBAR", ScrollProc, 0, 0, 0);
   g_registered = true;
 }
-
-void RegisterControlClasses() { RegisterSystemClasses(); }
 
 }  // namespace win16::res

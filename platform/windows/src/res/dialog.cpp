@@ -226,8 +226,7 @@ bool Mnemonic(HWND dlg, char c) {
     HWND k = kids[i];
     if (!Usable(k) && !IsWindowVisible(k)) continue;
     LRESULT code = SendMessage(k, WM_GETDLGCODE, 0, 0);
-    if (!(code & (DLGC_STATIC | DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
-      continue;
+    if (!(code & (DLGC_STATIC | DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) continue;
     if ((code & DLGC_STATIC) && (GetWindowLong(k, GWL_STYLE) & SS_NOPREFIX)) continue;
     if (MnemonicOf(WindowTextOf(k)) != c) continue;
     if (code & DLGC_STATIC) {
@@ -289,8 +288,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
     int lpy = GetDeviceCaps(dc, LOGPIXELSY);
     if (lpy <= 0) lpy = 96;
     int height = -((t.pointSize * lpy + 36) / 72);
-    HFONT f = CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                         t.faceName.c_str());
+    HFONT f =
+        CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, t.faceName.c_str());
     if (f) {
       HGDIOBJ old = SelectObject(dc, f);
       TEXTMETRIC tm{};
@@ -335,8 +334,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
   if (st.font) SendMessage(dlg, WM_SETFONT, WPARAM(st.font), FALSE);
   for (const DialogItem& it : t.items) {
     std::string text = it.textIsId ? "#" + std::to_string(it.textId) : it.text;
-    HWND c = CreateWindowEx(0, it.className.c_str(), text.c_str(), (it.style | WS_CHILD),
-                            px(it.x), py(it.y), px(it.cx), py(it.cy), dlg, HMENU(it.id), inst,
+    HWND c = CreateWindowEx(0, it.className.c_str(), text.c_str(), (it.style | WS_CHILD), px(it.x),
+                            py(it.y), px(it.cx), py(it.cy), dlg, HMENU(it.id), inst,
                             it.extra.empty() ? nullptr : const_cast<uint8_t*>(it.extra.data()));
     if (!c) {
       DestroyWindow(dlg);
@@ -370,6 +369,8 @@ HWND TopLevelOf(HWND h) {
   return h;
 }
 
+constexpr int kMaxIdleStreak = 64;
+
 // The modal loop shared by dialogs and message boxes.
 int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
   DlgState* st = State(dlg);
@@ -379,11 +380,13 @@ int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
   ShowWindow(dlg, SW_SHOWNORMAL);
   UpdateWindow(dlg);
   bool noIdleMsg = GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG;
+  int idleStreak = 0;
   for (;;) {
     st = State(dlg);
     if (!st || st->ended || !IsWindow(dlg)) break;
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+      idleStreak = 0;
       if (msg.message == WM_QUIT) {
         PostQuitMessage(int(msg.wParam));
         EndDialog(dlg, cancelResult);
@@ -400,13 +403,13 @@ int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
     if (!st || st->ended) break;
     modal::Info info = base;
     info.window = dlg;
-    if (!modal::Idle(info)) {
-      EndDialog(dlg, cancelResult);
+    // A rule that acts without ending the dialog gets asked again; the
+    // harness answers each appearance once, so this ends.
+    if (!modal::Idle(info) || ++idleStreak > kMaxIdleStreak) {
+      st = State(dlg);
+      if (st && !st->ended) EndDialog(dlg, cancelResult);
       break;
     }
-    st = State(dlg);
-    if (!st || st->ended) break;
-    if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD)) WaitMessage();
   }
   st = State(dlg);
   int result = st ? st->result : cancelResult;
@@ -501,7 +504,8 @@ LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETFOCUS: {
-      HWND f = st && st->focus && IsWindow(st->focus) ? st->focus : GetNextDlgTabItem(hDlg, 0, FALSE);
+      HWND f =
+          st && st->focus && IsWindow(st->focus) ? st->focus : GetNextDlgTabItem(hDlg, 0, FALSE);
       if (f) FocusControl(hDlg, f);
       return 0;
     }
@@ -531,8 +535,7 @@ HWND CreateDialogParam(HINSTANCE hInstance, LPCSTR name, HWND owner, DLGPROC pro
                         false);
 }
 
-HWND CreateDialogIndirect(HINSTANCE hInstance, const void* dlgTemplate, HWND owner,
-                          DLGPROC proc) {
+HWND CreateDialogIndirect(HINSTANCE hInstance, const void* dlgTemplate, HWND owner, DLGPROC proc) {
   return CreateDialogIndirectParam(hInstance, dlgTemplate, owner, proc, 0);
 }
 
@@ -567,8 +570,8 @@ int DialogBoxIndirectParam(HINSTANCE hInstance, HGLOBAL dlgTemplate, HWND owner,
   return DialogBoxFrom(hInstance, copy.data(), copy.size(), owner, proc, initParam, -1);
 }
 
-int DialogBoxIndirectParam(HINSTANCE hInstance, const void* dlgTemplate, HWND owner,
-                           DLGPROC proc, LPARAM initParam) {
+int DialogBoxIndirectParam(HINSTANCE hInstance, const void* dlgTemplate, HWND owner, DLGPROC proc,
+                           LPARAM initParam) {
   return DialogBoxFrom(hInstance, static_cast<const uint8_t*>(dlgTemplate), 0xFFFF, owner, proc,
                        initParam, -1);
 }
@@ -716,6 +719,11 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
   if (!msg || !IsWindow(hDlg)) return FALSE;
   if (msg->hwnd != hDlg && !IsChild(hDlg, msg->hwnd)) return FALSE;
   UINT m = msg->message;
+  if (m == WM_SYSKEYDOWN) {
+    TranslateMessage(msg);  // Alt+letter becomes a mnemonic WM_SYSCHAR
+    DispatchMessage(msg);
+    return TRUE;
+  }
   if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_SYSCHAR) {
     LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, LPARAM(msg));
     if (m == WM_KEYDOWN) {
@@ -890,7 +898,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   item(left, 8, textW, textH, 0xFFFF, SS_LEFT | SS_NOPREFIX, 0x82, body);
   int x = (cx - rowW) / 2;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    DWORD style = WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
+    DWORD style =
+        WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
     item(x, cy - 8 - btnH, btnW, btnH, buttons[i].id, style, 0x80, buttons[i].text);
     x += btnW + gap;
   }

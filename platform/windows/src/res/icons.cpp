@@ -126,7 +126,8 @@ IconImage MakeStock(bool cursor, int index) {
   if (cursor) {
     if (index == 0) {  // arrow
       for (int y = 0; y < 16; ++y)
-        for (int x = 0; x <= y / 2 + y / 4 && x < 12; ++x) put(x, y, x == 0 || x == y / 2 + y / 4 ? black : white);
+        for (int x = 0; x <= y / 2 + y / 4 && x < 12; ++x)
+          put(x, y, x == 0 || x == y / 2 + y / 4 ? black : white);
     } else if (index == 1) {  // I-beam
       im.hotX = 8;
       im.hotY = 8;
@@ -150,8 +151,8 @@ IconImage MakeStock(bool cursor, int index) {
 }
 
 int StockIndex(LPCSTR name, bool cursor) {
-  if (!IS_INTRESOURCE(name)) return -1;
-  int v = int(uintptr_t(name));
+  int v = ResourceIdOf(name);  // MAKEINTRESOURCE or "#32513"
+  if (v < 0) return -1;
   if (!cursor) return v >= 32512 && v <= 32516 ? v - 32512 : -1;
   if (v >= 32512 && v <= 32516) return v - 32512;
   if (v >= 32640 && v <= 32645) return 5 + v - 32640;
@@ -189,7 +190,9 @@ BOOL DestroyIconOrCursor(HANDLE h, bool cursor) {
 using namespace win16;
 using namespace win16::res;
 
-HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) { return LoadIconOrCursor(hInstance, name, false); }
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR name) {
+  return LoadIconOrCursor(hInstance, name, false);
+}
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {
   return LoadIconOrCursor(hInstance, name, true);
 }
@@ -223,15 +226,13 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon) {
 
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
   Found f;
-  if (!FindInModule(hInstance, RT_BITMAP, name, &f) || f.size < sizeof(BITMAPINFOHEADER))
-    return 0;
+  if (!FindInModule(hInstance, RT_BITMAP, name, &f) || f.size < sizeof(BITMAPINFOHEADER)) return 0;
   BITMAPINFOHEADER h;
   std::memcpy(&h, f.data, sizeof h);
-  if (h.biSize < 40 || h.biSize > f.size || h.biWidth <= 0 || h.biWidth > 8192 ||
-      h.biHeight == 0 || h.biHeight > 8192 || h.biHeight < -8192)
+  if (h.biSize < 40 || h.biSize > f.size || h.biWidth <= 0 || h.biWidth > 8192 || h.biHeight == 0 ||
+      h.biHeight > 8192 || h.biHeight < -8192)
     return 0;
-  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24)
-    return 0;
+  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) return 0;
   size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount)) : 0;
   if (colors > 256) return 0;
   size_t bitsAt = h.biSize + colors * 4;
@@ -245,9 +246,9 @@ HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR name) {
   std::memcpy(info.data() + sizeof h, f.data + h.biSize, colors * 4);
   std::vector<uint8_t> bits(f.data + bitsAt, f.data + bitsAt + stride * rows);
   HDC screen = GetDC(0);
-  HBITMAP bmp = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(info.data()),
-                               CBM_INIT, bits.data(),
-                               reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  HBITMAP bmp =
+      CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
+                     bits.data(), reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
   ReleaseDC(0, screen);
   return bmp;
 }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/handle_table.h"
-#include "win16/faults.h"
 #include "internal/hooks.h"
 #include "res/res_internal.h"
+#include "win16/faults.h"
 #include "windows.h"
 
 namespace win16::res {
@@ -151,7 +151,10 @@ std::string PlainText(const std::string& s) {
     if (s[i] == '\t') break;
     if (s[i] == '&') {
       if (i + 1 < s.size() && s[i + 1] == '&') out.push_back('&');
-      if (i + 1 < s.size()) ++i; else break;
+      if (i + 1 < s.size())
+        ++i;
+      else
+        break;
       if (s[i] == '&') continue;
     }
     out.push_back(s[i]);
@@ -172,22 +175,20 @@ char Mnemonic(const std::string& s) {
   return 0;
 }
 
-bool Selectable(const Item& it) {
-  return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR));
-}
+bool Selectable(const Item& it) { return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)); }
 
 // ---- the menu loop -------------------------------------------------------------
 struct Loop {
   HWND owner = 0;
-  HWND window = 0;       // the "#32768" window the harness sees
-  HMENU bar = 0;         // the menu bar being tracked, or 0 for a pop-up menu
-  int barIndex = -1;     // the open bar item
-  HMENU popup = 0;       // the open pop-up
-  int sel = -1;          // selected item in the pop-up
+  HWND window = 0;    // the "#32768" window the harness sees
+  HMENU bar = 0;      // the menu bar being tracked, or 0 for a pop-up menu
+  int barIndex = -1;  // the open bar item
+  HMENU popup = 0;    // the open pop-up
+  int sel = -1;       // selected item in the pop-up
   bool done = false;
   bool chosen = false;
   UINT command = 0;
-  bool system = false;   // command from a system menu: WM_SYSCOMMAND
+  bool system = false;  // command from a system menu: WM_SYSCOMMAND
 };
 Loop* g_loop = nullptr;
 
@@ -402,6 +403,8 @@ void RegisterMenuClass() {
   done = true;
 }
 
+constexpr int kMaxIdleStreak = 64;
+
 // Runs the modal loop until a choice, Escape, a click outside, or a modal
 // rule that does not answer.
 void RunLoop(Loop& L, POINT at) {
@@ -415,9 +418,11 @@ void RunLoop(Loop& L, POINT at) {
   if (L.window) ShowWindow(L.window, SW_SHOWNOACTIVATE);
   SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
   HWND oldCapture = SetCapture(L.window);
+  int idleStreak = 0;
   while (!L.done) {
     MSG msg;
     if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+      idleStreak = 0;
       if (msg.message == WM_QUIT) {
         PostQuitMessage(int(msg.wParam));
         break;
@@ -425,9 +430,13 @@ void RunLoop(Loop& L, POINT at) {
       if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
         if (msg.wParam == VK_MENU || msg.wParam == VK_F10) {
           L.done = true;
+        } else if ((msg.wParam >= 'A' && msg.wParam <= 'Z') ||
+                   (msg.wParam >= '0' && msg.wParam <= '9')) {
+          // Letters and digits are mnemonics; nothing is translated, so no
+          // stray character reaches the window after the loop.
+          CharInLoop(L, msg.wParam);
         } else {
           KeyInLoop(L, msg.wParam);
-          TranslateMessage(&msg);
         }
         continue;
       }
@@ -456,9 +465,9 @@ void RunLoop(Loop& L, POINT at) {
       if (bar && L.barIndex >= 0 && size_t(L.barIndex) < bar->items.size())
         info.caption = PlainText(bar->items[size_t(L.barIndex)].text);
     }
-    if (!modal::Idle(info)) break;
-    if (L.done) break;
-    if (!PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD)) WaitMessage();
+    // A rule that acts without ending the loop gets asked again; the
+    // harness answers each appearance once, so this ends.
+    if (!modal::Idle(info) || ++idleStreak > kMaxIdleStreak) break;
   }
   if (GetCapture() == L.window) ReleaseCapture();
   if (oldCapture && IsWindow(oldCapture)) SetCapture(oldCapture);
@@ -494,8 +503,9 @@ bool MenuItems(HMENU menu, std::vector<MenuItemView>* out) {
   if (!m) return false;
   out->clear();
   for (const Item& it : m->items)
-    out->push_back(MenuItemView{UINT(it.flags & ~MF_HILITE), it.flags & MF_POPUP ? UINT(it.popup) : it.id,
-                                it.text, (it.flags & MF_HILITE) != 0});
+    out->push_back(MenuItemView{UINT(it.flags & ~MF_HILITE),
+                                it.flags & MF_POPUP ? UINT(it.popup) : it.id, it.text,
+                                (it.flags & MF_HILITE) != 0});
   return true;
 }
 
@@ -504,35 +514,44 @@ static void BarLayout(HWND hwnd, HDC hdc, const RECT& bar, std::vector<RECT>* re
   rects->clear();
   Menu* m = Get(GetMenu(hwnd));
   if (!m) return;
+  HGDIOBJ old = hdc ? SelectObject(hdc, GetStockObject(SYSTEM_FONT)) : 0;
   int x = bar.left;
   for (const Item& it : m->items) {
     std::string t = PlainText(it.text);
     int w = 16;
-    if (hdc) w += LOWORD(GetTextExtent(hdc, t.c_str(), int(t.size())));
-    else w += 8 * int(t.size());
-    rects->push_back(RECT{int16_t(x), bar.top, int16_t(x + w), bar.bottom});
+    if (hdc)
+      w += LOWORD(GetTextExtent(hdc, t.c_str(), int(t.size())));
+    else
+      w += 8 * int(t.size());
+    rects->push_back(RECT{int16_t(x), bar.top, int16_t(x + w), int16_t(bar.bottom - 1)});
     x += w;
   }
+  if (hdc) SelectObject(hdc, old);
 }
 
 void PaintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) {
   FillRect(hdc, &bar, HBRUSH(COLOR_MENU + 1));
+  RECT line = {bar.left, int16_t(bar.bottom - 1), bar.right, bar.bottom};
+  FillRect(hdc, &line, HBRUSH(COLOR_WINDOWFRAME + 1));
   Menu* m = Get(GetMenu(hwnd));
   if (!m) return;
   std::vector<RECT> rects;
   BarLayout(hwnd, hdc, bar, &rects);
+  int saved = SaveDC(hdc);
+  SelectObject(hdc, GetStockObject(SYSTEM_FONT));
   SetBkMode(hdc, TRANSPARENT);
   for (size_t i = 0; i < m->items.size() && i < rects.size(); ++i) {
     const Item& it = m->items[i];
     RECT r = rects[i];
-    bool hi = (it.flags & MF_HILITE) || (g_loop && g_loop->bar == GetMenu(hwnd) &&
-                                         g_loop->barIndex == int(i));
+    bool hi = (it.flags & MF_HILITE) ||
+              (g_loop && g_loop->bar == GetMenu(hwnd) && g_loop->barIndex == int(i));
     if (hi) FillRect(hdc, &r, HBRUSH(COLOR_HIGHLIGHT + 1));
     SetTextColor(hdc, GetSysColor(!Selectable(it) ? COLOR_GRAYTEXT
                                   : hi            ? COLOR_HIGHLIGHTTEXT
                                                   : COLOR_MENUTEXT));
     DrawText(hdc, it.text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
+  RestoreDC(hdc, saved);
 }
 
 void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) {
@@ -614,8 +633,6 @@ void OnWindowDestroyed(HWND hwnd) {
     }
   }
 }
-
-void ResetMenus() { SystemMenus().clear(); }
 
 }  // namespace win16::res
 

@@ -58,13 +58,7 @@ bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out);
 // The template id of a resource name (-1 when it is a string).
 int ResourceIdOf(LPCSTR name);
 
-// Registers the dialog class and the control classes (once per session).
-void RegisterControlClasses();
-
 // Menu parts the dialog code and the accelerator code share.
 bool MenuCommandState(HMENU menu, UINT id, UINT* flags, HMENU* owner);
-
-// Cleared when the session ends (test processes boot one session).
-void ResetMenus();
 
 }  // namespace win16::res

@@ -7,6 +7,7 @@
 
 // Used only once a window exists; weak so that window-less tests link.
 __attribute__((weak)) HWND GetCapture();
+__attribute__((weak)) HWND WindowFromPoint(POINT pt);
 __attribute__((weak)) HWND SetActiveWindow(HWND hwnd);
 __attribute__((weak)) HWND GetActiveWindow();
 __attribute__((weak)) void ScreenToClient(HWND hwnd, POINT* lppt);
@@ -239,18 +240,25 @@ void Queue(InputEvent ev) {
 
 }  // namespace
 
-HWND ProbeMouseWindow(POINT pt, int16_t* hit) {
+// Where a mouse event would go, worked out without running any window
+// procedure: readiness is asked on any thread, often not the window's.
+HWND ProbeMouseWindow(POINT pt) {
+  if (::GetCapture && ::WindowFromPoint) {
+    if (HWND c = ::GetCapture()) return c;
+    return ::WindowFromPoint(pt);
+  }
   State& s = *S();
+  int16_t hit;
   ++s.probing;
-  HWND w = MouseWindow(pt, hit);
+  HWND w = MouseWindow(pt, &hit);
   --s.probing;
   return w;
 }
 
 HTASK InputTargetTask(const InputEvent& ev) {
+  if (ev.forcedTask) return ev.forcedTask;
   if (ev.mouse) {
-    int16_t hit;
-    HWND w = ProbeMouseWindow(ev.pt, &hit);
+    HWND w = ProbeMouseWindow(ev.pt);
     return w && user::WindowTask ? user::WindowTask(w) : 0;
   }
   HWND w = KeyTarget();
@@ -266,8 +274,7 @@ bool InputWaiting(Task& t, const Filter& f) {
     // A click over nothing is dropped by whoever reads next.
     return ev.mouse && InputTargetTask(ev) == 0;
   }
-  int16_t hit;
-  HWND target = ev.mouse ? ProbeMouseWindow(ev.pt, &hit) : KeyTarget();
+  HWND target = ev.mouse ? ProbeMouseWindow(ev.pt) : KeyTarget();
   return EventMatches(ev, target, f);
 }
 
@@ -293,10 +300,19 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
     return true;
   }
   int16_t hit = HTCLIENT;
-  HWND w = remove ? MouseWindow(ev.pt, &hit) : ProbeMouseWindow(ev.pt, &hit);
+  ++s.probing;  // a peek must not run other tasks
+  HWND w = MouseWindow(ev.pt, &hit);
+  --s.probing;
   if (!w) {
     if (remove) s.input.pop_front();
     *eaten = remove;
+    return false;
+  }
+  HTASK owner = user::WindowTask ? user::WindowTask(w) : 0;
+  if (owner && owner != t.handle) {
+    // Hit-testing chose another task's window: that task reads it.
+    s.input.front().forcedTask = owner;
+    *eaten = true;
     return false;
   }
   if (!remove) {
@@ -322,7 +338,9 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
   if (*eaten) return false;
   if (IsButtonDown(msg)) {
     auto& lc = s.lastClick;
-    bool dblStyle = ::GetClassWord && (::GetClassWord(w, GCW_STYLE) & CS_DBLCLKS);
+    // The non-client area gets double clicks whatever the class style.
+    bool dblStyle =
+        hit != HTCLIENT || (::GetClassWord && (::GetClassWord(w, GCW_STYLE) & CS_DBLCLKS));
     int dx = ev.pt.x - lc.pt.x, dy = ev.pt.y - lc.pt.y;
     if (dblStyle && lc.valid && lc.hwnd == w && lc.msg == msg &&
         ev.time - lc.time < s.dblClickTime && dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4) {

@@ -248,7 +248,7 @@ LRESULT SendToTask(Task& receiver, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
   } forget{rh, &m};
   if (self) {
-    while (!m.done) {
+    while (!m.done && !self->unwinding) {
       self->wait = Wait::Reply;
       self->waitingFor = &m;
       SwitchOut(*self);

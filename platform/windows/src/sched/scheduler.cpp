@@ -97,9 +97,19 @@ void EndTask(Task& t, int code) {
     Task* o = FindTask(h);
     if (o && o != &t && !o->dead && o->start.module == t.start.module) last = false;
   }
-  if (user::OnTaskEnded) user::OnTaskEnded(t.handle, t.start.module, last);
-  if (kernel::OnTaskEnded) kernel::OnTaskEnded(t.handle);
-  if (files::OnTaskEnded) files::OnTaskEnded(t.handle);
+  // Nothing a clean-up hook throws may leave the task's thread.
+  try {
+    if (user::OnTaskEnded) user::OnTaskEnded(t.handle, t.start.module, last);
+  } catch (...) {
+  }
+  try {
+    if (kernel::OnTaskEnded) kernel::OnTaskEnded(t.handle);
+  } catch (...) {
+  }
+  try {
+    if (files::OnTaskEnded) files::OnTaskEnded(t.handle);
+  } catch (...) {
+  }
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                 [&](const Timer& tm) { return tm.task == t.handle; }),
                  s.timers.end());
@@ -175,16 +185,16 @@ HarnessScope::~HarnessScope() {
 void SwitchOut(Task& t) {
   State& s = *S();
   if (t.unwinding) return;
-  if (t.unwind) {
-    t.unwinding = true;
-    throw TaskUnwind{};
+  if (!t.unwind) {
+    s.owner = 0;
+    s.cv.notify_all();
+    s.cv.wait(*t.lock, [&] { return s.owner == t.handle; });
   }
-  s.owner = 0;
-  s.cv.notify_all();
-  s.cv.wait(*t.lock, [&] { return s.owner == t.handle; });
   if (t.unwind) {
+    // From now on blocking calls return at once; a task already ending
+    // finishes its clean-up instead of unwinding.
     t.unwinding = true;
-    throw TaskUnwind{};
+    if (!t.ending) throw TaskUnwind{};
   }
 }
 
@@ -348,7 +358,13 @@ HTASK CreateTask(TaskStart start) {
   t->start = std::move(start);
   s->order.push_back(h);
   s->exitCodes.erase(h);
-  t->thread = std::thread(TaskMain, t);
+  try {
+    t->thread = std::thread(TaskMain, t);
+  } catch (...) {
+    s->order.pop_back();
+    s->tasks.Remove(h);
+    return 0;
+  }
   return h;
 }
 

@@ -151,6 +151,7 @@ struct InputEvent {
   LPARAM lParam = 0;
   POINT pt = {0, 0};
   DWORD time = 0;
+  HTASK forcedTask = 0;    // set once hit-testing has named the reader
   uint8_t keys[256] = {};  // key state right after the event
 };
 

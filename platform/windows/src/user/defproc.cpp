@@ -241,7 +241,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
       switch (int16_t(wParam)) {
         case HTCAPTION:
-          if (IsTopLevel(w)) SetActiveWindow(hwnd);
+          // A child (an MDI document) is raised, which activates it.
+          if (IsTopLevel(w))
+            SetActiveWindow(hwnd);
+          else
+            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
           return 0;
         case HTMINBUTTON:
           Send(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);

@@ -341,9 +341,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     default: {
       if (!sendShow(true)) return wasVisible;
       bool activate = cmd == SW_SHOW && !child;
-      SetWindowPos(hwnd, 0, 0, 0, 0, 0,
-                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                       ((activate || (cmd == SW_SHOW && child)) ? 0 : noact));
+      SetWindowPos(
+          hwnd, 0, 0, 0, 0, 0,
+          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activate ? 0 : noact));
       return wasVisible;
     }
   }
