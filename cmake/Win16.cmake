@@ -38,7 +38,11 @@ function(win16_test name)
   target_link_libraries(${name} PRIVATE win16 win16_testing GTest::gtest GTest::gtest_main ${T_LIBS})
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${WIN16_MODULE_DIR};${CMAKE_BINARY_DIR}/lib")
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "WIN16_MODULE_DIR=${WIN16_MODULE_DIR};WIN16_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  # Where the built modules and the sources lie, for tests that copy them
+  # into a session.
+  target_compile_definitions(${name} PRIVATE
+    WIN16_MODULE_DIR="${WIN16_MODULE_DIR}"
+    WIN16_TEST_MODULE_DIR="${WIN16_TEST_MODULE_DIR}"
+    WIN16_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

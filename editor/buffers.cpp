@@ -77,7 +77,7 @@ void FreeBuffer(BUFFERRECORD* buffer) {
     if (*h) GlobalFree(*h);
     *h = 0;
   }
-  if (buffer->lockHandle != 0 && buffer->lockHandle != HFILE_ERROR) _lclose(buffer->lockHandle);
+  if (buffer->lockHandle > 0) _lclose(buffer->lockHandle);
   buffer->lockHandle = 0;
   for (BUFFERRECORD** link = &a.bufferList; *link; link = &(*link)->nextBuffer) {
     if (*link == buffer) {

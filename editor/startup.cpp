@@ -92,7 +92,9 @@ void OpenMatches(const char* token, bool checkOpen, HWND* first) {
   EditorState& a = App();
   char saved[MAX_PATHNAME + 1];
   bool haveSaved = KovKrnlGetCurrentDirectory(saved, sizeof(saved)) != 0;
-  char dir[MAX_PATHNAME + 1];
+  // As long as the token, so that a long directory part is never taken
+  // for none (and the search run in the current directory).
+  char dir[MAX_CMDLINE + 1];
   if (DirectoryPart(token, dir, sizeof(dir)) > 0 && !ChangeDriveDir(dir)) {
     char shown[MAX_PATHNAME + 1];
     CopyBounded(shown, token, MAX_PATHNAME);

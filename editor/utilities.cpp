@@ -111,7 +111,7 @@ void EnableAllWindows(BOOL enable) {
 int LockFile(BUFFERRECORD* buffer) {
   // A lock already held is given up first, so that a new name does not
   // leave the old file locked; when it cannot be closed it stays held.
-  if (buffer->lockHandle != 0 && buffer->lockHandle != HFILE_ERROR) {
+  if (buffer->lockHandle > 0) {
     if (!UnlockFile(buffer)) return 0;
   }
   HFILE h = KovKrnlFileOpen(buffer->path, OF_SHARE_EXCLUSIVE);
@@ -124,7 +124,7 @@ int LockFile(BUFFERRECORD* buffer) {
 }
 
 int UnlockFile(BUFFERRECORD* buffer) {
-  if (buffer->lockHandle != 0 && buffer->lockHandle != HFILE_ERROR) {
+  if (buffer->lockHandle > 0) {
     if (_lclose(buffer->lockHandle) == HFILE_ERROR) return 0;
   }
   buffer->lockHandle = 0;

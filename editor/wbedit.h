@@ -83,10 +83,13 @@ struct FREEPIECE {
   FREEPIECE* next;  // next smaller-or-equal piece
 };
 #pragma pack(pop)
+static_assert(sizeof(LINERECORD) == 8 + 3 * sizeof(void*));
+static_assert(sizeof(XALLOCBLOCK) == 6 + sizeof(void*));
+static_assert(sizeof(FREEPIECE) == 2 + sizeof(void*));
 
-// Pieces smaller than this are dropped when given back; a free piece more
-// than this much larger than a request is split.
-constexpr uint32_t kMinFreePiece = 20;
+// Pieces smaller than a line record are dropped when given back; a free
+// piece more than a line record larger than a request is split.
+constexpr uint32_t kMinFreePiece = sizeof(LINERECORD);
 static_assert(sizeof(FREEPIECE) <= kMinFreePiece);
 // The usable-size field is 16-bit; the largest block a request may get.
 constexpr uint32_t kMaxSubBlock = 65520;
@@ -226,14 +229,51 @@ struct SETTINGSDATA {
 };
 #pragma pack(pop)
 static_assert(sizeof(SETTINGSDATA) == 1338);
+static_assert(offsetof(SETTINGSDATA, tabWidth) == 0);
+static_assert(offsetof(SETTINGSDATA, expandTabs) == 2);
+static_assert(offsetof(SETTINGSDATA, autoIndent) == 4);
+static_assert(offsetof(SETTINGSDATA, wordWrap) == 6);
+static_assert(offsetof(SETTINGSDATA, rightMargin) == 8);
 static_assert(offsetof(SETTINGSDATA, keyboardFile) == 10);
+static_assert(offsetof(SETTINGSDATA, removeTrailing) == 138);
+static_assert(offsetof(SETTINGSDATA, makeBackups) == 140);
 static_assert(offsetof(SETTINGSDATA, autosaveInterval) == 142);
+static_assert(offsetof(SETTINGSDATA, autosaveChanges) == 146);
+static_assert(offsetof(SETTINGSDATA, lockFiles) == 148);
+static_assert(offsetof(SETTINGSDATA, screenFont) == 150);
+static_assert(offsetof(SETTINGSDATA, caretShape) == 152);
+static_assert(offsetof(SETTINGSDATA, caretBlinks) == 154);
+static_assert(offsetof(SETTINGSDATA, replaceBlock) == 156);
+static_assert(offsetof(SETTINGSDATA, cutLineWhenNone) == 158);
+static_assert(offsetof(SETTINGSDATA, restoreSession) == 160);
+static_assert(offsetof(SETTINGSDATA, undoLevels) == 162);
+static_assert(offsetof(SETTINGSDATA, menuAccelerators) == 164);
 static_assert(offsetof(SETTINGSDATA, frameLeft) == 166);
+static_assert(offsetof(SETTINGSDATA, frameTop) == 168);
+static_assert(offsetof(SETTINGSDATA, frameWidth) == 170);
+static_assert(offsetof(SETTINGSDATA, frameHeight) == 172);
+static_assert(offsetof(SETTINGSDATA, frameMaximised) == 174);
+static_assert(offsetof(SETTINGSDATA, documentsMaximised) == 176);
+static_assert(offsetof(SETTINGSDATA, reserved178) == 178);
 static_assert(offsetof(SETTINGSDATA, headerFormat) == 180);
+static_assert(offsetof(SETTINGSDATA, footerFormat) == 308);
+static_assert(offsetof(SETTINGSDATA, printMarginLeft) == 436);
+static_assert(offsetof(SETTINGSDATA, printMarginRight) == 438);
+static_assert(offsetof(SETTINGSDATA, printMarginTop) == 440);
+static_assert(offsetof(SETTINGSDATA, printMarginBottom) == 442);
 static_assert(offsetof(SETTINGSDATA, printerFontFace) == 444);
+static_assert(offsetof(SETTINGSDATA, printerFontSize) == 476);
 static_assert(offsetof(SETTINGSDATA, findMatchCase) == 478);
+static_assert(offsetof(SETTINGSDATA, findPatterns) == 480);
+static_assert(offsetof(SETTINGSDATA, findBackwards) == 482);
+static_assert(offsetof(SETTINGSDATA, filesMatchCase) == 484);
+static_assert(offsetof(SETTINGSDATA, filesPatterns) == 486);
+static_assert(offsetof(SETTINGSDATA, reserved488) == 488);
 static_assert(offsetof(SETTINGSDATA, recentFiles) == 492);
 static_assert(offsetof(SETTINGSDATA, toolbar) == 812);
+static_assert(offsetof(SETTINGSDATA, reserved826) == 826);
+static_assert(offsetof(TOOLBARPAGEDATA, toolbarShown) == 4);
+static_assert(offsetof(TOOLBARPAGEDATA, statusBarShown) == 10);
 
 constexpr int kHistoryEntries = 10;
 constexpr int kHistoryEntryChars = 128;

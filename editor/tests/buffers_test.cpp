@@ -97,39 +97,42 @@ TEST(SubAllocator, FreeListKeepsSizeOrderAndReusesPieces) {
   InTask([] {
     BUFFERRECORD* b = AllocBuffer();
     ASSERT_NE(b, nullptr);
-    void* a40 = xalloc(b, 40);
-    void* a19 = xalloc(b, 19);
-    void* a60 = xalloc(b, 60);
-    void* b40 = xalloc(b, 40);
-    void* a30 = xalloc(b, 30);
-    FreeSubBlock(b, a40, 40);
-    FreeSubBlock(b, a19, 19);  // too small: dropped
-    FreeSubBlock(b, a60, 60);
-    FreeSubBlock(b, a30, 30);
-    FreeSubBlock(b, b40, 40);  // newest of equal sizes first
-    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{60, 40, 40, 30}));
-    FREEPIECE second;
-    std::memcpy(&second, b->freeList, sizeof(second));
-    EXPECT_EQ(static_cast<void*>(second.next), b40);
+    // The split and drop rules are measured in line records: a smaller
+    // piece could not hold one.
+    constexpr uint16_t L = sizeof(LINERECORD);
+    void* a2 = xalloc(b, 2 * L);
+    void* small = xalloc(b, L - 1);
+    void* a3 = xalloc(b, 3 * L);
+    void* b2 = xalloc(b, 2 * L);
+    void* a1 = xalloc(b, L + 10);
+    FreeSubBlock(b, a2, 2 * L);
+    FreeSubBlock(b, small, L - 1);  // too small: dropped
+    FreeSubBlock(b, a3, 3 * L);
+    FreeSubBlock(b, a1, L + 10);
+    FreeSubBlock(b, b2, 2 * L);  // newest of equal sizes first
+    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{3 * L, 2 * L, 2 * L, L + 10}));
+    FREEPIECE head;
+    std::memcpy(&head, b->freeList, sizeof(head));
+    EXPECT_EQ(static_cast<void*>(head.next), b2);
 
     // Exact fit: that piece and nothing else.
-    EXPECT_EQ(xalloc(b, 30), a30);
-    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{60, 40, 40}));
+    EXPECT_EQ(xalloc(b, L + 10), a1);
+    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{3 * L, 2 * L, 2 * L}));
     // The smallest piece that fits (of equal ones the last, the oldest);
-    // 20 bytes spare is handed out whole.
-    EXPECT_EQ(xalloc(b, 20), a40);
-    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{60, 40}));
-    EXPECT_EQ(xalloc(b, 39), b40);
-    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{60}));
-    // 21 bytes spare: the tail goes back to the list.
-    EXPECT_EQ(xalloc(b, 39), a60);
-    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{21}));
-    EXPECT_EQ(PieceSize(b->freeList), 21);
-    EXPECT_EQ(static_cast<void*>(b->freeList), static_cast<uint8_t*>(a60) + 39);
+    // one line record spare is handed out whole.
+    EXPECT_EQ(xalloc(b, L), a2);
+    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{3 * L, 2 * L}));
+    EXPECT_EQ(xalloc(b, 2 * L - 1), b2);
+    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{3 * L}));
+    // One byte more than a line record spare: the tail goes back.
+    EXPECT_EQ(xalloc(b, 2 * L - 1), a3);
+    EXPECT_EQ(FreeSizes(b), (std::vector<uint16_t>{L + 1}));
+    EXPECT_EQ(PieceSize(b->freeList), L + 1);
+    EXPECT_EQ(static_cast<void*>(b->freeList), static_cast<uint8_t*>(a3) + 2 * L - 1);
     // Nothing large enough: from the block.
     XALLOCBLOCK before = Newest(b);
-    void* fresh = xalloc(b, 41);
-    EXPECT_EQ(Newest(b).used, before.used + 41);
+    void* fresh = xalloc(b, L + 2);
+    EXPECT_EQ(Newest(b).used, before.used + L + 2);
     EXPECT_NE(fresh, nullptr);
     FreeAllSubBlocks(b);
     FreeBufferBlock(b);

@@ -335,6 +335,47 @@ TEST(StartupWindowsCheck, VersionAndModeAreChecked) {
   }
 }
 
+// Two BASIC-mode instances of one module in different modes: the second
+// finds the two BASIC classes registered by the first and still starts.
+TEST(Classes, BasicClassesOfAnEarlierInstanceCountAsRegistered) {
+  Session s;
+  struct Mode {
+    const char* frame;
+    const char* document;
+    const char* status;
+  } modes[] = {{"KovrantBASICFrame", "KovrantBASICDocument", "KovrantBASICStatus"},
+               {"QEditPrintFrame", "QEditPrintDocument", "QEditPrintStatus"}};
+  int registered[2] = {-1, -1};
+  HTASK tasks[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    tasks[i] = s.StartTask(
+        "WBEDIT", "C:\\QORVIN\\WBEDIT.EXE",
+        [&, i](HINSTANCE hi, HINSTANCE, char*, int) {
+          EditorState& a = App();
+          a.instance = hi;
+          a.basicMode = 1;
+          lstrcpy(a.frameClass, modes[i].frame);
+          lstrcpy(a.documentClass, modes[i].document);
+          lstrcpy(a.statusClass, modes[i].status);
+          registered[i] = RegisterEditorClasses();
+          WNDCLASS wc;
+          if (registered[i] && !GetClassInfo(hi, "BMACROCLASS", &wc)) registered[i] = 0;
+          MSG msg;
+          while (GetMessage(&msg, 0, 0, 0)) DispatchMessage(&msg);
+          UnregisterEditorClasses();
+          return 0;
+        },
+        "", SW_SHOWNORMAL, win16_resources, win16_resources_size);
+    s.RunUntilIdle();
+  }
+  EXPECT_EQ(registered[0], TRUE);
+  EXPECT_EQ(registered[1], TRUE);
+  for (HTASK t : tasks) {
+    s.RunInTask(t, [] { PostQuitMessage(0); });
+    ASSERT_TRUE(s.RunUntil([&] { return !s.TaskRunning(t); }, 60000));
+  }
+}
+
 struct FailureCase {
   const char* name;
   const char* call;
@@ -368,7 +409,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"LibraryCheck", "KovKrnlCheckLibraryVersions", 1, 1},
                       FailureCase{"ClassRegistration", "RegisterClass", 1, 0},
                       FailureCase{"HistoryLists", "LocalAlloc", 1, 1},
-                      FailureCase{"FrameOrClient", "CreateWindow", 1, 0}),
+                      FailureCase{"AnyWindow", "CreateWindow", 1, 0},
+                      FailureCase{"Frame", "CreateWindow:QEDITFRAME", 1, 0},
+                      FailureCase{"MdiClient", "CreateWindow:MDICLIENT", 1, 0}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

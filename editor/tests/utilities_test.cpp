@@ -193,3 +193,73 @@ TEST(LibraryCheck, RecordsAreCheckedAgainstTheStandIns) {
 }
 
 }  // namespace
+
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
+
+namespace {
+
+TEST(WindowTitles, PathOrUntitledWithViewNumbers) {
+  Session s;
+  struct Case {
+    const char* path;
+    int views;
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"C:\\A.TXT", 1, {"C:\\A.TXT"}},
+      {"C:\\A.TXT", 2, {"C:\\A.TXT:1", "C:\\A.TXT:2"}},
+      {"", 1, {"Untitled-3"}},
+      {"", 3, {"Untitled-3:1", "Untitled-3:2", "Untitled-3:3"}},
+  };
+  HTASK t = s.StartTask(
+      "UTILTEST", "C:\\QORVIN\\UTILTEST.EXE",
+      [&](HINSTANCE hi, HINSTANCE, char*, int) {
+        App().instance = hi;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hInstance = hi;
+        wc.lpszClassName = "TitleHost";
+        RegisterClass(&wc);
+        for (const Case& c : cases) {
+          BUFFERRECORD b{};
+          lstrcpy(b.path, c.path);
+          b.untitledNumber = 3;
+          b.viewCount = uint16_t(c.views);
+          BUFFERRECORD other{};
+          // A view on another buffer in between is not counted.
+          VIEWRECORD views[4] = {};
+          views[0].buffer = &other;
+          views[0].window =
+              CreateWindow("TitleHost", "keep", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, hi, nullptr);
+          for (int i = 1; i <= c.views; ++i) {
+            views[i].buffer = &b;
+            views[i].window =
+                CreateWindow("TitleHost", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, hi, nullptr);
+          }
+          // List order: first view on the buffer, the other buffer's view,
+          // then the rest.
+          std::vector<VIEWRECORD*> order{&views[1], &views[0]};
+          for (int i = 2; i <= c.views; ++i) order.push_back(&views[i]);
+          for (size_t i = 0; i + 1 < order.size(); ++i) order[i]->next = order[i + 1];
+          App().viewList = order[0];
+          UpdateWindowTitles(&b);
+          char text[128];
+          GetWindowText(views[0].window, text, sizeof(text));
+          EXPECT_STREQ(text, "keep");
+          for (int i = 1; i <= c.views; ++i) {
+            GetWindowText(views[i].window, text, sizeof(text));
+            EXPECT_EQ(std::string(text), c.titles[size_t(i - 1)]) << c.path << " " << c.views;
+            EXPECT_EQ(std::string(views[i].title), c.titles[size_t(i - 1)]);
+          }
+          for (VIEWRECORD& v : views)
+            if (v.window) DestroyWindow(v.window);
+          App().viewList = nullptr;
+        }
+        return 1;
+      },
+      "", SW_SHOWNORMAL, win16_resources, win16_resources_size);
+  ASSERT_TRUE(s.RunUntil([&] { return !s.TaskRunning(t); }, 60000));
+  EXPECT_EQ(s.ExitCode(t), 1);
+}
+
+}  // namespace

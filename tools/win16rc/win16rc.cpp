@@ -631,14 +631,15 @@ class Parser {
 
   static Ref IdRef(uint16_t id) { return Ref{true, id, {}}; }
 
-  void Add(uint16_t type, const Ref& name, const Bytes& data) {
+  void Add(uint16_t type, const Ref& name, const Bytes& data) { AddTyped(IdRef(type), name, data); }
+  void AddTyped(const Ref& type, const Ref& name, const Bytes& data) {
     for (const BuildEntry& e : entries)
-      if (e.type.isId && e.type.id == type && e.name.isId == name.isId && e.name.id == name.id &&
-          e.name.name == name.name) {
+      if (e.type.isId == type.isId && e.type.id == type.id && e.type.name == type.name &&
+          e.name.isId == name.isId && e.name.id == name.id && e.name.name == name.name) {
         Error(Line(), "duplicate resource");
         return;
       }
-    entries.push_back(BuildEntry{IdRef(type), name, data});
+    entries.push_back(BuildEntry{type, name, data});
   }
 
   // Expressions: terms joined by | + -, unary ~ - and NOT (clears bits).
@@ -790,6 +791,22 @@ class Parser {
         Resource(k, name);
         return;
       }
+    // A user-defined type: "name TYPE "file"" or "name TYPE { data }".
+    if (Peek().kind == Tok::Ident || Peek().kind == Tok::Number) {
+      Ref type = Name();
+      SkipMemoryOptions();
+      if (type.isId && type.id == 0) Error(line, "resource type 0");
+      Bytes b;
+      if (Peek().kind == Tok::String) {
+        std::string f;
+        if (!LoadRelative(&f)) return;
+        b.assign(f.begin(), f.end());
+      } else if (!DataBody(&b)) {
+        return;
+      }
+      AddTyped(type, name, b);
+      return;
+    }
     Error(line, "expected a resource statement");
   }
 
@@ -1288,19 +1305,30 @@ class Parser {
     Add(2, name, Bytes(f.begin() + 14, f.end()));
   }
 
-  void RcData(const Ref& name) {
-    Bytes b;
-    if (!Open()) return;
+  // { WORDs and raw strings } or a file, for RCDATA and user-defined types.
+  bool DataBody(Bytes* b) {
+    if (!Open()) return false;
     while (!AtEnd() && !Close()) {
       size_t before = p_;
       if (Peek().kind == Tok::String) {
         std::string s = Next().text;
-        b.insert(b.end(), s.begin(), s.end());
+        b->insert(b->end(), s.begin(), s.end());
       } else {
-        Put16(b, Word());
+        Put16(*b, Word());
       }
       Comma();
       if (p_ == before) ++p_;
+    }
+    return true;
+  }
+  void RcData(const Ref& name) {
+    Bytes b;
+    if (Peek().kind == Tok::String) {
+      std::string f;
+      if (!LoadRelative(&f)) return;
+      b.assign(f.begin(), f.end());
+    } else if (!DataBody(&b)) {
+      return;
     }
     Add(10, name, b);
   }

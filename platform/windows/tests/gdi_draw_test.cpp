@@ -252,7 +252,7 @@ TEST(GdiDraw, ObjectsAndStockObjects) {
   ASSERT_EQ(GetObject(pen, sizeof lp, &lp), 10);
   EXPECT_EQ(lp.lopnStyle, PS_DASH);
   EXPECT_EQ(lp.lopnWidth.x, 3);
-  EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+  EXPECT_EQ(COLORREF(lp.lopnColor), RGB(1, 2, 3));  // copied: the field is unaligned
   LOGBRUSH lb{};
   HBRUSH br = CreateHatchBrush(HS_CROSS, RGB(9, 8, 7));
   ASSERT_EQ(GetObject(br, sizeof lb, &lb), 8);

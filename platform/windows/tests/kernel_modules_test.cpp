@@ -17,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using win16::testing::Session;
 
-std::string ModuleDir() {
-  const char* d = std::getenv("WIN16_MODULE_DIR");
-  return d ? d : "";
-}
+std::string ModuleDir() { return WIN16_TEST_MODULE_DIR; }
 
 // Copies a built module into a DOS folder of the session.
 void Put(Session& s, const std::string& built, const std::string& dosFolder,

@@ -89,6 +89,8 @@ TEST(ResCompiler, BinaryFormsMatchTheWindowsLayout) {
            .s("&Help")
            .v},
       {"named menu", RT_MENU, "LOWER", B().w(0).w(0).w(MF_CHECKED | MF_END).w(1).s("x").v},
+      {"user type by name", "keymap", "hello", B().w(0x0102).raw("ab", 2).v},
+      {"user type by number", MAKEINTRESOURCE(300), MAKEINTRESOURCE(9), B().w(7).v},
       {"accelerators", RT_ACCELERATOR, MAKEINTRESOURCE(2),
        B().b(0)
            .w(3)

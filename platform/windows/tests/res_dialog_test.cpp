@@ -247,6 +247,34 @@ TEST(ResMessageBox, DefaultPolicyTakesTheDefaultButton) {
   EXPECT_EQ(results, (std::vector<int>{IDNO, IDOK}));
 }
 
+TEST(ResDialogBox, IndirectFormsRunTheSameTemplate) {
+  g = Seen();
+  Session s;
+  s.AddRule(Rule{-1, "Settings", "", false, {{Action::Type::Press, IDCANCEL, ""}}, 0});
+  int result = 0;
+  HWND modeless = 0, edit = 0;
+  HTASK t = Start(s, [&](HINSTANCE inst) {
+    HWND owner = MakeOwner(inst);
+    HGLOBAL h = LoadResource(inst, FindResource(inst, MAKEINTRESOURCE(100), RT_DIALOG));
+    result = DialogBoxIndirect(inst, h, owner, SettingsProc);
+    g.modeless = true;
+    modeless = CreateDialogIndirect(inst, LockResource(h), owner, SettingsProc);
+    edit = GetDlgItem(modeless, 101);
+    FreeResource(h);
+    DestroyWindow(modeless);
+    return 0;
+  });
+  ASSERT_NE(t, 0);
+  s.RunUntilIdle();
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_NE(modeless, 0);
+  EXPECT_NE(edit, 0);
+  ASSERT_EQ(s.ModalsSeen().size(), 1u);
+  EXPECT_EQ(s.ModalsSeen()[0].templateId, -1);
+  EXPECT_EQ(s.ModalsSeen()[0].caption, "Settings");
+  EXPECT_TRUE(s.Failures().empty());
+}
+
 // ---- modeless dialog with its own IsDialogMessage loop
 class ResModeless : public ::testing::Test {
  protected:
@@ -587,6 +615,28 @@ TEST_F(ResControls, ComboBoxes) {
   EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), "5:8"), g_notes.end()) << "CBN_CLOSEUP";
   EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "5:1"), 0)
       << "no CBN_SELCHANGE for CB_SETCURSEL";
+}
+
+TEST_F(ResControls, DialogUnitsFollowTheSystemFont) {
+  RECT r = {4, 8, 8, 16};
+  DWORD base = 0;
+  RECT client{}, edit{};
+  s_.RunInTask(task_, [&] {
+    MapDialogRect(dlg_, &r);
+    base = GetDialogBaseUnits();
+    GetClientRect(dlg_, &client);
+    GetWindowRect(GetDlgItem(dlg_, 1), &edit);
+  });
+  int bx = LOWORD(base), by = HIWORD(base);
+  EXPECT_GT(bx, 0);
+  EXPECT_GT(by, 0);
+  EXPECT_EQ(r.left, bx);
+  EXPECT_EQ(r.top, by);
+  EXPECT_EQ(r.right, 2 * bx);
+  EXPECT_EQ(r.bottom, 2 * by);
+  EXPECT_EQ(client.right, 200 * bx / 4);  // the template is 200 x 120 units
+  EXPECT_EQ(client.bottom, 120 * by / 8);
+  EXPECT_EQ(edit.right - edit.left, 150 * bx / 4);
 }
 
 TEST_F(ResControls, ButtonsAndDlgItemInt) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/internal/hooks.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -354,4 +355,150 @@ TEST_F(ResMenuLoop, AltMnemonicOpensTheMenuBar) {
   s_.RunUntilIdle();
   EXPECT_EQ(g_log, (std::vector<std::string>{"initmenu", "initpopup 1", "command 200"}));
   EXPECT_TRUE(s_.Failures().empty());
+}
+
+TEST(ResImages, IconsCursorsAndBitmapsFromTheModuleAndStock) {
+  Session s;
+  RunInNewTask(s, [&](HINSTANCE inst) {
+    HICON icon = LoadIcon(inst, "appicon");
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(inst, "NOPE"), 0);
+    EXPECT_EQ(LoadIcon(0, "APPICON"), 0);
+    EXPECT_NE(LoadCursor(inst, "HAND"), 0);
+    EXPECT_EQ(LoadCursor(inst, "APPICON"), 0) << "an icon group is not a cursor";
+
+    // Stock objects are shared and survive DestroyIcon/DestroyCursor.
+    HICON hand = LoadIcon(0, IDI_HAND);
+    EXPECT_NE(hand, 0);
+    EXPECT_EQ(LoadIcon(0, IDI_HAND), hand);
+    EXPECT_EQ(LoadIcon(0, "#32513"), hand);
+    EXPECT_TRUE(DestroyIcon(hand));
+    EXPECT_EQ(LoadIcon(0, IDI_HAND), hand);
+    const LPCSTR cursors[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT,     IDC_CROSS, IDC_UPARROW,
+                              IDC_SIZE,  IDC_ICON,  IDC_SIZENWSE, IDC_SIZENS};
+    for (LPCSTR c : cursors) EXPECT_NE(LoadCursor(0, c), 0);
+    EXPECT_EQ(LoadCursor(0, MAKEINTRESOURCE(32600)), 0);
+    EXPECT_EQ(LoadIcon(0, IDC_SIZE), 0);
+
+    // DrawIcon paints the opaque half and leaves the transparent half.
+    HDC dc = GetDC(0);
+    RECT r = {100, 100, 140, 140};
+    FillRect(dc, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(DrawIcon(dc, 100, 100, icon));
+    EXPECT_EQ(GetPixel(dc, 105, 110), win16::QuantizeScreenColor(RGB(255, 0, 0)));
+    EXPECT_EQ(GetPixel(dc, 125, 110), win16::QuantizeScreenColor(RGB(255, 255, 255)));
+    ReleaseDC(0, dc);
+    HICON copy = CopyIcon(inst, icon);
+    EXPECT_NE(copy, icon);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+    EXPECT_FALSE(DrawIcon(GetDC(0), 0, 0, icon));
+    EXPECT_TRUE(DestroyIcon(copy));
+
+    // The same icon straight from the resource bytes (ExtractIcon's path),
+    // and a hostile image refused.
+    EXPECT_EQ(win16::res::IconFromBlob(win16_resources, win16_resources_size, -1), 1);
+    HICON fromBlob = win16::res::IconFromBlob(win16_resources, win16_resources_size, 0);
+    EXPECT_NE(fromBlob, 0);
+    EXPECT_EQ(win16::res::IconFromBlob(win16_resources, win16_resources_size, 1), 0);
+    EXPECT_EQ(win16::res::IconFromBlob(win16_resources, 40, 0), 0);
+    DestroyIcon(fromBlob);
+    HRSRC ri = FindResource(inst, MAKEINTRESOURCE(1), RT_ICON);
+    ASSERT_NE(ri, 0);
+    HGLOBAL hi = LoadResource(inst, ri);
+    const uint8_t* dib = static_cast<const uint8_t*>(LockResource(hi));
+    DWORD dibSize = SizeofResource(inst, ri);
+    HICON fromImage = win16::res::IconFromImage(dib, dibSize);
+    EXPECT_NE(fromImage, 0);
+    DestroyIcon(fromImage);
+    std::vector<uint8_t> bad(dib, dib + dibSize);
+    EXPECT_EQ(win16::res::IconFromImage(bad.data(), 100), 0) << "masks cut off";
+    bad[4] = 0xFF;
+    bad[5] = 0xFF;  // width 65535
+    EXPECT_EQ(win16::res::IconFromImage(bad.data(), bad.size()), 0);
+    FreeResource(hi);
+
+    HBITMAP bmp = LoadBitmap(inst, "SMALL");
+    ASSERT_NE(bmp, 0);
+    BITMAP bm{};
+    ASSERT_GT(GetObject(bmp, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, 3);
+    EXPECT_EQ(bm.bmHeight, 2);
+    DeleteObject(bmp);
+    EXPECT_EQ(LoadBitmap(inst, "APPICON"), 0);
+  });
+}
+
+TEST_F(ResMenuLoop, ClickOnTheMenuBarOpensThatItem) {
+  Press(200);
+  win16::user::FrameLayout layout{};
+  RECT wr{};
+  s_.RunInTask(task_, [&] {
+    win16::user::GetFrameLayout(hwnd_, &layout);
+    GetWindowRect(hwnd_, &wr);
+  });
+  ASSERT_GT(layout.menuBar.bottom, layout.menuBar.top);
+  // "&File" takes its text width and padding; a point well right of it is
+  // on "&Edit" in the System font.
+  int x = wr.left + layout.menuBar.left + 70, y = wr.top + layout.menuBar.top + 5;
+  s_.MouseDown(x, y);
+  s_.MouseUp(x, y);
+  s_.RunUntilIdle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"initmenu", "initpopup 1", "command 200"}));
+  EXPECT_TRUE(s_.Failures().empty());
+
+  s_.Advance(1000);  // not a double click
+  // Without a rule: a click on the bar, then on the pop-up's first item
+  // (just below the bar item), chooses it.
+  g_log.clear();
+  s_.MouseDown(x, y);
+  s_.MouseUp(x, y);
+  int itemY = wr.top + layout.menuBar.bottom + 5;
+  s_.MouseDown(x, itemY);
+  s_.MouseUp(x, itemY);
+  s_.RunUntilIdle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"initmenu", "initpopup 1", "command 200"}));
+  EXPECT_TRUE(s_.Failures().empty());
+}
+
+TEST_F(ResMenuLoop, SetMenuSwapsTheMenuAndResizesTheClient) {
+  RECT with{}, without{};
+  HMENU old = 0, after = 0, indirect = 0;
+  BOOL child = TRUE;
+  int count = 0;
+  s_.RunInTask(task_, [&] {
+    GetClientRect(hwnd_, &with);
+    old = GetMenu(hwnd_);
+    EXPECT_TRUE(SetMenu(hwnd_, 0));
+    GetClientRect(hwnd_, &without);
+    EXPECT_TRUE(SetMenu(hwnd_, old));
+    after = GetMenu(hwnd_);
+    HWND c = CreateWindow("MenuLoop", "", WS_CHILD, 0, 0, 10, 10, hwnd_, HMENU(5), 0, nullptr);
+    child = SetMenu(c, old);
+    // The same bytes through LoadMenuIndirect.
+    HINSTANCE inst = HINSTANCE(GetWindowWord(hwnd_, GWW_HINSTANCE));
+    HGLOBAL h = LoadResource(inst, FindResource(inst, MAKEINTRESOURCE(10), RT_MENU));
+    indirect = LoadMenuIndirect(LockResource(h));
+    count = GetMenuItemCount(GetSubMenu(indirect, 0));
+    FreeResource(h);
+  });
+  EXPECT_NE(old, 0);
+  EXPECT_EQ(after, old);
+  EXPECT_GT(without.bottom, with.bottom) << "no menu bar: a taller client";
+  EXPECT_FALSE(child);
+  EXPECT_NE(indirect, 0);
+  EXPECT_EQ(count, 4);
+}
+
+TEST_F(ResMenuLoop, SystemMenuIsPerWindowAndRevertable) {
+  s_.RunInTask(task_, [&] {
+    HMENU sys = GetSystemMenu(hwnd_, FALSE);
+    ASSERT_NE(sys, 0);
+    EXPECT_EQ(GetSystemMenu(hwnd_, FALSE), sys);
+    EXPECT_NE(GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND), 0xFFFF);
+    EXPECT_TRUE(DeleteMenu(sys, SC_CLOSE, MF_BYCOMMAND));
+    EXPECT_EQ(GetSystemMenu(hwnd_, TRUE), 0);
+    HMENU fresh = GetSystemMenu(hwnd_, FALSE);
+    EXPECT_NE(GetMenuState(fresh, SC_CLOSE, MF_BYCOMMAND), 0xFFFF);
+  });
 }

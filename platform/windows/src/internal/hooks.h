@@ -201,6 +201,13 @@ void RegisterSystemClasses();
 // '\t' ignored, case-insensitive) in a menu loop; choose a list/combo item
 // by text in a dialog; press a dialog button (WM_COMMAND with its id, as
 // a click does). Each returns false when nothing matched.
+// Icons from bytes, for ExtractIcon and NE icon readers: the index-th
+// RT_GROUP_ICON of a resource blob (index -1 gives the count, as an
+// HICON-sized number), or one icon image (BITMAPINFOHEADER, XOR and AND
+// masks as in RT_ICON). 0 when the bytes are not a valid icon.
+HICON IconFromBlob(const uint8_t* blob, size_t size, int index);
+HICON IconFromImage(const uint8_t* image, size_t size);
+
 bool ChooseMenuItem(HWND menuWindow, const std::string& text);
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
 bool PressDialogButton(HWND dialog, int controlId);

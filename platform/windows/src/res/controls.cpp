@@ -519,6 +519,8 @@ void EditNotify(HWND h, UINT code) { Notify(h, code); }
 void EditChanged(HWND h) {
   EditState& s = g_edits[h];
   s.modified = true;
+  // The window's own text follows, for readers that do not send WM_GETTEXT.
+  DefWindowProc(h, WM_SETTEXT, 0, LPARAM(s.text.c_str()));
   EditNotify(h, EN_UPDATE);
   InvalidateRect(h, nullptr, TRUE);
   EditNotify(h, EN_CHANGE);

@@ -459,7 +459,6 @@ using namespace win16::res;
 LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   DLGPROC proc = reinterpret_cast<DLGPROC>(GetWindowLong(hDlg, DWL_DLGPROC));
   if (proc && IsDialogWindow(hDlg)) {
-    SetWindowLong(hDlg, DWL_MSGRESULT, 0);
     BOOL handled = proc(hDlg, msg, wParam, lParam);
     if (!IsWindow(hDlg)) return handled;
     if (DlgProcResultIsValue(msg)) {

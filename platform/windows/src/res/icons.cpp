@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/handle_table.h"
@@ -79,9 +80,18 @@ bool DecodeIconDib(const uint8_t* d, size_t n, IconImage* out) {
 
 // Picks the group member closest to the system icon size with the most
 // colours up to 8 bits.
-bool LoadFromGroup(HINSTANCE inst, LPCSTR name, bool cursor, IconImage* out) {
+struct Source {
+  HINSTANCE inst = 0;
+  const uint8_t* blob = nullptr;
+  size_t size = 0;
+  bool Find(LPCSTR type, LPCSTR name, Found* f) const {
+    return blob ? FindInBlob(blob, size, type, name, f) : FindInModule(inst, type, name, f);
+  }
+};
+
+bool LoadFromGroup(const Source& src, LPCSTR name, bool cursor, IconImage* out) {
   Found g;
-  if (!FindInModule(inst, cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, &g)) return false;
+  if (!src.Find(cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, &g)) return false;
   if (g.size < 6 || Rd16(g.data + 2) != (cursor ? 2 : 1)) return false;
   size_t count = Rd16(g.data + 4);
   if (count == 0 || 6 + count * 14 > g.size) return false;
@@ -98,7 +108,7 @@ bool LoadFromGroup(HINSTANCE inst, LPCSTR name, bool cursor, IconImage* out) {
   }
   uint16_t id = Rd16(g.data + 6 + size_t(best) * 14 + 12);
   Found img;
-  if (!FindInModule(inst, cursor ? RT_CURSOR : RT_ICON, MAKEINTRESOURCE(id), &img)) return false;
+  if (!src.Find(cursor ? RT_CURSOR : RT_ICON, MAKEINTRESOURCE(id), &img)) return false;
   const uint8_t* d = img.data;
   size_t n = img.size;
   if (cursor) {
@@ -170,7 +180,9 @@ HANDLE LoadIconOrCursor(HINSTANCE inst, LPCSTR name, bool cursor) {
     return h;
   }
   auto im = std::make_unique<IconImage>();
-  if (!LoadFromGroup(inst, name, cursor, im.get())) return 0;
+  Source src;
+  src.inst = inst;
+  if (!LoadFromGroup(src, name, cursor, im.get())) return 0;
   std::lock_guard<std::mutex> guard(g_lock);
   return Icons().Add(std::move(im));
 }
@@ -184,7 +196,37 @@ BOOL DestroyIconOrCursor(HANDLE h, bool cursor) {
   return TRUE;
 }
 
+HICON AddIcon(std::unique_ptr<IconImage> im) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return Icons().Add(std::move(im));
+}
+
 }  // namespace
+
+HICON IconFromImage(const uint8_t* image, size_t size) {
+  auto im = std::make_unique<IconImage>();
+  if (!image || !DecodeIconDib(image, size, im.get())) return 0;
+  return AddIcon(std::move(im));
+}
+
+HICON IconFromBlob(const uint8_t* blob, size_t size, int index) {
+  std::vector<resfmt::Entry> entries;
+  if (!resfmt::ParseIndex(blob, size, &entries)) return 0;
+  int n = 0;
+  for (const resfmt::Entry& e : entries) {
+    if (!e.type.isId || e.type.id != 14) continue;
+    if (n++ != index) continue;
+    Source src;
+    src.blob = blob;
+    src.size = size;
+    std::string name = e.name.isId ? "#" + std::to_string(e.name.id) : e.name.name;
+    auto im = std::make_unique<IconImage>();
+    if (!LoadFromGroup(src, name.c_str(), false, im.get())) return 0;
+    return AddIcon(std::move(im));
+  }
+  return index == -1 ? HICON(n) : 0;
+}
+
 }  // namespace win16::res
 
 using namespace win16;

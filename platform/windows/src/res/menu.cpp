@@ -379,7 +379,12 @@ LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_LBUTTONUP:
       if (L && L->popup) {
-        int i = int16_t(HIWORD(lParam)) / ItemHeight();
+        // A release outside the menu (on the bar that opened it) keeps it open.
+        int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        if (x < 0 || y < 0 || x >= rc.right || y >= rc.bottom) return 0;
+        int i = y / ItemHeight();
         Menu* m = Get(L->popup);
         if (m && i >= 0 && size_t(i) < m->items.size()) Choose(*L, m->items[size_t(i)]);
       }
@@ -417,7 +422,7 @@ void RunLoop(Loop& L, POINT at) {
   g_loop = &L;
   if (L.window) ShowWindow(L.window, SW_SHOWNOACTIVATE);
   SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
-  HWND oldCapture = SetCapture(L.window);
+  SetCapture(L.window);
   int idleStreak = 0;
   while (!L.done) {
     MSG msg;
@@ -470,7 +475,6 @@ void RunLoop(Loop& L, POINT at) {
     if (!modal::Idle(info) || ++idleStreak > kMaxIdleStreak) break;
   }
   if (GetCapture() == L.window) ReleaseCapture();
-  if (oldCapture && IsWindow(oldCapture)) SetCapture(oldCapture);
   g_loop = saved;
   SendMessage(L.owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
   SendMessage(L.owner, WM_EXITMENULOOP, 0, 0);

@@ -278,6 +278,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
                     int cx, int cy, HWND hwndParent, HMENU hmenu, HINSTANCE instance, void* param) {
   HWND desktop = Desktop();
   if (win16::ShouldFail("CreateWindow")) return 0;
+  // A test may also fail the creation of one class's windows only.
+  if (className && !IS_INTRESOURCE(className)) {
+    std::string call = "CreateWindow:";
+    for (const char* c = className; *c; ++c) call += (*c >= 'a' && *c <= 'z') ? char(*c - 32) : *c;
+    if (win16::ShouldFail(call)) return 0;
+  }
   ClassRec* cls = FindClass(className, instance);
   if (!cls) return 0;
   HWND parent = desktop, owner = 0;
