@@ -76,7 +76,7 @@ TEST(SubAllocator, HandsOutPiecesInOrderAndGrowsByBlocks) {
     auto* line = reinterpret_cast<LINERECORD*>(p2);
     line->index = 12345;
     line->textLength = 3;
-    EXPECT_EQ(line->index, 12345u);
+    EXPECT_EQ(uint32_t(line->index), 12345u);  // copied: the record is unaligned
     // What no longer fits starts a new block; the old block's tail is lost.
     void* big = xalloc(b, 16384 - 10);
     ASSERT_NE(big, nullptr);
@@ -202,12 +202,12 @@ TEST(Lines, RenumberAndLookUpByIndex) {
     BUFFERRECORD* b = BufferWithLines(5);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(RenumberLines(), 5u);
-    EXPECT_EQ(b->lineCount, 5u);
+    EXPECT_EQ(uint32_t(b->lineCount), 5u);
     uint32_t expect = 0;
-    for (LINERECORD* l = b->firstLine; l; l = l->next) EXPECT_EQ(l->index, expect++);
+    for (LINERECORD* l = b->firstLine; l; l = l->next) EXPECT_EQ(uint32_t(l->index), expect++);
     EXPECT_EQ(LineByIndex(0), b->firstLine);
     ASSERT_NE(LineByIndex(4), nullptr);
-    EXPECT_EQ(LineByIndex(4)->index, 4u);
+    EXPECT_EQ(uint32_t(LineByIndex(4)->index), 4u);
     EXPECT_EQ(LineByIndex(4)->next, nullptr);
     EXPECT_EQ(LineByIndex(5), nullptr);
     EXPECT_EQ(LineByIndex(1000), nullptr);

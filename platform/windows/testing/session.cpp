@@ -54,7 +54,7 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
 
   std::vector<files::Drive> drives;
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
-  if (files::Boot && !files::Boot(root, drives))
+  if (!files::Boot(root, drives))
     s.failures.push_back("the session's drives could not be set up under " + root);
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
@@ -75,7 +75,7 @@ Session::~Session() {
     sched::TeardownTasks();
     sched::CloseTrace();
   }
-  if (files::Shutdown) files::Shutdown();
+  files::Shutdown();
   g_current = nullptr;
   sched::DestroyState();
   if (impl_->removeRoot) {
@@ -87,37 +87,16 @@ Session::~Session() {
 std::string Session::Root() const { return impl_->root; }
 
 std::string Session::HostPath(const std::string& dosPath) const {
-  if (files::DosToHostPath) return files::DosToHostPath(dosPath);
-  // Before the drives exist: a plain mapping of C: under the root.
-  if (dosPath.size() < 2 || dosPath[1] != ':' || (dosPath[0] != 'C' && dosPath[0] != 'c'))
-    return "";
-  std::string rest = dosPath.substr(2);
-  for (char& c : rest)
-    if (c == '\\') c = '/';
-  if (rest.find("..") != std::string::npos) return "";
-  return impl_->root + "/C" + (rest.empty() || rest[0] != '/' ? "/" : "") + rest;
+  return files::DosToHostPath(dosPath);
 }
 
 HTASK Session::StartTask(const std::string& moduleName, const std::string& dosPath, EntryFn entry,
                          const std::string& commandLine, int showCommand, const uint8_t* resources,
                          size_t resourceSize) {
   HarnessScope hs;
-  sched::State& s = *S();
   HINSTANCE instance = 0, prev = 0;
-  HMODULE module = 0;
-  if (kernel::RegisterProgramModule) {
-    module = kernel::RegisterProgramModule(moduleName, dosPath, resources, resourceSize, &instance,
-                                           &prev);
-  } else {
-    // Without the loader: stand-in handles, one module per name.
-    auto& m = s.fakeModules[moduleName];
-    if (!m.first) m.first = HMODULE(0x7000 + 2 * s.fakeModules.size());
-    module = m.first;
-    prev = m.second.empty() ? 0 : m.second.back();
-    static HINSTANCE next = 0x7800;
-    instance = next += 2;
-    m.second.push_back(instance);
-  }
+  HMODULE module =
+      kernel::RegisterProgramModule(moduleName, dosPath, resources, resourceSize, &instance, &prev);
   if (!module) return 0;
   sched::TaskStart start;
   start.module = module;
@@ -132,7 +111,6 @@ HTASK Session::StartTask(const std::string& moduleName, const std::string& dosPa
 HTASK Session::StartProgram(const std::string& dosPath, const std::string& commandLine,
                             int showCommand) {
   HarnessScope hs;
-  if (!kernel::StartProgram) return 0;
   return kernel::StartProgram(dosPath, commandLine, uint16_t(showCommand));
 }
 
@@ -316,7 +294,7 @@ const std::vector<std::string>& Session::Failures() const { return S()->failures
 
 bool Session::Screenshot(const std::string& hostPngPath, HWND hwnd) const {
   HarnessScope hs;
-  return gdi::SaveScreenshot && gdi::SaveScreenshot(hostPngPath, hwnd);
+  return gdi::SaveScreenshot(hostPngPath, hwnd);
 }
 
 void Session::TraceMessages(const std::string& hostPath) {

@@ -387,6 +387,10 @@ TEST_F(ResModeless, EscapeMnemonicsAndDefaultId) {
 std::vector<std::string> g_notes;
 
 BOOL CALLBACK ControlsProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
+    return TRUE;
+  }
   if (msg == WM_COMMAND) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d:%d", int(wParam), int(int16_t(HIWORD(lParam))));
@@ -569,6 +573,18 @@ TEST_F(ResControls, ListBoxes) {
   EXPECT_STREQ(buf, "a");
   // Messages sent by the program do not notify; only the user's choices do.
   EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "3:1"), 0);
+}
+
+TEST_F(ResControls, OwnerDrawListKeepsDataAndTheOwnersHeight) {
+  const LPARAM a = 1234, b = 99;
+  Run({
+      {10, LB_GETITEMHEIGHT, 0, 0, nullptr, 20, nullptr},  // from WM_MEASUREITEM
+      {10, LB_ADDSTRING, 0, a, nullptr, 0, nullptr},       // item data, not text
+      {10, LB_ADDSTRING, 0, b, nullptr, 1, nullptr},
+      {10, LB_GETITEMDATA, 1, 0, nullptr, b, nullptr},
+      {10, LB_FINDSTRING, WPARAM(-1), a, nullptr, 0, nullptr},
+      {10, LB_FINDSTRING, WPARAM(-1), 5, nullptr, LB_ERR, nullptr},
+  });
 }
 
 TEST_F(ResControls, ListBoxUserSelectionNotifies) {

@@ -191,13 +191,19 @@ LRESULT CALLBACK AccelWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_INITMENU:
       g_log.push_back("initmenu");
       return 0;
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) == SC_KEYMENU || (w & 0xFFF0) == SC_MOUSEMENU) break;
+      std::snprintf(buf, sizeof buf, "syscommand %#x", unsigned(w));
+      g_log.push_back(buf);
+      return 0;
     case WM_INITMENUPOPUP:
       std::snprintf(buf, sizeof buf, "initpopup %d", int(LOWORD(l)));
       g_log.push_back(buf);
       return 0;
     default:
-      return DefWindowProc(h, m, w, l);
+      break;
   }
+  return DefWindowProc(h, m, w, l);
 }
 
 TEST(ResAccelerators, KeysBecomeCommandsWithMenuInitialisation) {
@@ -501,4 +507,46 @@ TEST_F(ResMenuLoop, SystemMenuIsPerWindowAndRevertable) {
     HMENU fresh = GetSystemMenu(hwnd_, FALSE);
     EXPECT_NE(GetMenuState(fresh, SC_CLOSE, MF_BYCOMMAND), 0xFFFF);
   });
+}
+
+TEST_F(ResMenuLoop, KeyboardDrivesTheMenuBar) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // pressed and released in turn
+    std::vector<std::string> log;
+  } const cases[] = {
+      {"Alt, E, Down, Enter",
+       {VK_MENU, 'E', VK_DOWN, VK_RETURN},
+       {"initmenu", "initpopup 1", "command 200"}},
+      {"F10, Down opens the first pop-up, Down selects its first item",
+       {VK_F10, VK_DOWN, VK_DOWN, VK_RETURN},
+       {"initmenu", "initpopup 0", "command 100"}},
+      {"Alt, Right, Down opens the second pop-up",
+       {VK_MENU, VK_RIGHT, VK_DOWN, VK_ESCAPE},
+       {"initmenu", "initpopup 1"}},
+      {"Alt, Escape", {VK_MENU, VK_ESCAPE}, {"initmenu"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    for (uint16_t k : c.keys) {
+      s_.KeyDown(k);
+      s_.KeyUp(k);
+    }
+    s_.RunUntilIdle();
+    s_.Advance(1000);
+    EXPECT_EQ(g_log, c.log);
+  }
+  EXPECT_TRUE(s_.Failures().empty());
+}
+
+TEST_F(ResMenuLoop, AltSpaceOpensTheSystemMenu) {
+  Press(SC_CLOSE);
+  s_.KeyDown(VK_MENU);
+  s_.KeyDown(VK_SPACE);
+  s_.KeyUp(VK_SPACE);
+  s_.KeyUp(VK_MENU);
+  s_.RunUntilIdle();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"initmenu", "initpopup 0", "syscommand 0xf060"}));
+  EXPECT_TRUE(s_.Failures().empty());
 }

@@ -378,6 +378,108 @@ TEST_F(SchedWindows, ClickOutsideTheClientAreaIsANonClientMessage) {
   EXPECT_EQ(log.lines.back(), "nc 00A3 hit=2");
 }
 
+// An MDI frame with two documents side by side; document A starts inactive.
+struct MdiClick {
+  HWND frame = 0, client = 0, docA = 0, docB = 0;
+  LRESULT docAnswer = 0;  // 0: whatever DefMDIChildProc answers
+  std::vector<std::string> lines;
+};
+MdiClick* g_mdi = nullptr;
+
+LRESULT CALLBACK MdiFrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_MOUSEACTIVATE) g_mdi->lines.push_back("frame activate");
+  return DefFrameProc(h, g_mdi->client, m, w, l);
+}
+
+LRESULT CALLBACK MdiDocProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (h != g_mdi->docA) return DefMDIChildProc(h, m, w, l);
+  if (m == WM_MOUSEACTIVATE) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "doc activate top=%s hit=%d msg=%04X",
+                  w == g_mdi->frame ? "frame" : "other", int16_t(LOWORD(l)), unsigned(HIWORD(l)));
+    g_mdi->lines.push_back(buf);
+    LRESULT r = DefMDIChildProc(h, m, w, l);
+    return g_mdi->docAnswer ? g_mdi->docAnswer : r;
+  }
+  if (m == WM_LBUTTONDOWN) g_mdi->lines.push_back("doc down");
+  return DefMDIChildProc(h, m, w, l);
+}
+
+struct MdiClickCase {
+  const char* name;
+  bool frameActive;
+  LRESULT docAnswer;
+  bool seesButtonDown;
+};
+
+void PrintTo(const MdiClickCase& c, std::ostream* os) { *os << c.name; }
+
+class SchedMdiClick : public ::testing::TestWithParam<MdiClickCase> {};
+
+TEST_P(SchedMdiClick, ClickInAnInactiveDocumentActivatesIt) {
+  const MdiClickCase& c = GetParam();
+  MdiClick mdi;
+  Session s;
+  mdi.docAnswer = c.docAnswer;
+  g_mdi = &mdi;
+  POINT click{0, 0};
+  s.StartTask("A", "C:\\A.EXE", [&](HINSTANCE inst, HINSTANCE, char*, int) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MdiFrameProc;
+    wc.hInstance = inst;
+    wc.lpszClassName = "SchedFrame";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = MdiDocProc;
+    wc.lpszClassName = "SchedDoc";
+    RegisterClass(&wc);
+    HWND other =
+        c.frameActive ? 0 : MakeWindow(inst, WS_POPUP | WS_VISIBLE, 600, 450, 20, 20, nullptr);
+    mdi.frame = CreateWindow("SchedFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                             600, 400, 0, 0, inst, nullptr);
+    CLIENTCREATESTRUCT ccs{0, 100};
+    mdi.client = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                              10, 10, mdi.frame, HMENU(1), inst, &ccs);
+    RECT fr;
+    GetClientRect(mdi.frame, &fr);
+    MoveWindow(mdi.client, 0, 0, fr.right, fr.bottom, FALSE);
+    ShowWindow(mdi.frame, SW_SHOW);
+    MDICREATESTRUCT a{"SchedDoc", "A", inst, 0, 0, 200, 150, 0, 0};
+    mdi.docA = HWND(SendMessage(mdi.client, WM_MDICREATE, 0, LPARAM(&a)));
+    MDICREATESTRUCT b{"SchedDoc", "B", inst, 250, 0, 200, 150, 0, 0};
+    mdi.docB = HWND(SendMessage(mdi.client, WM_MDICREATE, 0, LPARAM(&b)));
+    if (other) SetActiveWindow(other);
+    RECT rc;
+    GetClientRect(mdi.docA, &rc);
+    click = POINT{int16_t(rc.right / 2), int16_t(rc.bottom / 2)};
+    ClientToScreen(mdi.docA, &click);
+    return Loop();
+  });
+  s.RunUntilIdle();
+  ASSERT_TRUE(mdi.docA && mdi.docB);
+  ASSERT_EQ(LOWORD(SendMessage(mdi.client, WM_MDIGETACTIVE, 0, 0)), mdi.docB);
+  ASSERT_EQ(GetActiveWindow() == mdi.frame, c.frameActive);
+  s.MouseDown(click.x, click.y);
+  s.MouseUp(click.x, click.y);
+  s.RunUntilIdle();
+  EXPECT_EQ(GetActiveWindow(), mdi.frame);
+  EXPECT_EQ(LOWORD(SendMessage(mdi.client, WM_MDIGETACTIVE, 0, 0)), mdi.docA);
+  EXPECT_EQ(GetFocus(), mdi.docA);
+  // The document asks its frame first; an eaten press never arrives.
+  std::vector<std::string> want = {"doc activate top=frame hit=1 msg=0201", "frame activate"};
+  if (c.seesButtonDown) want.push_back("doc down");
+  EXPECT_EQ(mdi.lines, want);
+}
+
+const MdiClickCase kMdiClickCases[] = {
+    {"FrameActive", true, 0, true},
+    {"FrameInactive", false, 0, true},
+    {"DocumentEatsTheClick", true, MA_ACTIVATEANDEAT, false},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SchedMdiClick, ::testing::ValuesIn(kMdiClickCases),
+                         [](const ::testing::TestParamInfo<MdiClickCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
 TEST_F(SchedWindows, MouseGoesToTheTaskUnderTheCursorOrHoldingTheCapture) {
   Session s;
   std::vector<std::string> got;
@@ -511,6 +613,11 @@ TEST_F(SchedWindows, TraceWritesSentPostedAndDispatchedMessages) {
   EXPECT_TRUE(has("send", window + " 0x0455 0001 00000002")) << text;
   EXPECT_TRUE(has("dispatch", window + " 0x0403 0012 00345678")) << text;
   EXPECT_TRUE(has("send", "WM_SETTEXT")) << text;
+  // One format only: no area writes lines of its own.
+  for (const std::string& l : lines)
+    EXPECT_TRUE(l.rfind("post ", 0) == 0 || l.rfind("send ", 0) == 0 ||
+                l.rfind("dispatch ", 0) == 0)
+        << l;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "win16/types.h"
+#include "win16/user.h"
 
 // ---- resource types -------------------------------------------------------
 #define RT_CURSOR MAKEINTRESOURCE(1)
@@ -207,15 +208,8 @@ int TranslateAccelerator(HWND hwnd, HACCEL hAccel, MSG* msg);
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-// WM_CTLCOLOR: wParam = HDC, lParam = MAKELONG(control, CTLCOLOR_*);
-// the result is the brush for the background.
-#define CTLCOLOR_MSGBOX 0
-#define CTLCOLOR_EDIT 1
-#define CTLCOLOR_LISTBOX 2
-#define CTLCOLOR_BTN 3
-#define CTLCOLOR_DLG 4
-#define CTLCOLOR_SCROLLBAR 5
-#define CTLCOLOR_STATIC 6
+// WM_CTLCOLOR: wParam = HDC, lParam = MAKELONG(control, CTLCOLOR_*)
+// (win16/user.h); the result is the brush for the background.
 
 // The Win 3.x dialog template (RT_DIALOG):
 //   DWORD style; BYTE itemCount; WORD x, y, cx, cy;

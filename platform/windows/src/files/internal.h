@@ -59,7 +59,7 @@ struct TaskDos {
 TaskDos& CurrentDos();
 int SetError(int error);  // stores and returns it
 
-// ---- session services (weakly bound to the other areas)
+// ---- session services (from the other areas)
 HTASK CurrentTaskOrZero();
 int64_t SessionLocalMs();
 std::string CurrentProgramDir();  // OEM "C:\DIR" of the current task's program, or ""

@@ -19,11 +19,6 @@ bool WindowIconic(HWND hwnd);
 bool WindowScroll(HWND hwnd, int bar, int* minPos, int* maxPos, int* pos);
 HWND ActiveWindow();
 
-struct MenuBarItem {
-  std::string text;
-  UINT state = 0;
-};
-std::vector<MenuBarItem> MenuBarItems(HWND hwnd);
 bool HasMenu(HWND hwnd);
 
 }  // namespace win16::gdi

@@ -11,10 +11,6 @@
 #include "internal/hooks.h"
 #include "windows.h"
 
-namespace win16::res {
-void PaintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) __attribute__((weak));
-}
-
 namespace win16::gdi {
 namespace {
 
@@ -203,58 +199,13 @@ void PaintCaption(HDC hdc, HWND hwnd, const Layout& L, bool active) {
   RestoreDC(hdc, saved);
 }
 
-// Item boxes of the menu bar in window coordinates.
-std::vector<RECT> MenuBoxes(HDC hdc, const Layout& L, const std::vector<MenuBarItem>& items) {
-  std::vector<RECT> boxes;
-  int w = L.window.right - L.window.left;
-  int x = L.frame;
-  int saved = SaveDC(hdc);
-  SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-  for (const MenuBarItem& it : items) {
-    if (it.state & MF_SEPARATOR) {
-      boxes.push_back(RECT{0, 0, 0, 0});
-      continue;
-    }
-    RECT calc = MakeRect(0, 0, 0, 0);
-    DrawText(hdc, it.text.c_str(), int(it.text.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
-    int iw = calc.right + 2 * 8;  // a character's room on each side
-    boxes.push_back(MakeRect(x, L.menuTop, std::min(x + iw, w - L.frame), L.menuBottom - 1));
-    x += iw;
-  }
-  RestoreDC(hdc, saved);
-  return boxes;
-}
-
 void PaintMenuBar(HDC hdc, HWND hwnd, const Layout& L) {
   int w = L.window.right - L.window.left;
   if (L.menuBottom <= L.menuTop) return;
-  // The menu area paints its own bar when present, so that its hit-testing
-  // and the picture agree.
-  if (&win16::res::PaintMenuBar) {
-    RECT bar = MakeRect(L.frame, L.menuTop, w - L.frame, L.menuBottom);
-    win16::res::PaintMenuBar(hwnd, hdc, bar);
-    return;
-  }
-  Fill(hdc, L.frame, L.menuTop, w - L.frame, L.menuBottom - 1, COLOR_MENU);
-  Fill(hdc, L.frame, L.menuBottom - 1, w - L.frame, L.menuBottom, COLOR_WINDOWFRAME);
-  std::vector<MenuBarItem> items = MenuBarItems(hwnd);
-  std::vector<RECT> boxes = MenuBoxes(hdc, L, items);
-  int saved = SaveDC(hdc);
-  SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-  SetBkMode(hdc, TRANSPARENT);
-  for (size_t i = 0; i < items.size(); ++i) {
-    RECT b = boxes[i];
-    if (RectEmpty(b)) continue;
-    bool hilite = items[i].state & MF_HILITE;
-    if (hilite) Fill(hdc, b.left, b.top, b.right, b.bottom, COLOR_HIGHLIGHT);
-    int color = (items[i].state & MF_GRAYED) ? COLOR_GRAYTEXT
-                : hilite                     ? COLOR_HIGHLIGHTTEXT
-                                             : COLOR_MENUTEXT;
-    SetTextColor(hdc, SysColor(color));
-    DrawText(hdc, items[i].text.c_str(), int(items[i].text.size()), &b,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }
-  RestoreDC(hdc, saved);
+  // The menu area paints its own bar, so that its hit-testing and the
+  // picture agree.
+  RECT bar = MakeRect(L.frame, L.menuTop, w - L.frame, L.menuBottom);
+  win16::res::PaintMenuBar(hwnd, hdc, bar);
 }
 
 void PaintScrollBar(HDC hdc, HWND hwnd, const RECT& r, bool vertical) {

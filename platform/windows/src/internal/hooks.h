@@ -196,11 +196,6 @@ void OnWindowDestroyed(HWND hwnd);
 // call again. user calls it before looking up a class in CreateWindow.
 void RegisterSystemClasses();
 
-// What the harness's modal rules use to act on res's modal windows
-// (Info::window): choose a menu item by its text ('&' and the text after
-// '\t' ignored, case-insensitive) in a menu loop; choose a list/combo item
-// by text in a dialog; press a dialog button (WM_COMMAND with its id, as
-// a click does). Each returns false when nothing matched.
 // Icons from bytes, for ExtractIcon and NE icon readers: the index-th
 // RT_GROUP_ICON of a resource blob (index -1 gives the count, as an
 // HICON-sized number), or one icon image (BITMAPINFOHEADER, XOR and AND
@@ -208,6 +203,11 @@ void RegisterSystemClasses();
 HICON IconFromBlob(const uint8_t* blob, size_t size, int index);
 HICON IconFromImage(const uint8_t* image, size_t size);
 
+// What the harness's modal rules use to act on res's modal windows
+// (Info::window): choose a menu item by its text ('&' and the text after
+// '\t' ignored, case-insensitive) in a menu loop; choose a list/combo item
+// by text in a dialog; press a dialog button (WM_COMMAND with its id, as
+// a click does). Each returns false when nothing matched.
 bool ChooseMenuItem(HWND menuWindow, const std::string& text);
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
 bool PressDialogButton(HWND dialog, int controlId);

@@ -1230,6 +1230,16 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       g_lists[h] = ListState();
+      if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+        // The owner gives the item height once (per item for variable
+        // heights, which this list treats as fixed).
+        MEASUREITEMSTRUCT mi{};
+        mi.CtlType = ODT_LISTBOX;
+        mi.CtlID = UINT(GetDlgCtrlID(h));
+        mi.itemHeight = UINT(ItemHeightOf(h));
+        SendMessage(GetParent(h), WM_MEASUREITEM, WPARAM(mi.CtlID), LPARAM(&mi));
+        g_lists[h].itemHeight = std::clamp(int(mi.itemHeight), 1, 255);
+      }
       ListScrollBar(h);
       return 0;
     case WM_NCDESTROY:
@@ -1720,6 +1730,23 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    }
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM: {
+      // The list's owner-draw requests go to the combo's parent as the combo's.
+      HWND parent = GetParent(h);
+      UINT id = UINT(GetDlgCtrlID(h));
+      if (msg == WM_MEASUREITEM) {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        mi->CtlType = ODT_COMBOBOX;
+        mi->CtlID = id;
+      } else {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        di->CtlType = ODT_COMBOBOX;
+        di->CtlID = id;
+        di->hwndItem = h;
+      }
+      return parent ? SendMessage(parent, msg, WPARAM(id), lParam) : 0;
     }
     case CB_ADDSTRING:
       return SendMessage(g_combos[h].list, LB_ADDSTRING, 0, lParam);

@@ -312,15 +312,13 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
     menu = LoadMenu(inst, MAKEINTRESOURCE(t.menuId));
   else if (!t.menuName.empty())
     menu = LoadMenu(inst, t.menuName.c_str());
-  RECT rc = {0, 0, int16_t(px(t.cx)), int16_t(py(t.cy))};
-  AdjustWindowRect(&rc, style, menu != 0);
-  POINT pt = {int16_t(px(t.x)), int16_t(py(t.y))};
-  if (style & WS_CHILD) {
-    // child dialogs are placed in the parent's client area
-  } else if (!(t.style & DS_ABSALIGN) && owner) {
-    ClientToScreen(owner, &pt);
-  }
   DWORD ex = (t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
+  RECT rc = {0, 0, int16_t(px(t.cx)), int16_t(py(t.cy))};
+  AdjustWindowRectEx(&rc, style, menu != 0, ex);
+  POINT pt = {int16_t(px(t.x)), int16_t(py(t.y))};
+  // Child dialogs are placed in the parent's client area, others relative
+  // to the owner's unless DS_ABSALIGN.
+  if (!(style & WS_CHILD) && !(t.style & DS_ABSALIGN) && owner) ClientToScreen(owner, &pt);
   const char* cls = t.className.empty() ? "#32770" : t.className.c_str();
   HWND dlg = CreateWindowEx(ex, cls, t.caption.c_str(), style, pt.x, pt.y, rc.right - rc.left,
                             rc.bottom - rc.top, owner, menu, inst, nullptr);

@@ -188,9 +188,32 @@ struct Loop {
   bool done = false;
   bool chosen = false;
   UINT command = 0;
-  bool system = false;  // command from a system menu: WM_SYSCOMMAND
+  bool system = false;          // command from a system menu: WM_SYSCOMMAND
+  POINT at = {0, 0};            // where a TrackPopupMenu pop-up goes
+  std::vector<RECT> barScreen;  // the bar items in screen coordinates
 };
 Loop* g_loop = nullptr;
+
+int ItemHeight() { return 18; }
+
+// Shows the open pop-up under its bar item (or at the given point), or
+// hides the loop window while only the bar is selected.
+void PlacePopup(Loop& L) {
+  if (!L.window) return;
+  Menu* m = Get(L.popup);
+  if (!m) {
+    ShowWindow(L.window, SW_HIDE);
+    return;
+  }
+  POINT at = L.at;
+  if (L.bar && L.barIndex >= 0 && size_t(L.barIndex) < L.barScreen.size()) {
+    at.x = L.barScreen[size_t(L.barIndex)].left;
+    at.y = L.barScreen[size_t(L.barIndex)].bottom;
+  }
+  int h = std::max<int>(1, int(m->items.size())) * ItemHeight() + 2;
+  SetWindowPos(L.window, HWND_TOP, at.x, at.y, 160, h, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(L.window, nullptr, TRUE);
+}
 
 void SendSelect(Loop& L) {
   if (!L.popup || L.sel < 0) return;
@@ -202,21 +225,24 @@ void SendSelect(Loop& L) {
   SendMessage(L.owner, WM_MENUSELECT, WPARAM(id), MAKELPARAM(flags, L.popup));
 }
 
-void OpenBarItem(Loop& L, int index) {
+// Selects a bar item and, when `open`, opens its pop-up.
+void OpenBarItem(Loop& L, int index, bool open) {
   Menu* bar = Get(L.bar);
   if (!bar || index < 0 || size_t(index) >= bar->items.size()) return;
   L.barIndex = index;
   const Item& it = bar->items[size_t(index)];
   L.sel = -1;
-  if (it.flags & MF_POPUP) {
+  if (open && (it.flags & MF_POPUP)) {
     L.popup = it.popup;
     SendMessage(L.owner, WM_INITMENUPOPUP, WPARAM(it.popup), MAKELPARAM(index, 0));
     SendMessage(L.owner, WM_MENUSELECT, WPARAM(it.popup), MAKELPARAM(it.flags | MF_HILITE, L.bar));
   } else {
     L.popup = 0;
-    SendMessage(L.owner, WM_MENUSELECT, WPARAM(it.id), MAKELPARAM(it.flags | MF_HILITE, L.bar));
+    UINT id = (it.flags & MF_POPUP) ? UINT(it.popup) : it.id;
+    SendMessage(L.owner, WM_MENUSELECT, WPARAM(id), MAKELPARAM(it.flags | MF_HILITE, L.bar));
   }
-  if (L.window) InvalidateRect(L.window, nullptr, TRUE);
+  PlacePopup(L);
+  DrawMenuBar(L.owner);
 }
 
 void Choose(Loop& L, const Item& it) {
@@ -244,7 +270,7 @@ void MoveBar(Loop& L, int dir) {
   Menu* bar = Get(L.bar);
   if (!bar || bar->items.empty()) return;
   int n = int(bar->items.size());
-  OpenBarItem(L, ((L.barIndex < 0 ? 0 : L.barIndex) + dir + n) % n);
+  OpenBarItem(L, ((L.barIndex < 0 ? 0 : L.barIndex) + dir + n) % n, L.popup != 0);
 }
 
 void KeyInLoop(Loop& L, WPARAM vk) {
@@ -256,7 +282,10 @@ void KeyInLoop(Loop& L, WPARAM vk) {
       MoveSel(L, -1);
       break;
     case VK_DOWN:
-      MoveSel(L, +1);
+      if (!L.popup && L.bar)
+        OpenBarItem(L, L.barIndex < 0 ? 0 : L.barIndex, true);
+      else
+        MoveSel(L, +1);
       break;
     case VK_LEFT:
       if (L.bar) MoveBar(L, -1);
@@ -270,8 +299,12 @@ void KeyInLoop(Loop& L, WPARAM vk) {
         Choose(L, m->items[size_t(L.sel)]);
       } else if (!L.popup && L.bar) {
         Menu* bar = Get(L.bar);
-        if (bar && L.barIndex >= 0 && size_t(L.barIndex) < bar->items.size())
-          Choose(L, bar->items[size_t(L.barIndex)]);
+        if (bar && L.barIndex >= 0 && size_t(L.barIndex) < bar->items.size()) {
+          if (bar->items[size_t(L.barIndex)].flags & MF_POPUP)
+            OpenBarItem(L, L.barIndex, true);
+          else
+            Choose(L, bar->items[size_t(L.barIndex)]);
+        }
       }
       break;
     }
@@ -294,7 +327,7 @@ void CharInLoop(Loop& L, WPARAM ch) {
   if (bar)
     for (size_t i = 0; i < bar->items.size(); ++i)
       if (Mnemonic(bar->items[i].text) == c) {
-        OpenBarItem(L, int(i));
+        OpenBarItem(L, int(i), true);
         if (!(bar->items[i].flags & MF_POPUP)) Choose(L, bar->items[i]);
         return;
       }
@@ -313,8 +346,6 @@ const Item* FindByText(HMENU menu, const std::string& text, int depth = 0) {
       if (const Item* f = FindByText(it.popup, text, depth + 1)) return f;
   return nullptr;
 }
-
-int ItemHeight() { return 18; }
 
 LRESULT CALLBACK MenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Loop* L = g_loop && g_loop->window == hwnd ? g_loop : nullptr;
@@ -412,15 +443,13 @@ constexpr int kMaxIdleStreak = 64;
 
 // Runs the modal loop until a choice, Escape, a click outside, or a modal
 // rule that does not answer.
-void RunLoop(Loop& L, POINT at) {
+void RunLoop(Loop& L) {
   RegisterMenuClass();
-  int count = 0;
-  if (Menu* m = Get(L.popup)) count = int(m->items.size());
-  L.window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, at.x, at.y, 160,
-                          std::max(1, count) * ItemHeight() + 2, L.owner, 0, 0, nullptr);
+  L.window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, L.at.x, L.at.y, 160, ItemHeight() + 2,
+                          L.owner, 0, 0, nullptr);
   Loop* saved = g_loop;
   g_loop = &L;
-  if (L.window) ShowWindow(L.window, SW_SHOWNOACTIVATE);
+  PlacePopup(L);
   SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
   SetCapture(L.window);
   int idleStreak = 0;
@@ -558,20 +587,49 @@ void PaintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) {
   RestoreDC(hdc, saved);
 }
 
+// The system menu as a pop-up under the window's system-menu box; its
+// choice goes as WM_SYSCOMMAND.
+static void TrackSystemMenu(HWND hwnd, const RECT& wr, const user::FrameLayout* layout) {
+  HMENU sys = GetSystemMenu(hwnd, FALSE);
+  if (!sys || g_loop) return;
+  Loop L;
+  L.owner = hwnd;
+  L.popup = sys;
+  L.system = true;
+  L.at = POINT{wr.left, wr.top};
+  if (layout && layout->sysMenu.bottom > layout->sysMenu.top)
+    L.at = POINT{int16_t(wr.left + layout->sysMenu.left), int16_t(wr.top + layout->sysMenu.bottom)};
+  SendMessage(hwnd, WM_INITMENU, WPARAM(sys), 0);
+  SendMessage(hwnd, WM_INITMENUPOPUP, WPARAM(sys), MAKELPARAM(0, 1));
+  RunLoop(L);
+}
+
 void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) {
+  if (g_loop || (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  bool mouse = (command & 0xFFF0) == SC_MOUSEMENU;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  user::FrameLayout layout{};
+  bool haveLayout = user::GetFrameLayout(hwnd, &layout);
+  // A click on the system-menu box, or Alt+Space.
+  if (GetWindowLong(hwnd, GWL_STYLE) & WS_SYSMENU) {
+    POINT pt = {int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+    const RECT& b = layout.sysMenu;
+    bool onBox = mouse && haveLayout && pt.x - wr.left >= b.left && pt.x - wr.left < b.right &&
+                 pt.y - wr.top >= b.top && pt.y - wr.top < b.bottom;
+    if (onBox || (!mouse && lParam == ' ')) {
+      TrackSystemMenu(hwnd, wr, haveLayout ? &layout : nullptr);
+      return;
+    }
+  }
   HMENU bar = GetMenu(hwnd);
   Menu* m = Get(bar);
-  if (!m || m->items.empty() || g_loop) return;
-  if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) return;
+  if (!m || m->items.empty()) return;
   Loop L;
   L.owner = hwnd;
   L.bar = bar;
   SendMessage(hwnd, WM_INITMENU, WPARAM(bar), 0);
   int index = 0;
-  RECT wr;
-  GetWindowRect(hwnd, &wr);
-  user::FrameLayout layout{};
-  bool haveLayout = user::GetFrameLayout(hwnd, &layout);
   std::vector<RECT> rects;
   if (haveLayout) {
     HDC hdc = GetWindowDC(hwnd);
@@ -594,16 +652,15 @@ void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) {
       return;
     }
   }
-  OpenBarItem(L, index);
-  if (!(m->items[size_t(index)].flags & MF_POPUP) && (command & 0xFFF0) == SC_MOUSEMENU)
-    Choose(L, m->items[size_t(index)]);
-  POINT at = {wr.left, wr.top};
-  if (size_t(index) < rects.size()) {
-    at.x = int16_t(wr.left + rects[size_t(index)].left);
-    at.y = int16_t(wr.top + rects[size_t(index)].bottom);
-  }
+  for (const RECT& r : rects)
+    L.barScreen.push_back(RECT{int16_t(wr.left + r.left), int16_t(wr.top + r.top),
+                               int16_t(wr.left + r.right), int16_t(wr.top + r.bottom)});
+  // Alt or F10 alone selects the first item; a mnemonic or a click opens one.
+  bool open = (command & 0xFFF0) == SC_MOUSEMENU || lParam != 0;
+  OpenBarItem(L, index, open);
+  if (!(m->items[size_t(index)].flags & MF_POPUP) && open) Choose(L, m->items[size_t(index)]);
   if (!L.done) {
-    RunLoop(L, at);
+    RunLoop(L);
   } else if (L.chosen) {
     SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
     PostMessage(hwnd, WM_COMMAND, WPARAM(L.command), 0);
@@ -852,8 +909,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT, int x, int y, int, HWND hwnd, const RECT*
   Loop L;
   L.owner = hwnd;
   L.popup = hMenu;
+  L.at = POINT{int16_t(x), int16_t(y)};
   SendMessage(hwnd, WM_INITMENUPOPUP, WPARAM(hMenu), MAKELPARAM(0, 0));
-  RunLoop(L, POINT{int16_t(x), int16_t(y)});
+  RunLoop(L);
   return TRUE;
 }
 

@@ -5,16 +5,6 @@
 
 #include "sched/state.h"
 
-// Used only once a window exists; weak so that window-less tests link.
-__attribute__((weak)) HWND GetCapture();
-__attribute__((weak)) HWND WindowFromPoint(POINT pt);
-__attribute__((weak)) HWND SetActiveWindow(HWND hwnd);
-__attribute__((weak)) HWND GetActiveWindow();
-__attribute__((weak)) void ScreenToClient(HWND hwnd, POINT* lppt);
-__attribute__((weak)) WORD GetClassWord(HWND hwnd, int nIndex);
-__attribute__((weak)) HWND GetParent(HWND hwnd);
-__attribute__((weak)) LPARAM GetWindowLong(HWND hwnd, int nOffset);
-
 namespace win16::sched {
 namespace {
 
@@ -165,7 +155,6 @@ bool IsButtonDown(UINT msg) {
 }
 
 HWND TopLevel(HWND w) {
-  if (!::GetWindowLong || !::GetParent) return w;
   for (int guard = 0; guard < 64 && w; ++guard) {
     if (!(DWORD(::GetWindowLong(w, GWL_STYLE)) & WS_CHILD)) break;
     HWND p = ::GetParent(w);
@@ -175,11 +164,11 @@ HWND TopLevel(HWND w) {
   return w;
 }
 
-HWND KeyTarget() { return user::KeyboardTarget ? user::KeyboardTarget() : 0; }
+HWND KeyTarget() { return user::KeyboardTarget(); }
 
 HWND MouseWindow(POINT pt, int16_t* hit) {
   *hit = HTCLIENT;
-  return user::MouseTarget ? user::MouseTarget(pt, hit) : 0;
+  return user::MouseTarget(pt, hit);
 }
 
 // A keyboard event with no window to go to is read by the first task.
@@ -218,7 +207,7 @@ MSG MouseMessage(const InputEvent& ev, HWND w, int16_t hit, UINT msg) {
   m.pt = ev.pt;
   if (hit == HTCLIENT) {
     POINT c = ev.pt;
-    if (::ScreenToClient) ::ScreenToClient(w, &c);
+    ::ScreenToClient(w, &c);
     m.message = msg;
     m.wParam = MouseKeys(ev.keys);
     m.lParam = MAKELPARAM(uint16_t(c.x), uint16_t(c.y));
@@ -243,26 +232,18 @@ void Queue(InputEvent ev) {
 // Where a mouse event would go, worked out without running any window
 // procedure: readiness is asked on any thread, often not the window's.
 HWND ProbeMouseWindow(POINT pt) {
-  if (::GetCapture && ::WindowFromPoint) {
-    if (HWND c = ::GetCapture()) return c;
-    return ::WindowFromPoint(pt);
-  }
-  State& s = *S();
-  int16_t hit;
-  ++s.probing;
-  HWND w = MouseWindow(pt, &hit);
-  --s.probing;
-  return w;
+  if (HWND c = ::GetCapture()) return c;
+  return ::WindowFromPoint(pt);
 }
 
 HTASK InputTargetTask(const InputEvent& ev) {
   if (ev.forcedTask) return ev.forcedTask;
   if (ev.mouse) {
     HWND w = ProbeMouseWindow(ev.pt);
-    return w && user::WindowTask ? user::WindowTask(w) : 0;
+    return w ? user::WindowTask(w) : 0;
   }
   HWND w = KeyTarget();
-  if (w && user::WindowTask) return user::WindowTask(w);
+  if (w) return user::WindowTask(w);
   return FirstTask();
 }
 
@@ -308,7 +289,7 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
     *eaten = remove;
     return false;
   }
-  HTASK owner = user::WindowTask ? user::WindowTask(w) : 0;
+  HTASK owner = user::WindowTask(w);
   if (owner && owner != t.handle) {
     // Hit-testing chose another task's window: that task reads it.
     s.input.front().forcedTask = owner;
@@ -324,14 +305,16 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
   s.input.pop_front();
   std::memcpy(t.keys, ev.keys, sizeof t.keys);
   std::memcpy(s.lastReadKeys, ev.keys, sizeof s.lastReadKeys);
-  bool captured = ::GetCapture && ::GetCapture() == w;
+  bool captured = ::GetCapture() == w;
   if (captured) hit = HTCLIENT;
   UINT msg = ev.msg;
   HWND top = TopLevel(w);
-  if (IsButtonDown(msg) && !captured && ::GetActiveWindow && ::GetActiveWindow() != top) {
-    // A click into an inactive window asks it whether to activate.
+  if (IsButtonDown(msg) && !captured && ::GetActiveWindow() != w) {
+    // A press on anything but the active window itself asks the window
+    // under the cursor (a child through its parents in DefWindowProc;
+    // an MDI child activates itself there) whether to activate.
     LRESULT ma = SendMessage(w, WM_MOUSEACTIVATE, top, MAKELPARAM(uint16_t(hit), msg));
-    if (ma != MA_NOACTIVATE && ::SetActiveWindow) ::SetActiveWindow(top);
+    if (ma != MA_NOACTIVATE && ::GetActiveWindow() != top) ::SetActiveWindow(top);
     *eaten = ma == MA_ACTIVATEANDEAT;
   }
   if (!captured) SendMessage(w, WM_SETCURSOR, w, MAKELPARAM(uint16_t(hit), msg));
@@ -339,8 +322,7 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
   if (IsButtonDown(msg)) {
     auto& lc = s.lastClick;
     // The non-client area gets double clicks whatever the class style.
-    bool dblStyle =
-        hit != HTCLIENT || (::GetClassWord && (::GetClassWord(w, GCW_STYLE) & CS_DBLCLKS));
+    bool dblStyle = hit != HTCLIENT || (::GetClassWord(w, GCW_STYLE) & CS_DBLCLKS);
     int dx = ev.pt.x - lc.pt.x, dy = ev.pt.y - lc.pt.y;
     if (dblStyle && lc.valid && lc.hwnd == w && lc.msg == msg &&
         ev.time - lc.time < s.dblClickTime && dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4) {

@@ -5,12 +5,6 @@
 
 #include "sched/state.h"
 
-__attribute__((weak)) HWND GetDlgItem(HWND hDlg, int id);
-__attribute__((weak)) void SetDlgItemText(HWND hDlg, int id, LPCSTR text);
-__attribute__((weak)) void CheckDlgButton(HWND hDlg, int id, UINT check);
-__attribute__((weak)) BOOL EnumChildWindows(HWND hwndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
-__attribute__((weak)) WORD GetWindowWord(HWND hwnd, int nOffset);
-
 namespace win16::modal {
 namespace {
 
@@ -39,14 +33,14 @@ const char* KindName(Kind k) {
 
 std::string WindowText(HWND w) {
   char buf[256] = "";
-  if (w && ::GetWindowText) ::GetWindowText(w, buf, sizeof buf);
+  if (w) ::GetWindowText(w, buf, sizeof buf);
   buf[sizeof buf - 1] = '\0';
   return buf;
 }
 
 std::string ClassOf(HWND w) {
   char buf[64] = "";
-  if (w && ::GetClassName) ::GetClassName(w, buf, sizeof buf);
+  if (w) ::GetClassName(w, buf, sizeof buf);
   buf[sizeof buf - 1] = '\0';
   std::string s = buf;
   for (char& c : s)
@@ -54,14 +48,14 @@ std::string ClassOf(HWND w) {
   return s;
 }
 
-HWND Item(HWND dlg, int id) { return ::GetDlgItem ? ::GetDlgItem(dlg, id) : 0; }
+HWND Item(HWND dlg, int id) { return ::GetDlgItem(dlg, id); }
 
 std::string Describe(const Info& info) {
   std::string d = std::string(KindName(info.kind)) +
                   " template=" + std::to_string(info.templateId) + " caption=\"" + info.caption +
                   "\"";
   if (!info.text.empty()) d += " text=\"" + info.text + "\"";
-  if (info.window && ::EnumChildWindows) {
+  if (info.window) {
     std::vector<HWND> kids;
     ::EnumChildWindows(
         info.window,
@@ -72,7 +66,7 @@ std::string Describe(const Info& info) {
         LPARAM(reinterpret_cast<intptr_t>(&kids)));
     d += " controls:";
     for (HWND k : kids) {
-      int id = ::GetWindowWord ? int16_t(::GetWindowWord(k, GWW_ID)) : 0;
+      int id = int16_t(::GetWindowWord(k, GWW_ID));
       d += " [" + std::to_string(id) + " \"" + WindowText(k) + "\"]";
     }
   }
@@ -83,15 +77,20 @@ void Press(HWND window, int id) {
   SendMessage(window, WM_COMMAND, WPARAM(id), MAKELPARAM(Item(window, id), kBnClicked));
 }
 
-void Perform(HWND window, const Action& a) {
+void Perform(const Info& info, const Action& a) {
+  HWND window = info.window;
+  // In a menu loop "choose" means a menu item by its text.
+  if (info.kind == Kind::Menu && a.type == Action::Type::Choose) {
+    res::ChooseMenuItem(window, a.text);
+    return;
+  }
   switch (a.type) {
     case Action::Type::SetText:
-      if (::SetDlgItemText) ::SetDlgItemText(window, a.controlId, a.text.c_str());
+      ::SetDlgItemText(window, a.controlId, a.text.c_str());
       break;
     case Action::Type::Check:
     case Action::Type::Uncheck:
-      if (::CheckDlgButton)
-        ::CheckDlgButton(window, a.controlId, a.type == Action::Type::Check ? kChecked : 0);
+      ::CheckDlgButton(window, a.controlId, a.type == Action::Type::Check ? kChecked : 0);
       SendMessage(window, WM_COMMAND, WPARAM(a.controlId),
                   MAKELPARAM(Item(window, a.controlId), kBnClicked));
       break;
@@ -153,7 +152,7 @@ bool Idle(const Info& info) {
     if (firstLook && !s->modalsSeen.empty()) s->modalsSeen.back().answered = true;
     // Copy: an action may run a nested modal that changes the rules.
     std::vector<Action> actions = rs.rule.actions;
-    for (const Action& a : actions) Perform(info.window, a);
+    for (const Action& a : actions) Perform(info, a);
     sched::NoteActivity();
     return true;
   }

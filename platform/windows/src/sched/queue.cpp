@@ -34,19 +34,15 @@ Timer* DueTimer(Task& t, const Filter& f) {
 }
 
 HWND PaintWindow(Task& t, const Filter& f) {
-  if (!user::NextWindowToPaint) return 0;
   if (!Matches(f, f.hwnd, WM_PAINT)) return 0;
   HWND w = user::NextWindowToPaint(t.handle);
   if (!w || (f.hwnd && f.hwnd != w)) return 0;
   return w;
 }
 
-HTASK TaskOfWindow(HWND hwnd) {
-  if (!user::WindowTask) return 0;
-  return user::WindowTask(hwnd);
-}
+HTASK TaskOfWindow(HWND hwnd) { return user::WindowTask(hwnd); }
 
-bool WindowExists(HWND hwnd) { return user::IsWindowHandle && user::IsWindowHandle(hwnd); }
+bool WindowExists(HWND hwnd) { return user::IsWindowHandle(hwnd); }
 
 MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MSG m{};
@@ -204,7 +200,6 @@ const MsgName kMsgNames[] = {
 
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> out;
-  if (!::EnumWindows) return out;
   ::EnumWindows(
       [](HWND w, LPARAM lp) -> BOOL {
         reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
@@ -215,7 +210,7 @@ std::vector<HWND> TopLevelWindows() {
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!user::CallWindowProcedure || !WindowExists(hwnd)) return 0;
+  if (!WindowExists(hwnd)) return 0;
   return user::CallWindowProcedure(hwnd, msg, wParam, lParam);
 }
 
@@ -318,8 +313,8 @@ void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   char text[33] = "";
   if (hwnd && WindowExists(hwnd) && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH) {
     s->inTrace = true;
-    if (::GetClassName) ::GetClassName(hwnd, cls, sizeof cls);
-    if (::GetWindowText) ::GetWindowText(hwnd, text, sizeof text);
+    ::GetClassName(hwnd, cls, sizeof cls);
+    ::GetWindowText(hwnd, text, sizeof text);
     s->inTrace = false;
     if (!s->trace) return;
   }

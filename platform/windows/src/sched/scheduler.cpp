@@ -99,15 +99,15 @@ void EndTask(Task& t, int code) {
   }
   // Nothing a clean-up hook throws may leave the task's thread.
   try {
-    if (user::OnTaskEnded) user::OnTaskEnded(t.handle, t.start.module, last);
+    user::OnTaskEnded(t.handle, t.start.module, last);
   } catch (...) {
   }
   try {
-    if (kernel::OnTaskEnded) kernel::OnTaskEnded(t.handle);
+    kernel::OnTaskEnded(t.handle);
   } catch (...) {
   }
   try {
-    if (files::OnTaskEnded) files::OnTaskEnded(t.handle);
+    files::OnTaskEnded(t.handle);
   } catch (...) {
   }
   s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
@@ -122,10 +122,6 @@ void EndTask(Task& t, int code) {
   t.posted.clear();
   t.exitCode = code;
   s.exitCodes[t.handle] = code;
-  for (auto& [name, mod] : s.fakeModules) {
-    auto& v = mod.second;
-    v.erase(std::remove(v.begin(), v.end(), t.start.instance), v.end());
-  }
   t.dead = true;
 }
 
@@ -135,7 +131,7 @@ void TaskMain(Task* t) {
   t->lock = &lk;
   s.cv.wait(lk, [&] { return s.owner == t->handle; });
   tl_task = t;
-  if (files::OnTaskCreated) files::OnTaskCreated(t->handle, t->parent);
+  files::OnTaskCreated(t->handle, t->parent);
   int code = 0;
   if (!t->unwind) {
     try {

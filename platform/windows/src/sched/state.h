@@ -21,43 +21,6 @@
 #include "win16/testing.h"
 #include "windows.h"
 
-// The session's areas grow side by side; calls into an area that is not
-// linked yet are resolved weakly so that the scheduler works alone.
-namespace win16 {
-namespace user {
-__attribute__((weak)) bool IsWindowHandle(HWND hwnd);
-__attribute__((weak)) HTASK WindowTask(HWND hwnd);
-__attribute__((weak)) LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam,
-                                                  LPARAM lParam);
-__attribute__((weak)) HWND NextWindowToPaint(HTASK task);
-__attribute__((weak)) void OnTaskEnded(HTASK task, HMODULE module, bool lastInstance);
-__attribute__((weak)) HWND KeyboardTarget();
-__attribute__((weak)) HWND MouseTarget(POINT screen, int16_t* hitTest);
-}  // namespace user
-namespace kernel {
-__attribute__((weak)) void OnTaskEnded(HTASK task);
-__attribute__((weak)) HMODULE RegisterProgramModule(const std::string& name,
-                                                    const std::string& dosPath,
-                                                    const uint8_t* resources, size_t size,
-                                                    HINSTANCE* instance, HINSTANCE* prevInstance);
-__attribute__((weak)) HTASK StartProgram(const std::string& dosPath, const std::string& commandLine,
-                                         uint16_t showCommand);
-}  // namespace kernel
-namespace files {
-__attribute__((weak)) void OnTaskCreated(HTASK task, HTASK parent);
-__attribute__((weak)) void OnTaskEnded(HTASK task);
-__attribute__((weak)) bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
-__attribute__((weak)) void Shutdown();
-__attribute__((weak)) std::string DosToHostPath(const std::string& dosPath);
-}  // namespace files
-namespace gdi {
-__attribute__((weak)) bool SaveScreenshot(const std::string& hostPath, HWND hwnd);
-}
-}  // namespace win16
-__attribute__((weak)) int GetClassName(HWND hwnd, LPSTR lpszClassName, int cchClassName);
-__attribute__((weak)) int GetWindowText(HWND hwnd, LPSTR lpsz, int cbMax);
-__attribute__((weak)) BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
-
 namespace win16::sched {
 
 // Thrown inside a blocked task when the session ends; caught at the top of
@@ -211,7 +174,6 @@ struct State {
   std::FILE* trace = nullptr;
   bool inTrace = false;
   std::string tracePath;
-  std::map<std::string, std::pair<HMODULE, std::vector<HINSTANCE>>> fakeModules;
 };
 
 // The live session's state (null when none).

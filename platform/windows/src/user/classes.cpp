@@ -15,11 +15,8 @@ std::string Upper(const char* s) {
 
 HMODULE ModuleOf(HINSTANCE instance) {
   if (!instance) return 0;
-  if (&kernel::ModuleOfInstance) {
-    HMODULE m = kernel::ModuleOfInstance(instance);
-    if (m) return m;
-  }
-  return instance;
+  HMODULE m = kernel::ModuleOfInstance(instance);
+  return m ? m : instance;
 }
 
 // Class names may be passed as atoms.
@@ -70,7 +67,9 @@ using namespace win16::user;
 
 ATOM RegisterClass(const WNDCLASS* wc) {
   if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) return 0;
-  if (win16::ShouldFail("RegisterClass")) return 0;
+  // Injected failures are for programs' classes; the system's own
+  // (hInstance 0) are never refused.
+  if (wc->hInstance != 0 && win16::ShouldFail("RegisterClass")) return 0;
   return RegisterClassImpl(wc);
 }
 
@@ -82,8 +81,7 @@ ATOM win16::user::RegisterClassImpl(const WNDCLASS* wc) {
   if (upper.empty() || upper.size() > 255) return 0;
   HMODULE module = 0;
   if (wc->hInstance) {
-    module =
-        (&win16::kernel::ModuleOfInstance) ? win16::kernel::ModuleOfInstance(wc->hInstance) : 0;
+    module = win16::kernel::ModuleOfInstance(wc->hInstance);
     if (!module) module = wc->hInstance;
   }
   bool global = !module || (wc->style & CS_GLOBALCLASS);
@@ -118,7 +116,7 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE instance) {
   if (!name) return FALSE;
   HMODULE module = 0;
   if (instance) {
-    module = (&win16::kernel::ModuleOfInstance) ? win16::kernel::ModuleOfInstance(instance) : 0;
+    module = win16::kernel::ModuleOfInstance(instance);
     if (!module) module = instance;
   }
   auto& cl = S().classes;

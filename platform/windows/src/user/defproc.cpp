@@ -104,7 +104,7 @@ LRESULT ScrollBarClick(HWND hwnd, int hit, POINT screen) {
 
 static void PaintFrame(HWND hwnd) {
   WindowRec* w = W(hwnd);
-  if (w && IsWindowVisible(hwnd) && &gdi::PaintNonClient) gdi::PaintNonClient(hwnd, w->ncActive);
+  if (w && IsWindowVisible(hwnd)) gdi::PaintNonClient(hwnd, w->ncActive);
 }
 
 }  // namespace win16::user
@@ -143,7 +143,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_ERASEBKGND: {
       HBRUSH br = w->cls ? w->cls->wc.hbrBackground : 0;
-      if (!br || !wParam || !&FillRect) return 0;
+      if (!br || !wParam) return 0;
       RECT r;
       GetClientRect(hwnd, &r);
       FillRect(HDC(wParam), &r, br);
@@ -194,7 +194,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           return 0;
         case SC_MOUSEMENU:
         case SC_KEYMENU:
-          if (&win16::res::TrackMenuBar) win16::res::TrackMenuBar(hwnd, wParam & 0xFFF0, lParam);
+          win16::res::TrackMenuBar(hwnd, wParam & 0xFFF0, lParam);
           return 0;
       }
       return 0;
@@ -296,12 +296,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLOR: {
       HDC dc = HDC(wParam);
       if (HIWORD(lParam) == CTLCOLOR_SCROLLBAR) {
-        if (&SetBkColor) SetBkColor(dc, RGB(255, 255, 255));
-        if (&SetTextColor) SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, RGB(0, 0, 0));
         return LRESULT(COLOR_SCROLLBAR + 1);
       }
-      if (&SetTextColor) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      if (&SetBkColor) SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_WINDOW));
       return LRESULT(COLOR_WINDOW + 1);
     }
     case WM_CANCELMODE:

@@ -13,43 +13,6 @@
 #include "win16/faults.h"
 #include "windows.h"
 
-// Other areas' calls that the window manager can live without while they
-// are missing from a partial build: a null address means "not there yet".
-LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) __attribute__((weak));
-int16_t GetKeyState(int vKey) __attribute__((weak));
-HDC GetDC(HWND hwnd) __attribute__((weak));
-int ReleaseDC(HWND hwnd, HDC hdc) __attribute__((weak));
-int GetDeviceCaps(HDC hdc, int index) __attribute__((weak));
-int GetRgnBox(HRGN rgn, RECT* rc) __attribute__((weak));
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) __attribute__((weak));
-int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) __attribute__((weak));
-BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) __attribute__((weak));
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
-    __attribute__((weak));
-COLORREF SetTextColor(HDC hdc, COLORREF color) __attribute__((weak));
-COLORREF SetBkColor(HDC hdc, COLORREF color) __attribute__((weak));
-HMENU LoadMenu(HINSTANCE hInstance, LPCSTR name) __attribute__((weak));
-BOOL SetMenu(HWND hwnd, HMENU hMenu) __attribute__((weak));
-BOOL AppendMenu(HMENU hMenu, UINT flags, UINT idNewItem, LPCSTR lpNewItem) __attribute__((weak));
-BOOL DeleteMenu(HMENU hMenu, UINT idItem, UINT flags) __attribute__((weak));
-BOOL CheckMenuItem(HMENU hMenu, UINT idItem, UINT check) __attribute__((weak));
-int GetMenuItemCount(HMENU hMenu) __attribute__((weak));
-namespace win16::sched {
-HTASK CurrentTask() __attribute__((weak));
-void OnWindowDestroyed(HWND hwnd) __attribute__((weak));
-void WakeForPaint(HTASK task) __attribute__((weak));
-}  // namespace win16::sched
-namespace win16::kernel {
-HMODULE ModuleOfInstance(HINSTANCE instance) __attribute__((weak));
-}
-namespace win16::gdi {
-void PaintNonClient(HWND hwnd, bool active) __attribute__((weak));
-}
-namespace win16::res {
-void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) __attribute__((weak));
-void OnWindowDestroyed(HWND hwnd) __attribute__((weak));
-}  // namespace win16::res
-
 namespace win16::user {
 
 struct ClassRec {

@@ -51,11 +51,11 @@ std::vector<HWND> ZOrdered(HWND client, MdiClient* st) {
 // The window menu lists the first nine children ("&1 Title"), after a
 // separator, with the active one checked.
 void ClearWindowMenu(MdiClient* st) {
-  if (!st->windowMenu || !&DeleteMenu) return;
+  if (!st->windowMenu) return;
   for (size_t i = 0; i < st->listed; ++i)
     DeleteMenu(st->windowMenu, UINT(st->idFirst + i), MF_BYCOMMAND);
   st->listed = 0;
-  if (st->separator && &GetMenuItemCount) {
+  if (st->separator) {
     int n = GetMenuItemCount(st->windowMenu);
     if (n > 0) DeleteMenu(st->windowMenu, UINT(n - 1), MF_BYPOSITION);
   }
@@ -64,7 +64,7 @@ void ClearWindowMenu(MdiClient* st) {
 
 void ListWindows(HWND client) {
   MdiClient* st = ClientOf(client);
-  if (!st || !st->windowMenu || !&AppendMenu) return;
+  if (!st || !st->windowMenu) return;
   ClearWindowMenu(st);
   if (st->kids.empty()) return;
   st->separator = AppendMenu(st->windowMenu, MF_SEPARATOR, 0, nullptr) != 0;
@@ -299,13 +299,7 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam) return old;  // refresh only
       HMENU frameMenu = LOWORD(lParam), windowMenu = HIWORD(lParam);
       if (frameMenu && W(frame)) {
-        if (&::SetMenu) {
-          ::SetMenu(frame, frameMenu);
-        } else {
-          SetWindowMenu(frame, frameMenu);
-          SetWindowPos(frame, 0, 0, 0, 0, 0,
-                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        ::SetMenu(frame, frameMenu);
       }
       if ((st = ClientOf(hwnd)) && windowMenu && windowMenu != st->windowMenu) {
         ClearWindowMenu(st);
@@ -403,8 +397,10 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Activate(client, hwnd);
       return 0;
     case WM_MOUSEACTIVATE: {
+      // The frame answers first (through the client); a press activates
+      // the child unless the frame refused activation.
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      if (W(hwnd)) Activate(client, hwnd);
+      if (r != MA_NOACTIVATE && W(hwnd)) Activate(client, hwnd);
       return r;
     }
     case WM_CLOSE:
@@ -442,7 +438,7 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL TranslateMDISysAccel(HWND client, MSG* msg) {
-  if (!msg || !&GetKeyState) return FALSE;
+  if (!msg) return FALSE;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
   HWND active = ActiveChild(client);
   if (!active || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;

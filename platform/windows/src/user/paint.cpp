@@ -31,17 +31,16 @@ static RECT ClientBox(const WindowRec* w) {
 }
 
 static void Wake(WindowRec* w) {
-  if (&sched::WakeForPaint && w->task) sched::WakeForPaint(w->task);
+  if (w->task) sched::WakeForPaint(w->task);
 }
 
 void PaintDesktopArea(const RECT& screen) {
   HWND d = Desktop();
-  if (!&GetDC || !&ReleaseDC) return;
   RECT r = Intersect(screen, W(d)->client);
   if (RectEmpty(r)) return;
   HDC dc = GetDC(d);
   if (!dc) return;
-  if (&IntersectClipRect) IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   CallWindowProcedure(d, WM_ERASEBKGND, WPARAM(dc), 0);
   ReleaseDC(d, dc);
 }
@@ -202,7 +201,7 @@ void InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     return;
   }
   RECT r{0, 0, 0, 0};
-  if (&GetRgnBox && GetRgnBox(rgn, &r) && !RectEmpty(r)) InvalidateRect(hwnd, &r, erase);
+  if (GetRgnBox(rgn, &r) && !RectEmpty(r)) InvalidateRect(hwnd, &r, erase);
 }
 
 void ValidateRgn(HWND hwnd, HRGN rgn) {
@@ -211,7 +210,7 @@ void ValidateRgn(HWND hwnd, HRGN rgn) {
     return;
   }
   RECT r{0, 0, 0, 0};
-  if (&GetRgnBox && GetRgnBox(rgn, &r)) ValidateRect(hwnd, &r);
+  if (GetRgnBox(rgn, &r)) ValidateRect(hwnd, &r);
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* lprc, BOOL erase) {
@@ -220,11 +219,11 @@ BOOL GetUpdateRect(HWND hwnd, RECT* lprc, BOOL erase) {
   RECT b = Bounding(w->update);
   if (lprc) *lprc = b;
   if (RectEmpty(b)) return FALSE;
-  if (erase && w->erase && &GetDC && &ReleaseDC) {
+  if (erase && w->erase) {
     w->erase = false;
     HDC dc = GetDC(hwnd);
     if (dc) {
-      if (&IntersectClipRect) IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
+      IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
       Send(hwnd, WM_ERASEBKGND, WPARAM(dc), 0);
       ReleaseDC(hwnd, dc);
     }
@@ -248,14 +247,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* lprc, HRGN rgn, UINT flags) {
   RECT r = ClientBox(w);
   if (lprc)
     r = *lprc;
-  else if (rgn && &GetRgnBox)
+  else if (rgn)
     GetRgnBox(rgn, &r);
   int children = (flags & RDW_ALLCHILDREN) ? 1 : (flags & RDW_NOCHILDREN) ? -1 : 0;
   if (flags & RDW_INVALIDATE) {
     InvalidateTree(w, r, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_FRAME) w->ncDirty = true;
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
-    if (&win16::sched::WakeForPaint && w->task) win16::sched::WakeForPaint(w->task);
+    if (w->task) win16::sched::WakeForPaint(w->task);
   }
   if (flags & RDW_VALIDATE) {
     ValidateRect(hwnd, (lprc || rgn) ? &r : nullptr);
@@ -286,8 +285,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->update.clear();
   w->erase = false;
   w->internalPaint = false;
-  HDC dc = &GetDC ? GetDC(hwnd) : 0;
-  if (dc && &IntersectClipRect) IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
+  HDC dc = GetDC(hwnd);
+  if (dc) IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
   ps->hdc = dc;
   ps->rcPaint = b;
   ps->fErase = FALSE;
@@ -297,7 +296,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   WindowRec* w = W(hwnd);
-  if (ps && ps->hdc && &ReleaseDC) ReleaseDC(hwnd, ps->hdc);
+  if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
   if (w) ShowCaretAfterPaint(w);
 }
 
@@ -311,7 +310,7 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* lprcScroll, const RECT*
   RECT dst = Intersect(Offset(src, dx, dy), clip);
   if (lprcScroll) dst = Intersect(dst, area);
   HideCaretForPaint(w);
-  if (!RectEmpty(dst) && IsWindowVisible(hwnd) && &GetDC && &BitBlt && &ReleaseDC) {
+  if (!RectEmpty(dst) && IsWindowVisible(hwnd)) {
     HDC dc = GetDC(hwnd);
     if (dc) {
       BitBlt(dc, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top, dc, dst.left - dx,

@@ -432,7 +432,7 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
   WindowRec* w = W(hwnd);
   if (!w) return FALSE;
   BOOL active = S().active == hwnd;
-  if (&win16::gdi::PaintNonClient) win16::gdi::PaintNonClient(hwnd, invert ? !active : active);
+  win16::gdi::PaintNonClient(hwnd, invert ? !active : active);
   return active;
 }
 

@@ -6,10 +6,6 @@
 #include "user/internal.h"
 #include "win16/testing.h"
 
-namespace win16::testing {
-void LogEvent(const std::string& kind, const std::string& detail) __attribute__((weak));
-}
-
 namespace win16::user {
 namespace {
 
@@ -51,7 +47,7 @@ Caret g_caret;
 
 void InvertCaret() {
   Caret& c = g_caret;
-  if (!W(c.owner) || !&GetDC || !&PatBlt || !&ReleaseDC) return;
+  if (!W(c.owner)) return;
   HDC dc = GetDC(c.owner);
   if (!dc) return;
   PatBlt(dc, c.pos.x, c.pos.y, c.width, c.height, DSTINVERT);
@@ -221,9 +217,7 @@ void SetSysColors(int count, const int16_t* elements, const COLORREF* values) {
   InvalidateRect(0, nullptr, TRUE);
 }
 
-void MessageBeep(UINT alert) {
-  if (&win16::testing::LogEvent) win16::testing::LogEvent("beep", std::to_string(alert));
-}
+void MessageBeep(UINT alert) { win16::testing::LogEvent("beep", std::to_string(alert)); }
 
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = S().cursor;

@@ -1,10 +1,8 @@
 // Window records: creation and destruction, the window tree and Z order,
 // geometry, window words and longs, properties and text.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-#include "common/settings.h"
 #include "user/internal.h"
 
 namespace win16::user {
@@ -27,7 +25,7 @@ static LRESULT DesktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ERASEBKGND) {
     RECT r;
     GetClientRect(hwnd, &r);
-    if (&FillRect) FillRect(HDC(wParam), &r, HBRUSH(COLOR_BACKGROUND + 1));
+    FillRect(HDC(wParam), &r, HBRUSH(COLOR_BACKGROUND + 1));
     return 1;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -36,16 +34,13 @@ static LRESULT DesktopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 HWND Desktop() {
   UserState& s = S();
   if (s.desktop && W(s.desktop)) return s.desktop;
-  if (&GetDC && &GetDeviceCaps && &ReleaseDC) {
-    HDC dc = GetDC(0);
-    if (dc) {
-      int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
-      if (w > 0 && h > 0 && w < 32768 && h < 32768) {
-        s.screenW = int16_t(w);
-        s.screenH = int16_t(h);
-      }
-      ReleaseDC(0, dc);
+  if (HDC dc = GetDC(0)) {
+    int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
+    if (w > 0 && h > 0 && w < 32768 && h < 32768) {
+      s.screenW = int16_t(w);
+      s.screenH = int16_t(h);
     }
+    ReleaseDC(0, dc);
   }
   static ClassRec desktopClass;
   desktopClass.name = "#32769";
@@ -64,6 +59,8 @@ HWND Desktop() {
   s.desktop = s.windows.Add(std::move(w));
   rec->hwnd = s.desktop;
   RegisterMdiClient();
+  // The dialog class and the controls exist before any program asks.
+  win16::res::RegisterSystemClasses();
   return s.desktop;
 }
 
@@ -81,12 +78,11 @@ bool IsAncestor(HWND ancestor, HWND hwnd) {
   return false;
 }
 
-HTASK CurrentTaskSafe() { return &sched::CurrentTask ? sched::CurrentTask() : 0; }
+HTASK CurrentTaskSafe() { return sched::CurrentTask(); }
 
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!W(hwnd)) return 0;
-  if (&::SendMessage) return ::SendMessage(hwnd, msg, wParam, lParam);
-  return CallWindowProcedure(hwnd, msg, wParam, lParam);
+  return ::SendMessage(hwnd, msg, wParam, lParam);
 }
 
 // ---- rects ----------------------------------------------------------------
@@ -332,7 +328,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->menu = hmenu;
   } else if (hmenu) {
     w->menu = hmenu;
-  } else if (cls->wc.lpszMenuName && &LoadMenu) {
+  } else if (cls->wc.lpszMenuName) {
     w->menu = LoadMenu(instance, cls->wc.lpszMenuName);
   }
   if (style & WS_VSCROLL) w->scroll[SB_VERT] = ScrollState{0, 100, 0};
@@ -421,7 +417,7 @@ static void SendNcDestroy(HWND hwnd) {
   WindowRec* w = W(hwnd);
   if (!w) return;
   for (HWND c : std::vector<HWND>(w->children)) SendNcDestroy(c);
-  if (&win16::res::OnWindowDestroyed) win16::res::OnWindowDestroyed(hwnd);
+  win16::res::OnWindowDestroyed(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0);
 }
 
@@ -475,7 +471,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     WindowRec* t = W(*it);
     if (!t) continue;
-    if (&win16::sched::OnWindowDestroyed) win16::sched::OnWindowDestroyed(*it);
+    win16::sched::OnWindowDestroyed(*it);
     Unlink(t);
     if (t->cls) t->cls->windows--;
     s.windows.ForEach([&](uint16_t, WindowRec& o) {
@@ -870,20 +866,9 @@ HTASK WindowTask(HWND hwnd) {
   return w ? w->task : 0;
 }
 
-static void Trace(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const SessionSettings& st = Settings();
-  if (!st.traceMessages || st.traceFile.empty()) return;
-  if (FILE* f = std::fopen(st.traceFile.c_str(), "a")) {
-    std::fprintf(f, "%04X %04X %04X %08lX\n", unsigned(hwnd), unsigned(msg), unsigned(wParam),
-                 static_cast<unsigned long>(uint32_t(uintptr_t(lParam))));
-    std::fclose(f);
-  }
-}
-
 LRESULT CallWindowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   WindowRec* w = W(hwnd);
   if (!w || !w->proc) return 0;
-  Trace(hwnd, msg, wParam, lParam);
   return w->proc(hwnd, msg, wParam, lParam);
 }
 
