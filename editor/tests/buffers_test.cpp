@@ -10,6 +10,13 @@
 
 namespace {
 
+// Copies a field out of a packed record (which may lie at any offset)
+// before gtest binds a reference to it.
+template <typename T>
+T Copy(T value) {
+  return value;
+}
+
 using win16::testing::Session;
 
 // Runs `body` in a task of its own and waits for it to end.
@@ -76,7 +83,7 @@ TEST(SubAllocator, HandsOutPiecesInOrderAndGrowsByBlocks) {
     auto* line = reinterpret_cast<LINERECORD*>(p2);
     line->index = 12345;
     line->textLength = 3;
-    EXPECT_EQ(uint32_t(line->index), 12345u);  // copied: the record is unaligned
+    EXPECT_EQ(Copy(line->index), 12345u);
     // What no longer fits starts a new block; the old block's tail is lost.
     void* big = xalloc(b, 16384 - 10);
     ASSERT_NE(big, nullptr);
@@ -87,8 +94,8 @@ TEST(SubAllocator, HandsOutPiecesInOrderAndGrowsByBlocks) {
     EXPECT_EQ(ChainLength(b), 3);
     EXPECT_EQ(Newest(b).usable, 20016);
     FreeAllSubBlocks(b);
-    EXPECT_EQ(b->blockChain, nullptr);
-    EXPECT_EQ(b->freeList, nullptr);
+    EXPECT_EQ(Copy(b->blockChain), nullptr);
+    EXPECT_EQ(Copy(b->freeList), nullptr);
     FreeBufferBlock(b);
   });
 }
@@ -152,7 +159,7 @@ TEST(SubAllocator, RefusesSizesTheBlockHeaderCannotHold) {
       void* p = xalloc(b, c.size);
       EXPECT_EQ(p != nullptr, c.fits) << c.size;
       if (!c.fits) {
-        EXPECT_EQ(b->blockChain, chain) << c.size;  // buffer unchanged
+        EXPECT_EQ(Copy(b->blockChain), chain) << c.size;  // buffer unchanged
       }
       EXPECT_EQ(AddSubBlock(b, c.size) == 1, c.fits) << c.size;
       if (c.fits) {
@@ -170,7 +177,7 @@ TEST(SubAllocator, FailedBlockAllocationLeavesBufferAlone) {
     ASSERT_NE(b, nullptr);
     win16::InjectFailure("GlobalAlloc");
     EXPECT_EQ(xalloc(b, 100), nullptr);
-    EXPECT_EQ(b->blockChain, nullptr);
+    EXPECT_EQ(Copy(b->blockChain), nullptr);
     EXPECT_NE(xalloc(b, 100), nullptr);
     FreeAllSubBlocks(b);
     FreeBufferBlock(b);
@@ -202,19 +209,19 @@ TEST(Lines, RenumberAndLookUpByIndex) {
     BUFFERRECORD* b = BufferWithLines(5);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(RenumberLines(), 5u);
-    EXPECT_EQ(uint32_t(b->lineCount), 5u);
+    EXPECT_EQ(Copy(b->lineCount), 5u);
     uint32_t expect = 0;
-    for (LINERECORD* l = b->firstLine; l; l = l->next) EXPECT_EQ(uint32_t(l->index), expect++);
+    for (LINERECORD* l = b->firstLine; l; l = l->next) EXPECT_EQ(Copy(l->index), expect++);
     EXPECT_EQ(LineByIndex(0), b->firstLine);
     ASSERT_NE(LineByIndex(4), nullptr);
-    EXPECT_EQ(uint32_t(LineByIndex(4)->index), 4u);
-    EXPECT_EQ(LineByIndex(4)->next, nullptr);
+    EXPECT_EQ(Copy(LineByIndex(4)->index), 4u);
+    EXPECT_EQ(Copy(LineByIndex(4)->next), nullptr);
     EXPECT_EQ(LineByIndex(5), nullptr);
     EXPECT_EQ(LineByIndex(1000), nullptr);
     // An empty line: both lengths 0, a text piece of its own.
-    EXPECT_EQ(b->firstLine->textLength, 0);
-    EXPECT_EQ(b->firstLine->storedLength, 0);
-    EXPECT_NE(b->firstLine->text, nullptr);
+    EXPECT_EQ(Copy(b->firstLine->textLength), 0);
+    EXPECT_EQ(Copy(b->firstLine->storedLength), 0);
+    EXPECT_NE(Copy(b->firstLine->text), nullptr);
     FreeBuffer(b);
     FreeBufferBlock(b);
   });
@@ -291,11 +298,11 @@ TEST(Buffers, InitTakesSettingsAndListKeepsCreationOrder) {
       a.basicMode = c.basic;
       BUFFERRECORD* b = InitBuffer(AllocBuffer());
       made.push_back(b);
-      EXPECT_EQ(b->tabWidth, 4);
-      EXPECT_EQ(b->rightMargin, 70);
-      EXPECT_EQ(b->autoIndent, 1);
-      EXPECT_EQ(b->optionFlags, BUFOPT_AUTOINDENT | BUFOPT_EXPANDTABS | c.expectWrap);
-      EXPECT_EQ(b->needsCompile, 1);
+      EXPECT_EQ(Copy(b->tabWidth), 4);
+      EXPECT_EQ(Copy(b->rightMargin), 70);
+      EXPECT_EQ(Copy(b->autoIndent), 1);
+      EXPECT_EQ(Copy(b->optionFlags), BUFOPT_AUTOINDENT | BUFOPT_EXPANDTABS | c.expectWrap);
+      EXPECT_EQ(Copy(b->needsCompile), 1);
     }
     EXPECT_EQ(a.bufferList, made[0]);
     EXPECT_EQ(made[0]->nextBuffer, made[1]);
