@@ -2,11 +2,11 @@
 // session keeps its declarations in its own header under win16/.
 #pragma once
 
-#include "win16/types.h"
-#include "win16/kernel.h"
-#include "win16/files.h"
-#include "win16/messages.h"
-#include "win16/user.h"
-#include "win16/gdi.h"
-#include "win16/resources.h"
 #include "win16/faults.h"
+#include "win16/files.h"
+#include "win16/gdi.h"
+#include "win16/kernel.h"
+#include "win16/messages.h"
+#include "win16/resources.h"
+#include "win16/types.h"
+#include "win16/user.h"

@@ -316,6 +316,18 @@ void LogEvent(const std::string& kind, const std::string& detail) {
 
 namespace win16::sched {
 void RecordFailure(const std::string& what) {
-  if (State* s = S()) s->failures.push_back(what);
+  State* s = S();
+  if (!s) return;
+  s->failures.push_back(what);
+  // A picture of the screen at the moment of the failure, when asked for
+  // (./run test sets the folder).
+  const char* dir = std::getenv("WIN16_FAILURE_SHOTS");
+  if (!dir || !*dir) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string path = std::string(dir) + "/failure-" + std::to_string(getpid()) + "-" +
+                     std::to_string(s->failures.size()) + ".png";
+  if (gdi::SaveScreenshot(path, 0))
+    std::fprintf(stderr, "session failure: %s (screen: %s)\n", what.c_str(), path.c_str());
 }
 }  // namespace win16::sched

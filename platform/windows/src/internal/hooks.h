@@ -30,7 +30,7 @@ struct TaskStart {
   HMODULE module = 0;
   HINSTANCE instance = 0;
   HINSTANCE prevInstance = 0;
-  std::string commandLine;  // ANSI, without the program name
+  std::string commandLine;   // ANSI, without the program name
   uint16_t showCommand = 1;  // SW_SHOWNORMAL
   std::function<int(HINSTANCE, HINSTANCE, char*, int)> entry;
 };
@@ -129,8 +129,8 @@ HWND NextWindowToPaint(HTASK task);
 // `module` when `lastInstance` is set.
 void OnTaskEnded(HTASK task, HMODULE module, bool lastInstance);
 // Input routing: where keyboard and mouse input go now.
-HWND KeyboardTarget();                                 // focus, else active window
-HWND MouseTarget(POINT screen, int16_t* hitTest);      // capture, else hit-tested
+HWND KeyboardTarget();                             // focus, else active window
+HWND MouseTarget(POINT screen, int16_t* hitTest);  // capture, else hit-tested
 // Visible parts of a window in screen coordinates (client area only when
 // `clientOnly`), after clipping by its ancestors, by siblings above it
 // (and, with WS_CLIPCHILDREN, by its visible children).
@@ -145,9 +145,9 @@ bool SetWindowMenu(HWND hwnd, HMENU menu);
 // exactly as WM_NCCALCSIZE computes it; empty rects for absent parts. gdi
 // draws the frame from it.
 struct FrameLayout {
-  RECT window;   // 0,0,cx,cy
+  RECT window;    // 0,0,cx,cy
   int16_t frame;  // frame/border width on each side (x); same in y
-  RECT caption;  // caption bar including its bottom border line
+  RECT caption;   // caption bar including its bottom border line
   RECT sysMenu, minButton, maxButton;
   RECT menuBar;
   RECT vScroll, hScroll, sizeBox;

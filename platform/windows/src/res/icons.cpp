@@ -101,7 +101,7 @@ bool LoadFromGroup(const Source& src, LPCSTR name, bool cursor, IconImage* out) 
     int w = cursor ? Rd16(e) : (e[0] ? e[0] : 256);
     int bpp = Rd16(e + 6);
     int score = (w == 32 ? 1000 : 500 - std::abs(w - 32)) + (bpp <= 8 ? bpp : 0);
-    if (score > bestScore) {
+    if (best < 0 || score > bestScore) {  // a width far from 32 scores below zero
       bestScore = score;
       best = int(i);
     }

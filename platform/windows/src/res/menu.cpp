@@ -113,7 +113,9 @@ bool ParseLevel(const uint8_t* d, size_t n, size_t* pos, HMENU menu, int depth) 
     if (*pos + len >= n) return false;
     std::string text(reinterpret_cast<const char*>(s), len);
     *pos += len + 1;
-    UINT itemFlags = flags & ~MF_END;
+    // A template item is always text: owner-draw and bitmap flags would
+    // make AppendMenu keep the temporary text's address as item data.
+    UINT itemFlags = flags & ~(MF_END | MF_OWNERDRAW | MF_BITMAP);
     if (flags & MF_POPUP) {
       HMENU sub = CreatePopupMenu();
       if (!sub) return false;

@@ -26,9 +26,9 @@ struct BootOptions {
   // Host folder that becomes the session root; empty = a fresh temporary
   // folder that is removed when the session ends.
   std::string root;
-  std::vector<DriveMapping> extraDrives;  // C: is always root/C
-  bool hostClock = false;                 // main job: real time; tests: virtual
-  uint32_t startTick = 0;                 // first GetTickCount value
+  std::vector<DriveMapping> extraDrives;     // C: is always root/C
+  bool hostClock = false;                    // main job: real time; tests: virtual
+  uint32_t startTick = 0;                    // first GetTickCount value
   std::string programFolder = "C:\\QORVIN";  // where programs are installed
 };
 
@@ -86,20 +86,20 @@ class Session {
   void KeyDown(uint16_t vk, bool repeat = false, uint16_t count = 1);
   void KeyUp(uint16_t vk);
   void Char(uint16_t ch);
-  void TypeText(const std::string& ansi);  // WM_KEYDOWN/CHAR/KEYUP per char
-  void MouseMove(int x, int y);            // screen coordinates
+  void TypeText(const std::string& ansi);        // WM_KEYDOWN/CHAR/KEYUP per char
+  void MouseMove(int x, int y);                  // screen coordinates
   void MouseDown(int x, int y, int button = 0);  // 0 left, 1 right, 2 middle
   void MouseUp(int x, int y, int button = 0);
 
   // ---- modal rules
   struct Action {
     enum class Type { SetText, Check, Uncheck, Choose, Press } type;
-    int controlId = 0;     // Press: the button id (IDOK, IDYES, ...)
-    std::string text;      // SetText, Choose (item text)
+    int controlId = 0;  // Press: the button id (IDOK, IDYES, ...)
+    std::string text;   // SetText, Choose (item text)
   };
   struct Rule {
-    int dialogId = -1;       // match a dialog template id, -1 = any
-    std::string caption;     // match the caption exactly, empty = any
+    int dialogId = -1;         // match a dialog template id, -1 = any
+    std::string caption;       // match the caption exactly, empty = any
     std::string textContains;  // message box text contains, empty = any
     bool messageBoxOnly = false;
     std::vector<Action> actions;  // performed in order
@@ -127,7 +127,7 @@ class Session {
   // ---- event log (what has no screen)
   struct Event {
     uint32_t tick;
-    std::string kind;    // "winhelp", "beep", "print", "sound", "exitwindows", "winexec", ...
+    std::string kind;  // "winhelp", "beep", "print", "sound", "exitwindows", "winexec", ...
     std::string detail;
   };
   const std::vector<Event>& Events() const;
