@@ -59,7 +59,6 @@ struct Entry {
   // instance
   HMODULE module = 0;
   void* instanceDl = nullptr;  // own copy of a program (or the module's dl)
-  std::string copyPath;        // private host copy to remove at the end
   const Win16ExportTable* instanceExports = nullptr;
   HTASK task = 0;
 };
@@ -456,28 +455,34 @@ void DropInstance(HINSTANCE instance) {
     if (m->usage > 0) --m->usage;
     if (inst->instanceDl && inst->instanceDl != m->dl) dlclose(inst->instanceDl);
   }
-  if (!inst->copyPath.empty()) ::unlink(inst->copyPath.c_str());
   DropModuleIfUnused(inst->module);
 }
 
 // A private host copy of a program file, so that the dynamic linker maps
-// fresh globals for a second instance.
+// fresh globals for a second instance. Each copy has a folder of its own,
+// removed with it as soon as the copy is mapped (the mapping outlives the
+// name), so nothing is left behind even when the process dies.
 std::string PrivateCopy(const std::string& hostPath, const std::string& fileName) {
-  static std::string dir;
-  if (dir.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/win16-instances-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return {};
-    dir = buf.data();
-  }
-  static unsigned counter = 0;
-  std::string target = dir + "/" + std::to_string(++counter) + "-" + fileName;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/win16-instance-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return {};
+  std::string target = std::string(buf.data()) + "/" + fileName;
   std::error_code ec;
   std::filesystem::copy_file(hostPath, target, std::filesystem::copy_options::overwrite_existing,
                              ec);
-  return ec ? std::string() : target;
+  if (ec) {
+    ::rmdir(buf.data());
+    return {};
+  }
+  return target;
+}
+
+void RemoveCopy(const std::string& copy) {
+  if (copy.empty()) return;
+  ::unlink(copy.c_str());
+  ::rmdir(std::filesystem::path(copy).parent_path().c_str());
 }
 
 using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
@@ -511,8 +516,9 @@ HINSTANCE Exec(const std::string& program, const std::string& tail, uint16_t sho
   } else {
     copy = PrivateCopy(m->hostPath, m->fileName);
     if (!copy.empty()) dl = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    RemoveCopy(copy);
+    copy.clear();
     if (!dl) {
-      if (!copy.empty()) ::unlink(copy.c_str());
       DropModuleIfUnused(module);
       return LOADERR_OUTOFMEMORY;
     }
@@ -520,7 +526,6 @@ HINSTANCE Exec(const std::string& program, const std::string& tail, uint16_t sho
   auto winMain = reinterpret_cast<WinMainFn>(OwnSymbol(dl, "WinMain"));
   if (!winMain) {
     if (dl != m->dl) dlclose(dl);
-    if (!copy.empty()) ::unlink(copy.c_str());
     DropModuleIfUnused(module);
     return LOADERR_INVALIDFORMAT;
   }
@@ -529,14 +534,12 @@ HINSTANCE Exec(const std::string& program, const std::string& tail, uint16_t sho
   m = GetModule(module);
   if (!instance) {
     if (dl != m->dl) dlclose(dl);
-    if (!copy.empty()) ::unlink(copy.c_str());
     DropModuleIfUnused(module);
     return LOADERR_OUTOFMEMORY;
   }
   m->firstInstanceUsedDl = true;
   Entry* inst = Table().Get(instance);
   inst->instanceDl = dl;
-  inst->copyPath = copy;
   inst->instanceExports = ExportsOf(dl);
   sched::TaskStart start;
   start.module = module;
