@@ -318,6 +318,19 @@ bool SafeRelative(const std::string& name) {
   return name.find('\\') == std::string::npos && name.find(':') == std::string::npos;
 }
 
+// The value of a hex digit (the caller has checked it is one).
+int HexDigit(char h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; }
+
+// The character a simple string escape stands for (\n \t \r \a \0 \" \\);
+// -1 for any other.
+int SimpleEscape(char e) {
+  static const char kFrom[] = {'n', 't', 'r', 'a', '0', '"', '\\'};
+  static const char kTo[] = {'\n', '\t', '\r', '\a', '\0', '"', '\\'};
+  for (size_t k = 0; k < sizeof kFrom; ++k)
+    if (kFrom[k] == e) return uint8_t(kTo[k]);
+  return -1;
+}
+
 class Lexer {
  public:
   Lexer(const std::string& text, Source* src, const std::string& dir) : src_(src), dir_(dir) {
@@ -391,42 +404,19 @@ class Lexer {
           if (d == '\\' && i + 1 < t.size()) {
             char e = t[i + 1];
             i += 2;
-            switch (e) {
-              case 'n':
-                raw.push_back('\n');
-                break;
-              case 't':
-                raw.push_back('\t');
-                break;
-              case 'r':
-                raw.push_back('\r');
-                break;
-              case 'a':
-                raw.push_back('\a');
-                break;
-              case '0':
-                raw.push_back('\0');
-                break;
-              case '"':
-                raw.push_back('"');
-                break;
-              case '\\':
-                raw.push_back('\\');
-                break;
-              case 'x': {
-                int v = 0, n = 0;
-                while (n < 2 && i < t.size() && isxdigit(uint8_t(t[i]))) {
-                  char h = t[i++];
-                  v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-                  ++n;
-                }
-                if (n == 0) Error(line, "\\x needs hex digits");
-                raw.push_back(char(v));
-                hexBytes_.insert(raw.size() - 1);
-                break;
+            if (e == 'x') {
+              int v = 0, n = 0;
+              while (n < 2 && i < t.size() && isxdigit(uint8_t(t[i]))) {
+                v = v * 16 + HexDigit(t[i++]);
+                ++n;
               }
-              default:
-                Error(line, std::string("unknown escape \\") + e);
+              if (n == 0) Error(line, "\\x needs hex digits");
+              raw.push_back(char(v));
+              hexBytes_.insert(raw.size() - 1);
+            } else if (int v = SimpleEscape(e); v >= 0) {
+              raw.push_back(char(v));
+            } else {
+              Error(line, std::string("unknown escape \\") + e);
             }
             continue;
           }
@@ -445,8 +435,7 @@ class Lexer {
         if (c == '0' && i + 1 < t.size() && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
           i += 2;
           while (i < t.size() && isxdigit(uint8_t(t[i]))) {
-            char h = t[i++];
-            v = v * 16 + uint64_t(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+            v = v * 16 + uint64_t(HexDigit(t[i++]));
             if (v > 0xFFFFFFFFull) break;
           }
         } else {
@@ -1013,6 +1002,21 @@ class Parser {
     it.cy = int16_t(Word());
   }
 
+  // A control text written as a resource name (an icon's, say).
+  void NameText(Item& it) {
+    Ref r = Name();
+    it.textIsId = r.isId;
+    it.textId = r.id;
+    it.text = r.name;
+  }
+
+  static void PutRect(Bytes& b, const Item& it) {
+    Put16(b, uint16_t(it.x));
+    Put16(b, uint16_t(it.y));
+    Put16(b, uint16_t(it.cx));
+    Put16(b, uint16_t(it.cy));
+  }
+
   // The written style is OR-ed onto the default; a control type written in
   // it (BS_, SS_, CBS_ type field) replaces the default's type.
   void OptionalStyle(Item& it) {
@@ -1092,10 +1096,7 @@ class Parser {
       if (Peek().kind == Tok::String) {
         it.text = Next().text;
       } else {
-        Ref r = Name();
-        it.textIsId = r.isId;
-        it.textId = r.id;
-        it.text = r.name;
+        NameText(it);
       }
       Comma();
       it.id = Word();
@@ -1116,10 +1117,7 @@ class Parser {
     }
     if (IsWord("ICON")) {
       ++p_;
-      Ref r = Name();
-      it.textIsId = r.isId;
-      it.textId = r.id;
-      it.text = r.name;
+      NameText(it);
       Comma();
       it.id = Word();
       Comma();
@@ -1148,13 +1146,8 @@ class Parser {
   }
 
   void Dialog(const Ref& name) {
-    int16_t x = int16_t(Word());
-    Comma();
-    int16_t y = int16_t(Word());
-    Comma();
-    int16_t cx = int16_t(Word());
-    Comma();
-    int16_t cy = int16_t(Word());
+    Item frame;
+    Rect(frame);
     uint32_t style = WS_POPUP | WS_BORDER | WS_SYSMENU;
     bool haveStyle = false, haveCaption = false, haveMenu = false;
     std::string caption, face, cls;
@@ -1183,10 +1176,7 @@ class Parser {
     Bytes b;
     Put32(b, style);
     b.push_back(uint8_t(items.size()));
-    Put16(b, uint16_t(x));
-    Put16(b, uint16_t(y));
-    Put16(b, uint16_t(cx));
-    Put16(b, uint16_t(cy));
+    PutRect(b, frame);
     if (!haveMenu) {
       b.push_back(0);
     } else if (menu.isId) {
@@ -1202,10 +1192,7 @@ class Parser {
       PutText(b, face);
     }
     for (const Item& it : items) {
-      Put16(b, uint16_t(it.x));
-      Put16(b, uint16_t(it.y));
-      Put16(b, uint16_t(it.cx));
-      Put16(b, uint16_t(it.cy));
+      PutRect(b, it);
       Put16(b, it.id);
       Put32(b, it.style);
       if (it.classByte)

@@ -141,6 +141,16 @@ bool Exists(const std::string& full) {
   return r.exists && !r.host.empty() && stat(r.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// The opening of _lopen and _lcreat: the injected failure, then the path.
+bool ResolveToOpen(const char* api, LPCSTR path, Resolved* r) {
+  if (win16::ShouldFail(api)) {
+    SetError(DOSERR_ACCESS_DENIED);
+    return false;
+  }
+  std::string full;
+  return ResolveAnsi(path, &full, r);
+}
+
 std::string JoinDos(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
@@ -219,24 +229,14 @@ bool WriteHostFileAtomic(const std::string& host, const std::string& data) {
 using namespace win16::files;
 
 HFILE WINAPI _lopen(LPCSTR path, int mode) {
-  if (win16::ShouldFail("_lopen")) {
-    SetError(DOSERR_ACCESS_DENIED);
-    return HFILE_ERROR;
-  }
-  std::string full;
   Resolved r;
-  if (!ResolveAnsi(path, &full, &r)) return HFILE_ERROR;
+  if (!ResolveToOpen("_lopen", path, &r)) return HFILE_ERROR;
   return OpenHost(r, mode, false, 0);
 }
 
 HFILE WINAPI _lcreat(LPCSTR path, int attribute) {
-  if (win16::ShouldFail("_lcreat")) {
-    SetError(DOSERR_ACCESS_DENIED);
-    return HFILE_ERROR;
-  }
-  std::string full;
   Resolved r;
-  if (!ResolveAnsi(path, &full, &r)) return HFILE_ERROR;
+  if (!ResolveToOpen("_lcreat", path, &r)) return HFILE_ERROR;
   return OpenHost(r, OF_READWRITE, true, attribute);
 }
 

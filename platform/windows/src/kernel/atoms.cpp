@@ -69,13 +69,22 @@ int IntegerAtom(LPCSTR name) {
   return int(v);
 }
 
-ATOM Add(AtomTable& t, LPCSTR name, bool pin) {
+// The length of a string atom name; 0 when the name is none, with
+// *integer set to the integer atom it stands for (0 when invalid).
+size_t StringName(LPCSTR name, ATOM* integer) {
+  *integer = 0;
   if (!name) return 0;
-  int integer = IntegerAtom(name);
-  if (integer > 0) return ATOM(integer);
-  if (integer < 0) return 0;
+  int v = IntegerAtom(name);
+  if (v > 0) *integer = ATOM(v);
+  if (v != 0) return 0;
   size_t len = strnlen(name, kMaxAtomName + 1);
-  if (len == 0 || len > kMaxAtomName) return 0;
+  return len > kMaxAtomName ? 0 : len;
+}
+
+ATOM Add(AtomTable& t, LPCSTR name, bool pin) {
+  ATOM integer;
+  size_t len = StringName(name, &integer);
+  if (len == 0) return integer;
   std::string key = UpperAscii(std::string(name, len));
   auto it = t.byKey.find(key);
   if (it != t.byKey.end()) {
@@ -94,12 +103,9 @@ ATOM Add(AtomTable& t, LPCSTR name, bool pin) {
 }
 
 ATOM Find(const AtomTable& t, LPCSTR name) {
-  if (!name) return 0;
-  int integer = IntegerAtom(name);
-  if (integer > 0) return ATOM(integer);
-  if (integer < 0) return 0;
-  size_t len = strnlen(name, kMaxAtomName + 1);
-  if (len == 0 || len > kMaxAtomName) return 0;
+  ATOM integer;
+  size_t len = StringName(name, &integer);
+  if (len == 0) return integer;
   auto it = t.byKey.find(UpperAscii(std::string(name, len)));
   return it == t.byKey.end() ? 0 : ATOM(kFirstString + it->second);
 }

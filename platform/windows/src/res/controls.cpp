@@ -67,6 +67,46 @@ void Grow(RECT* r, int d) {
 
 void FrameBox(HDC hdc, const RECT& r, int color) { FrameRect(hdc, &r, HBRUSH(color + 1)); }
 
+// WM_PAINT for a control whose painting is one function.
+LRESULT PaintWith(HWND h, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(h, &ps);
+  paint(h, hdc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+// WM_SETFONT: keeps the font and redraws when lParam asks.
+LRESULT StoreFont(HWND h, HFONT* slot, WPARAM wParam, LPARAM lParam) {
+  *slot = HFONT(wParam);
+  if (lParam) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// A string argument of a message, bounded; empty for null.
+std::string TextArg(LPARAM lParam) {
+  const char* t = reinterpret_cast<const char*>(lParam);
+  return t ? std::string(t, strnlen(t, 65535)) : std::string();
+}
+
+// WM_GETTEXT from a control's own copy of its text.
+LRESULT CopyText(const std::string& t, WPARAM wParam, LPARAM lParam) {
+  char* buf = reinterpret_cast<char*>(lParam);
+  if (!buf || wParam == 0) return 0;
+  size_t n = std::min(t.size(), size_t(wParam - 1));
+  std::memcpy(buf, t.data(), n);
+  buf[n] = 0;
+  return LRESULT(n);
+}
+
+// Whether a mouse message's point lies in the client area.
+bool InClient(HWND h, LPARAM lParam) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT p = {int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+  return p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
+}
+
 // ---- BUTTON --------------------------------------------------------------------------
 struct ButtonState {
   UINT check = 0;
@@ -274,10 +314,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: {
       ButtonState& s = g_buttons[h];
       if (!s.tracking) return 0;
-      RECT rc;
-      GetClientRect(h, &rc);
-      POINT p = {int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-      bool in = p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
+      bool in = InClient(h, lParam);
       if (in != s.pushed) {
         s.pushed = in;
         InvalidateRect(h, nullptr, FALSE);
@@ -289,10 +326,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!s.tracking) return 0;
       s.tracking = false;
       if (GetCapture() == h) ReleaseCapture();
-      RECT rc;
-      GetClientRect(h, &rc);
-      POINT p = {int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-      bool in = p.x >= rc.left && p.x < rc.right && p.y >= rc.top && p.y < rc.bottom;
+      bool in = InClient(h, lParam);
       s.pushed = false;
       InvalidateRect(h, nullptr, FALSE);
       if (in) ButtonClick(h);
@@ -339,20 +373,13 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_SETFONT:
-      g_buttons[h].font = HFONT(wParam);
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return StoreFont(h, &g_buttons[h].font, wParam, lParam);
     case WM_GETFONT:
       return g_buttons[h].font;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintButton(h, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(h, PaintButton);
     default:
       return DefWindowProc(h, msg, wParam, lParam);
   }
@@ -403,9 +430,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return r;
     }
     case WM_SETFONT:
-      g_statics[h].font = HFONT(wParam);
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return StoreFont(h, &g_statics[h].font, wParam, lParam);
     case WM_GETFONT:
       return g_statics[h].font;
     case WM_ENABLE:
@@ -492,6 +517,12 @@ std::map<HWND, EditState> g_edits;
 
 bool Multi(HWND h) { return Style(h) & ES_MULTILINE; }
 
+// A single-line edit keeps its text up to the first line end.
+void CutAtLineEnd(std::string* t) {
+  size_t cut = t->find_first_of("\r\n");
+  if (cut != std::string::npos) t->resize(cut);
+}
+
 // Line starts of a multi-line text (lines end at "\r\n").
 std::vector<size_t> LineStarts(const std::string& t) {
   std::vector<size_t> v{0};
@@ -538,10 +569,7 @@ bool EditReplace(HWND h, std::string ins, bool fromUser) {
     for (char& c : ins) c = UpperAnsi(c);
   if (st & ES_LOWERCASE)
     for (char& c : ins) c = LowerAnsi(c);
-  if (!Multi(h)) {
-    size_t cut = ins.find_first_of("\r\n");
-    if (cut != std::string::npos) ins.resize(cut);
-  }
+  if (!Multi(h)) CutAtLineEnd(&ins);
   size_t room = s.limit > s.text.size() - (b - a) ? s.limit - (s.text.size() - (b - a)) : 0;
   bool full = false;
   if (ins.size() > room) {
@@ -769,10 +797,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EditState s;
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs && cs->lpszName) s.text.assign(cs->lpszName, strnlen(cs->lpszName, 65535));
-      if (!(Style(h) & ES_MULTILINE)) {
-        size_t cut = s.text.find_first_of("\r\n");
-        if (cut != std::string::npos) s.text.resize(cut);
-      }
+      if (!(Style(h) & ES_MULTILINE)) CutAtLineEnd(&s.text);
       g_edits[h] = s;
       return 0;
     }
@@ -786,12 +811,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       EditState& s = g_edits[h];
-      const char* t = reinterpret_cast<const char*>(lParam);
-      s.text = t ? std::string(t, strnlen(t, 65535)) : std::string();
-      if (!Multi(h)) {
-        size_t cut = s.text.find_first_of("\r\n");
-        if (cut != std::string::npos) s.text.resize(cut);
-      }
+      s.text = TextArg(lParam);
+      if (!Multi(h)) CutAtLineEnd(&s.text);
       s.anchor = s.caret = 0;
       s.scrollX = s.firstLine = 0;
       DefWindowProc(h, msg, wParam, LPARAM(s.text.c_str()));
@@ -801,15 +822,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EditCaret(h);
       return TRUE;
     }
-    case WM_GETTEXT: {
-      EditState& s = g_edits[h];
-      char* buf = reinterpret_cast<char*>(lParam);
-      if (!buf || wParam == 0) return 0;
-      size_t n = std::min(s.text.size(), size_t(wParam - 1));
-      std::memcpy(buf, s.text.data(), n);
-      buf[n] = 0;
-      return LRESULT(n);
-    }
+    case WM_GETTEXT:
+      return CopyText(g_edits[h].text, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return LRESULT(g_edits[h].text.size());
     case WM_CHAR:
@@ -846,11 +860,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(h, nullptr, TRUE);
       return TRUE;
     }
-    case EM_REPLACESEL: {
-      const char* t = reinterpret_cast<const char*>(lParam);
-      EditReplace(h, t ? std::string(t, strnlen(t, 65535)) : std::string(), false);
+    case EM_REPLACESEL:
+      EditReplace(h, TextArg(lParam), false);
       return 0;
-    }
     case EM_LIMITTEXT: {
       size_t lim = wParam ? wParam : 65535;
       g_edits[h].limit = lim;
@@ -984,9 +996,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SETFONT:
-      g_edits[h].font = HFONT(wParam);
-      if (lParam) InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return StoreFont(h, &g_edits[h].font, wParam, lParam);
     case WM_GETFONT:
       return g_edits[h].font;
     case WM_ENABLE:
@@ -994,13 +1004,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintEdit(h, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(h, PaintEdit);
     default:
       return DefWindowProc(h, msg, wParam, lParam);
   }
@@ -1091,8 +1096,7 @@ int InsertItem(HWND h, int index, LPARAM lParam, bool sorted) {
   ListState& s = g_lists[h];
   LbItem it;
   if (HasStrings(h)) {
-    const char* t = reinterpret_cast<const char*>(lParam);
-    it.text = t ? std::string(t, strnlen(t, 65535)) : std::string();
+    it.text = TextArg(lParam);
   } else {
     it.data = lParam;
   }
@@ -1330,8 +1334,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
     case LB_SELECTSTRING: {
-      const char* t = HasStrings(h) ? reinterpret_cast<const char*>(lParam) : nullptr;
-      std::string key = t ? std::string(t, strnlen(t, 65535)) : std::string();
+      std::string key = HasStrings(h) ? TextArg(lParam) : std::string();
       int i = FindItem(h, int16_t(wParam), key, msg == LB_FINDSTRINGEXACT, lParam);
       if (msg == LB_SELECTSTRING && i >= 0) {
         if (MultiSel(h)) return LB_ERR;
@@ -1563,13 +1566,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
-      PaintList(h, hdc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintWith(h, PaintList);
     default:
       return DefWindowProc(h, msg, wParam, lParam);
   }
@@ -1593,17 +1591,22 @@ std::map<HWND, ComboState> g_combos;
 
 UINT ComboType(HWND h) { return UINT(Style(h) & 0x03); }
 
+// The text of the list's item i; empty for no item.
+std::string ListItemText(HWND list, LRESULT i) {
+  std::string t;
+  if (i < 0) return t;
+  LRESULT len = SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0);
+  t.assign(size_t(std::max<LRESULT>(len, 0)) + 1, '\0');
+  SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(t.data()));
+  t.resize(size_t(std::max<LRESULT>(len, 0)));
+  return t;
+}
+
 void ComboSyncEdit(HWND h) {
   ComboState& c = g_combos[h];
   LRESULT i = SendMessage(c.list, LB_GETCURSEL, 0, 0);
   if (c.edit) {
-    std::string t;
-    if (i >= 0) {
-      LRESULT len = SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0);
-      t.assign(size_t(std::max<LRESULT>(len, 0)) + 1, '\0');
-      SendMessage(c.list, LB_GETTEXT, WPARAM(i), LPARAM(t.data()));
-      t.resize(size_t(std::max<LRESULT>(len, 0)));
-    }
+    std::string t = ListItemText(c.list, i);
     // Keep the edit's notifications quiet: this is not the user's typing.
     HWND e = c.edit;
     c.edit = 0;
@@ -1840,20 +1843,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ComboState& c = g_combos[h];
       if (c.edit) return SendMessage(c.edit, msg, wParam, lParam);
       LRESULT i = SendMessage(c.list, LB_GETCURSEL, 0, 0);
-      std::string t;
-      if (i >= 0) {
-        LRESULT len = SendMessage(c.list, LB_GETTEXTLEN, WPARAM(i), 0);
-        t.assign(size_t(std::max<LRESULT>(len, 0)) + 1, '\0');
-        SendMessage(c.list, LB_GETTEXT, WPARAM(i), LPARAM(t.data()));
-        t.resize(size_t(std::max<LRESULT>(len, 0)));
-      }
+      std::string t = ListItemText(c.list, i);
       if (msg == WM_GETTEXTLENGTH) return LRESULT(t.size());
-      char* buf = reinterpret_cast<char*>(lParam);
-      if (!buf || wParam == 0) return 0;
-      size_t n = std::min(t.size(), size_t(wParam - 1));
-      std::memcpy(buf, t.data(), n);
-      buf[n] = 0;
-      return LRESULT(n);
+      return CopyText(t, wParam, lParam);
     }
     case WM_SETFOCUS: {
       ComboState& c = g_combos[h];

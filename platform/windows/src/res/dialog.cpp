@@ -192,18 +192,6 @@ std::vector<HWND> Children(HWND dlg) {
   return v;
 }
 
-char MnemonicOf(const std::string& s) {
-  for (size_t i = 0; i + 1 < s.size(); ++i)
-    if (s[i] == '&') {
-      if (s[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      return UpperAnsi(s[i + 1]);
-    }
-  return 0;
-}
-
 std::string WindowTextOf(HWND h) {
   char buf[256];
   int n = GetWindowText(h, buf, sizeof buf);

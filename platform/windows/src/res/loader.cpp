@@ -29,6 +29,19 @@ char LowerAnsi(char c) {
   return c;
 }
 
+char MnemonicOf(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '&') {
+      if (s[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      return UpperAnsi(s[i + 1]);
+    }
+  }
+  return 0;
+}
+
 int CompareNoCase(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

@@ -164,19 +164,6 @@ std::string PlainText(const std::string& s) {
   return out;
 }
 
-char Mnemonic(const std::string& s) {
-  for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] == '&') {
-      if (s[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      return UpperAnsi(s[i + 1]);
-    }
-  }
-  return 0;
-}
-
 bool Selectable(const Item& it) { return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)); }
 
 // ---- the menu loop -------------------------------------------------------------
@@ -320,7 +307,7 @@ void CharInLoop(Loop& L, WPARAM ch) {
   Menu* m = Get(L.popup);
   if (m) {
     for (const Item& it : m->items)
-      if (Mnemonic(it.text) == c && Selectable(it)) {
+      if (MnemonicOf(it.text) == c && Selectable(it)) {
         Choose(L, it);
         return;
       }
@@ -328,7 +315,7 @@ void CharInLoop(Loop& L, WPARAM ch) {
   Menu* bar = Get(L.bar);
   if (bar)
     for (size_t i = 0; i < bar->items.size(); ++i)
-      if (Mnemonic(bar->items[i].text) == c) {
+      if (MnemonicOf(bar->items[i].text) == c) {
         OpenBarItem(L, int(i), true);
         if (!(bar->items[i].flags & MF_POPUP)) Choose(L, bar->items[i]);
         return;
@@ -648,7 +635,7 @@ void TrackMenuBar(HWND hwnd, UINT command, LPARAM lParam) {
     char c = UpperAnsi(char(lParam));
     index = -1;
     for (size_t i = 0; i < m->items.size(); ++i)
-      if (Mnemonic(m->items[i].text) == c) index = int(i);
+      if (MnemonicOf(m->items[i].text) == c) index = int(i);
     if (index < 0) {
       MessageBeep(0);
       return;

@@ -27,6 +27,9 @@ bool FindInBlob(const uint8_t* blob, size_t size, LPCSTR type, LPCSTR name, Foun
 int CompareNoCase(const std::string& a, const std::string& b);
 char UpperAnsi(char c);
 char LowerAnsi(char c);
+// The upper-cased character after the first single '&' of a label ("&&" is
+// a literal '&'); 0 for none.
+char MnemonicOf(const std::string& s);
 
 // A parsed dialog template.
 struct DialogItem {
