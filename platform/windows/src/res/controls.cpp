@@ -1200,12 +1200,12 @@ void PaintList(HWND h, HDC hdc) {
   }
 }
 
-int ListDir(HWND h, UINT attrs, const char* spec) {
-  if (!spec) return LB_ERR;
+int ListDir(HWND h, UINT attrs, const char* pattern) {
+  if (!pattern) return LB_ERR;
   int last = LB_ERR;
   DOSFINDDATA fd;
   int want = int(attrs & (DDL_READONLY | DDL_HIDDEN | DDL_SYSTEM | DDL_DIRECTORY | DDL_ARCHIVE));
-  if (DosFindFirst(spec, want, &fd) == 0) {
+  if (DosFindFirst(pattern, want, &fd) == 0) {
     do {
       std::string name(fd.name, strnlen(fd.name, sizeof fd.name));
       bool dir = fd.attrib & DDL_DIRECTORY;
@@ -1219,12 +1219,9 @@ int ListDir(HWND h, UINT attrs, const char* spec) {
   }
   if (attrs & DDL_DRIVES) {
     for (int d = 0; d < 26; ++d) {
-      int old = DosGetCurrentDrive();
-      if (DosSetCurrentDrive(d) >= 0 && DosGetCurrentDrive() == d) {
-        std::string shown = std::string("[-") + char('a' + d) + "-]";
-        last = InsertItem(h, -1, LPARAM(shown.c_str()), false);
-      }
-      DosSetCurrentDrive(old);
+      if (GetDriveType(d) == 0) continue;
+      std::string shown = std::string("[-") + char('a' + d) + "-]";
+      last = InsertItem(h, -1, LPARAM(shown.c_str()), false);
     }
   }
   return last;
