@@ -27,20 +27,18 @@ void OnSignal(int) {
   if (g_signals.fetch_add(1) >= 1) std::_Exit(130);
 }
 
-bool IsInstallable(const std::string& name) {
-  std::string upper;
-  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
-  auto ends = [&](const char* s) {
-    std::string t(s);
-    return upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
-  };
-  return ends(".DLL") || ends(".EXE") || ends(".QNL");
-}
-
 std::string Upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   return s;
+}
+
+bool IsInstallable(const std::string& name) {
+  std::string upper = Upper(name);
+  auto ends = [&](const std::string& t) {
+    return upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
+  };
+  return ends(".DLL") || ends(".EXE") || ends(".QNL");
 }
 
 // Copies every module file of `from` into the session's program folder.

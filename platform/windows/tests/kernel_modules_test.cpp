@@ -131,6 +131,22 @@ TEST(KernelLoader, ErrorsBelow32) {
   });
 }
 
+TEST(KernelLoader, OverLongNamesAreRefusedNotCutShort) {
+  Session s;
+  // 128 characters end in "KERNEL": cut there, the name would be a loaded
+  // module's.
+  std::string folder = "C:\\" + std::string(118, 'D') + "\\";
+  std::string name = folder + "KERNELX";
+  ASSERT_EQ(name.size(), 129u);
+  InTask(s, [&] {
+    ASSERT_NE(GetModuleHandle("KERNEL"), 0);
+    EXPECT_EQ(GetModuleHandle(name.c_str()), 0);
+    EXPECT_LT(LoadLibrary(name.c_str()), 32);
+    EXPECT_LT(LoadModule(name.c_str(), nullptr), 32);
+    EXPECT_LT(WinExec(name.c_str(), SW_SHOWNORMAL), 32u);
+  });
+}
+
 TEST(KernelLoader, BuiltInModulesHaveNameTables) {
   Session s;
   InTask(s, [&] {

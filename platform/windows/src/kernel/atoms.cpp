@@ -111,7 +111,7 @@ ATOM Find(const AtomTable& t, LPCSTR name) {
 }
 
 ATOM Delete(AtomTable& t, ATOM atom) {
-  if (atom < kFirstString) return atom ? 0 : atom;
+  if (atom < kFirstString) return 0;  // integer atoms have no entry
   size_t slot = atom - kFirstString;
   if (slot >= t.slots.size() || !t.slots[slot].refs) return atom;
   Entry& e = t.slots[slot];

@@ -11,14 +11,12 @@
 namespace win16 {
 namespace {
 
-bool HostExists(const std::string& path) {
+// False when the host path names nothing; *isDir tells a folder.
+bool HostStat(const std::string& path, bool* isDir) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool HostIsDir(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return false;
+  *isDir = S_ISDIR(st.st_mode);
+  return true;
 }
 
 // Looks like a switch ("/p", "-g12") rather than a path.
@@ -38,13 +36,14 @@ std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args,
     std::string dos;
     if (LooksLikePath(arg) && arg.find('\0') == std::string::npos) {
       std::string host = arg[0] == '/' ? arg : (cwd.empty() ? arg : cwd + "/" + arg);
-      bool usable = HostExists(host);
+      bool isDir = false;
+      bool usable = HostStat(host, &isDir);
       if (!usable && arg.find('/') != std::string::npos) {
         // A new file in an existing folder; a bare word that names nothing
-        // stays a word.
+        // stays a word. The host path holds the argument's '/'.
         size_t slash = host.find_last_of('/');
-        std::string parent = slash == std::string::npos ? "." : host.substr(0, slash);
-        usable = slash + 1 < host.size() && HostIsDir(parent.empty() ? "/" : parent);
+        std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+        usable = slash + 1 < host.size() && HostStat(parent, &isDir) && isDir;
       }
       if (usable) dos = files::HostToDosPath(host);
     }

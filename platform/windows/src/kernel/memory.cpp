@@ -35,7 +35,6 @@ struct Block {
   uint16_t pageLocks = 0;
   HTASK ownerTask = 0;
   HMODULE ownerModule = 0;  // GMEM_SHARE blocks
-  bool ownsData = true;
 };
 
 struct LocalBlock {
@@ -62,6 +61,7 @@ HandleTable<LocalBlock>& Locals() {
 }
 
 DWORD Round16(DWORD n) { return (n + 15u) & ~15u; }
+UINT RoundEven(UINT n) { return (n + 1u) & ~1u; }
 
 Block* GetBlock(HGLOBAL h) {
   Block* b = Blocks().Get(h);
@@ -95,7 +95,7 @@ void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance) 
   });
   for (uint16_t h : doomed) {
     std::unique_ptr<Block> b = Blocks().Remove(h);
-    if (b && b->ownsData) std::free(b->data);
+    if (b) std::free(b->data);
   }
   if (!instance) return;
   std::vector<uint16_t> locals;
@@ -144,7 +144,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
   Block* b = GetBlock(mem);
   if (!b) return 0;
   if (flags & GMEM_MODIFY) {
-    if ((flags & GMEM_MOVEABLE) && !IsMoveable(*b)) b->flags |= GMEM_MOVEABLE;
+    if (flags & GMEM_MOVEABLE) b->flags |= GMEM_MOVEABLE;
     if (IsMoveable(*b)) {
       if (flags & GMEM_DISCARDABLE)
         b->flags |= GMEM_DISCARDABLE;
@@ -210,7 +210,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   Block* b = GetBlock(mem);
   if (!b || b->locks) return mem;
   std::unique_ptr<Block> gone = Blocks().Remove(mem);
-  if (gone->ownsData) std::free(gone->data);
+  std::free(gone->data);
   return 0;
 }
 
@@ -293,8 +293,7 @@ DWORD RegisterFarPointer(const void* base, size_t size) {
   if (!base || size > 0x10000) return 0;
   std::lock_guard<std::recursive_mutex> g(Lock());
   auto b = std::make_unique<Block>();
-  b->registered = true;
-  b->ownsData = false;
+  b->registered = true;  // the caller's memory: the freeing paths skip ranges
   b->data = static_cast<uint8_t*>(const_cast<void*>(base));
   b->size = DWORD(size);
   b->capacity = DWORD(size);
@@ -314,8 +313,8 @@ void* PointerFromFar(DWORD farValue, size_t bytesNeeded) {
   Block* b = Blocks().Get(SELECTOROF(farValue));
   if (!b || !b->data) return nullptr;
   size_t off = OFFSETOF(farValue);
-  // Registered ranges are bounded by their size; blocks by what was asked.
-  size_t limit = b->registered ? b->size : b->capacity;
+  // A block is bounded by its rounded size, a registered range by its own.
+  size_t limit = b->capacity;
   if (off > limit || bytesNeeded > limit - off) return nullptr;
   return b->data + off;
 }
@@ -330,7 +329,7 @@ HLOCAL LocalAlloc(UINT flags, UINT bytes) {
   b->flags = flags & (LMEM_MOVEABLE | LMEM_DISCARDABLE | LMEM_NOCOMPACT | LMEM_NODISCARD);
   b->size = bytes;
   if (bytes || !(flags & LMEM_MOVEABLE)) {
-    b->data = static_cast<uint8_t*>(std::calloc(bytes ? (bytes + 1u) & ~1u : 2, 1));
+    b->data = static_cast<uint8_t*>(std::calloc(bytes ? RoundEven(bytes) : 2, 1));
     if (!b->data) return 0;
   }
   b->instance = CurrentInstance();
@@ -358,9 +357,8 @@ HLOCAL LocalReAlloc(HLOCAL mem, UINT bytes, UINT flags) {
     b->size = 0;
     return mem;
   }
-  UINT cap = (b->size + 1u) & ~1u;
-  UINT want = (bytes + 1u) & ~1u;
-  if (b->data && want <= cap) {
+  UINT want = RoundEven(bytes);
+  if (b->data && want <= RoundEven(b->size)) {
     if (bytes > b->size) std::memset(b->data + b->size, 0, bytes - b->size);
     b->size = bytes;
     return mem;
@@ -403,7 +401,7 @@ HLOCAL LocalFree(HLOCAL mem) {
 UINT LocalSize(HLOCAL mem) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   LocalBlock* b = Locals().Get(mem);
-  return (b && b->data) ? UINT((b->size + 1u) & ~1u) : 0;
+  return (b && b->data) ? RoundEven(b->size) : 0;
 }
 
 UINT LocalFlags(HLOCAL mem) {
@@ -424,7 +422,7 @@ HLOCAL LocalHandle(const void* address) {
   Locals().ForEach([&](uint16_t h, LocalBlock& b) {
     if (found || !b.data) return;
     auto base = reinterpret_cast<uintptr_t>(b.data);
-    if (addr >= base && addr - base < ((b.size + 1u) & ~1u) + 1u) found = h;
+    if (addr >= base && addr - base <= RoundEven(b.size)) found = h;
   });
   return found;
 }

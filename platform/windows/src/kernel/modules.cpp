@@ -35,6 +35,17 @@ namespace {
 
 enum class Kind { Library, Program, Builtin };
 
+// Longest module or program name taken; a longer one fails rather than
+// being cut short into another file's name.
+constexpr size_t kMaxName = 127;
+
+// The caller's name, or empty when it is none or too long.
+std::string BoundedName(LPCSTR name) {
+  if (!name || IS_INTRESOURCE(name)) return {};
+  size_t n = strnlen(name, kMaxName + 1);
+  return n > kMaxName ? std::string() : std::string(name, n);
+}
+
 // One table holds modules and program instances. A library's instance
 // handle is its module handle.
 struct Entry {
@@ -253,12 +264,12 @@ void EnsureBuiltins() {
 HMODULE FindLoaded(const std::string& requested) {
   EnsureBuiltins();
   std::string file = UpperAscii(BaseName(requested));
+  // The module name is the file's base name: "USER", "USER.DLL" and
+  // "USER.EXE" all name the USER module.
+  std::string name = StripExtension(file);
   HMODULE found = 0;
   Table().ForEach([&](uint16_t h, Entry& e) {
-    if (found || e.isInstance) return;
-    // The module name is the file's base name: "USER", "USER.DLL" and
-    // "USER.EXE" all name the USER module.
-    if (e.fileName == file || e.name == StripExtension(file)) found = h;
+    if (!found && !e.isInstance && (e.fileName == file || e.name == name)) found = h;
   });
   return found;
 }
@@ -290,16 +301,23 @@ void ReleaseImports(std::vector<HMODULE>& imports) {
   imports.clear();
 }
 
-void CallWep(Entry& e) {
-  const Win16ExportTable* t = e.exports;
-  if (!t) return;
+const Win16Export* FindExport(const Win16ExportTable* t, LPCSTR name) {
+  if (!t) return nullptr;
+  std::string upper = IS_INTRESOURCE(name) ? std::string() : UpperAscii(name);
+  auto ordinal = IS_INTRESOURCE(name) ? uint16_t(reinterpret_cast<uintptr_t>(name)) : uint16_t(0);
   for (uint32_t i = 0; i < t->count; ++i) {
     const Win16Export& x = t->entries[i];
-    if (x.name && UpperAscii(x.name) == "WEP" && x.function) {
-      reinterpret_cast<int (*)(int)>(x.function)(0);
-      return;
-    }
+    if (ordinal ? x.ordinal == ordinal : (x.name && UpperAscii(x.name) == upper)) return &x;
   }
+  return nullptr;
+}
+
+// Removes a module from the table, unmaps it and drops its imports.
+void Unload(HMODULE h) {
+  std::unique_ptr<Entry> gone = Table().Remove(h);
+  if (!gone) return;
+  if (gone->dl) dlclose(gone->dl);
+  ReleaseImports(gone->imports);
 }
 
 void ReleaseModule(HMODULE h) {
@@ -307,10 +325,11 @@ void ReleaseModule(HMODULE h) {
   if (!e || e->kind == Kind::Builtin) return;
   if (e->usage > 0) --e->usage;
   if (e->usage > 0 || e->adopted) return;
-  if (e->kind == Kind::Library) CallWep(*e);
-  std::unique_ptr<Entry> gone = Table().Remove(h);
-  if (gone->dl) dlclose(gone->dl);
-  ReleaseImports(gone->imports);
+  if (e->kind == Kind::Library) {
+    const Win16Export* wep = FindExport(e->exports, "WEP");
+    if (wep && wep->function) reinterpret_cast<int (*)(int)>(wep->function)(0);
+  }
+  Unload(h);
 }
 
 HINSTANCE LoadLibraryImpl(const std::string& requested, std::set<std::string>& loading);
@@ -360,7 +379,7 @@ HMODULE LoadFile(const Found& f, bool program, std::set<std::string>& loading) {
 }
 
 HINSTANCE LoadLibraryImpl(const std::string& requested, std::set<std::string>& loading) {
-  if (requested.empty() || requested.size() > 127) return LOADERR_FILENOTFOUND;
+  if (requested.empty() || requested.size() > kMaxName) return LOADERR_FILENOTFOUND;
   std::string name = requested;
   if (!HasExtension(BaseName(name))) name += ".DLL";
   if (HMODULE h = FindLoaded(name)) {
@@ -384,26 +403,16 @@ HINSTANCE LoadLibraryImpl(const std::string& requested, std::set<std::string>& l
 // A built-in function is looked up by its linker name, so that one that
 // no area defines yet is simply absent.
 const BuiltinName* FindBuiltin(const Entry& e, LPCSTR name, FARPROC* function) {
+  std::string upper = IS_INTRESOURCE(name) ? std::string() : UpperAscii(name);
   for (size_t i = 0; i < e.builtinCount; ++i) {
     const BuiltinName& x = e.builtin[i];
     if (IS_INTRESOURCE(name) ? (i + 1 == reinterpret_cast<uintptr_t>(name))
-                             : (x.name[0] && UpperAscii(x.name) == UpperAscii(name))) {
+                             : (x.name[0] && UpperAscii(x.name) == upper)) {
       void* sym = x.linkName[0] ? dlsym(RTLD_DEFAULT, x.linkName) : nullptr;
       if (!sym) return nullptr;
       if (function) *function = reinterpret_cast<FARPROC>(sym);
       return &x;
     }
-  }
-  return nullptr;
-}
-
-const Win16Export* FindExport(const Win16ExportTable* t, LPCSTR name) {
-  if (!t) return nullptr;
-  std::string upper = IS_INTRESOURCE(name) ? std::string() : UpperAscii(name);
-  auto ordinal = IS_INTRESOURCE(name) ? uint16_t(reinterpret_cast<uintptr_t>(name)) : uint16_t(0);
-  for (uint32_t i = 0; i < t->count; ++i) {
-    const Win16Export& x = t->entries[i];
-    if (ordinal ? x.ordinal == ordinal : (x.name && UpperAscii(x.name) == upper)) return &x;
   }
   return nullptr;
 }
@@ -440,10 +449,7 @@ HINSTANCE NewInstance(HMODULE module, HINSTANCE* prev) {
 
 void DropModuleIfUnused(HMODULE module) {
   Entry* m = GetModule(module);
-  if (!m || m->kind != Kind::Program || !m->instances.empty()) return;
-  std::unique_ptr<Entry> gone = Table().Remove(module);
-  if (gone->dl) dlclose(gone->dl);
-  ReleaseImports(gone->imports);
+  if (m && m->kind == Kind::Program && m->instances.empty()) Unload(module);
 }
 
 void DropInstance(HINSTANCE instance) {
@@ -490,6 +496,7 @@ using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 // Loads (or reuses) a program module and makes an instance of it; starts
 // its task. Returns the instance or an error below 32.
 HINSTANCE Exec(const std::string& program, const std::string& tail, uint16_t show, HTASK* task) {
+  if (program.empty() || program.size() > kMaxName) return LOADERR_FILENOTFOUND;
   std::string name = program;
   if (!HasExtension(BaseName(name))) name += ".EXE";
   std::set<std::string> loading;
@@ -510,14 +517,12 @@ HINSTANCE Exec(const std::string& program, const std::string& tail, uint16_t sho
     }
   }
   void* dl = nullptr;
-  std::string copy;
   if (!m->firstInstanceUsedDl) {
     dl = m->dl;
   } else {
-    copy = PrivateCopy(m->hostPath, m->fileName);
+    std::string copy = PrivateCopy(m->hostPath, m->fileName);
     if (!copy.empty()) dl = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
     RemoveCopy(copy);
-    copy.clear();
     if (!dl) {
       DropModuleIfUnused(module);
       return LOADERR_OUTOFMEMORY;
@@ -685,9 +690,8 @@ using namespace win16::kernel;
 
 HINSTANCE LoadLibrary(LPCSTR name) {
   if (win16::ShouldFail("LoadLibrary")) return LOADERR_FILENOTFOUND;
-  if (!name || IS_INTRESOURCE(name)) return LOADERR_FILENOTFOUND;
   std::set<std::string> loading;
-  return LoadLibraryImpl(std::string(name, strnlen(name, 128)), loading);
+  return LoadLibraryImpl(BoundedName(name), loading);
 }
 
 void FreeLibrary(HINSTANCE library) { ReleaseModule(ModuleOfInstance(library)); }
@@ -717,7 +721,8 @@ const char* GetProcSignature(HINSTANCE module, LPCSTR name) {
 HMODULE GetModuleHandle(LPCSTR name) {
   if (!name) return 0;
   if (IS_INTRESOURCE(name)) return ModuleOfInstance(HINSTANCE(reinterpret_cast<uintptr_t>(name)));
-  std::string n(name, strnlen(name, 128));
+  std::string n = BoundedName(name);
+  if (n.empty()) return 0;
   if (HMODULE h = FindLoaded(n)) return h;
   return Adopt(n);
 }
@@ -752,7 +757,8 @@ UINT WinExec(LPCSTR commandLine, UINT show) {
 }
 
 HINSTANCE LoadModule(LPCSTR program, LPVOID parameters) {
-  if (!program) return LOADERR_FILENOTFOUND;
+  std::string name = BoundedName(program);
+  if (name.empty()) return LOADERR_FILENOTFOUND;
   std::string tail;
   uint16_t show = SW_SHOWNORMAL;
   if (parameters) {
@@ -766,7 +772,6 @@ HINSTANCE LoadModule(LPCSTR program, LPVOID parameters) {
     }
     if (p->lpShow && p->lpShow[0] >= 2) show = uint16_t(p->lpShow[1]);
   }
-  std::string name(program, strnlen(program, 128));
   testing::LogEvent("winexec", tail.empty() ? name : name + " " + tail);
   return Exec(name, tail, show, nullptr);
 }
