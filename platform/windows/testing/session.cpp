@@ -136,15 +136,7 @@ void Session::RunInTask(HTASK task, const std::function<void()>& fn) {
   }
   sched::SentMsg m;
   m.fn = fn;
-  t->sentIn.push_back(&m);
-  S()->directed = task;
-  while (!m.done && sched::RunOne()) {
-  }
-  if (sched::Task* r = sched::FindTask(task)) {
-    r->sentIn.erase(std::remove(r->sentIn.begin(), r->sentIn.end(), &m), r->sentIn.end());
-    for (sched::SentMsg*& p : r->serving)
-      if (p == &m) p = nullptr;
-  }
+  sched::SendToTask(*t, m);
   if (!m.done) sched::RecordFailure("RunInTask: task " + std::to_string(task) + " never ran it");
 }
 

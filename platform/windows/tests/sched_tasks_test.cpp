@@ -175,6 +175,34 @@ TEST(SchedTasks, RunInTaskRunsInsideTheWaitingTask) {
   EXPECT_TRUE(s.Failures().empty());
 }
 
+// RunInTask may be called from inside another task: the caller waits, as
+// for a SendMessage, while the waiting task runs it.
+TEST(SchedTasks, RunInTaskFromAnotherTaskRunsInTheTarget) {
+  Session s;
+  HTASK inside = 0;
+  bool ranBeforeReturn = false;
+  HTASK target = s.StartTask("APP", "C:\\APP.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) {
+    }
+    return int(m.wParam);
+  });
+  s.RunUntilIdle();
+  s.StartTask("CALLER", "C:\\CALLER.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    win16::testing::Current()->RunInTask(target, [&] {
+      inside = GetCurrentTask();
+      PostQuitMessage(6);
+    });
+    ranBeforeReturn = inside != 0;
+    return 0;
+  });
+  s.RunUntilIdle();
+  EXPECT_EQ(inside, target);
+  EXPECT_TRUE(ranBeforeReturn);
+  EXPECT_EQ(s.ExitCode(target), 6);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
 // Objects on a blocked task's stack are destroyed on its own thread when
 // the session ends, whatever call the task is blocked in.
 TEST(SchedTasks, TeardownUnwindsBlockedTasks) {

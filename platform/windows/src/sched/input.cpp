@@ -164,13 +164,6 @@ HWND TopLevel(HWND w) {
   return w;
 }
 
-HWND KeyTarget() { return user::KeyboardTarget(); }
-
-HWND MouseWindow(POINT pt, int16_t* hit) {
-  *hit = HTCLIENT;
-  return user::MouseTarget(pt, hit);
-}
-
 // A keyboard event with no window to go to is read by the first task.
 HTASK FirstTask() {
   for (HTASK h : S()->order)
@@ -227,35 +220,32 @@ void Queue(InputEvent ev) {
   s.tasks.ForEach([&](uint16_t, Task& t) { t.qsNew |= ev.mouse ? QS_MOUSE : QS_KEY; });
 }
 
-}  // namespace
-
-// Where a mouse event would go, worked out without running any window
-// procedure: readiness is asked on any thread, often not the window's.
-HWND ProbeMouseWindow(POINT pt) {
-  if (HWND c = ::GetCapture()) return c;
-  return ::WindowFromPoint(pt);
-}
-
-HTASK InputTargetTask(const InputEvent& ev) {
+// Where the event at the head of the queue goes now, worked out without
+// running any window procedure: readiness is asked on any thread, often
+// not the window's. *target is the window under the cursor (or the capture)
+// for the mouse, the keyboard target for keys.
+HTASK Route(const InputEvent& ev, HWND* target) {
+  HWND w = 0;
+  if (!ev.mouse)
+    w = user::KeyboardTarget();
+  else if (!(w = ::GetCapture()))
+    w = ::WindowFromPoint(ev.pt);
+  *target = w;
   if (ev.forcedTask) return ev.forcedTask;
-  if (ev.mouse) {
-    HWND w = ProbeMouseWindow(ev.pt);
-    return w ? user::WindowTask(w) : 0;
-  }
-  HWND w = KeyTarget();
   if (w) return user::WindowTask(w);
-  return FirstTask();
+  return ev.mouse ? 0 : FirstTask();
 }
+
+}  // namespace
 
 bool InputWaiting(Task& t, const Filter& f) {
   State& s = *S();
   if (s.input.empty()) return false;
   const InputEvent& ev = s.input.front();
-  if (InputTargetTask(ev) != t.handle) {
-    // A click over nothing is dropped by whoever reads next.
-    return ev.mouse && InputTargetTask(ev) == 0;
-  }
-  HWND target = ev.mouse ? ProbeMouseWindow(ev.pt) : KeyTarget();
+  HWND target = 0;
+  HTASK reader = Route(ev, &target);
+  // A click over nothing is dropped by whoever reads next.
+  if (reader != t.handle) return ev.mouse && reader == 0;
   return EventMatches(ev, target, f);
 }
 
@@ -266,7 +256,7 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
   InputEvent ev = s.input.front();
   if (!ev.mouse) {
     MSG m{};
-    m.hwnd = KeyTarget();
+    m.hwnd = user::KeyboardTarget();
     m.message = ev.msg;
     m.wParam = ev.wParam;
     m.lParam = ev.lParam;
@@ -282,7 +272,7 @@ bool TakeInput(Task& t, const Filter& f, bool remove, MSG* out, bool* eaten) {
   }
   int16_t hit = HTCLIENT;
   ++s.probing;  // a peek must not run other tasks
-  HWND w = MouseWindow(ev.pt, &hit);
+  HWND w = user::MouseTarget(ev.pt, &hit);
   --s.probing;
   if (!w) {
     if (remove) s.input.pop_front();

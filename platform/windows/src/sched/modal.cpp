@@ -11,12 +11,6 @@ namespace {
 using sched::S;
 using Action = testing::Session::Action;
 
-constexpr UINT kBnClicked = 0;
-constexpr UINT kSelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
-constexpr UINT kLbSelectString = WM_USER + 13;
-constexpr UINT kCbSelectString = WM_USER + 13;
-constexpr UINT kChecked = 1;
-
 const char* KindName(Kind k) {
   switch (k) {
     case Kind::Dialog:
@@ -38,17 +32,12 @@ std::string WindowText(HWND w) {
   return buf;
 }
 
-std::string ClassOf(HWND w) {
+bool IsComboBox(HWND w) {
   char buf[64] = "";
-  if (w) ::GetClassName(w, buf, sizeof buf);
+  ::GetClassName(w, buf, sizeof buf);
   buf[sizeof buf - 1] = '\0';
-  std::string s = buf;
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return s;
+  return ::lstrcmpi(buf, "COMBOBOX") == 0;
 }
-
-HWND Item(HWND dlg, int id) { return ::GetDlgItem(dlg, id); }
 
 std::string Describe(const Info& info) {
   std::string d = std::string(KindName(info.kind)) +
@@ -73,10 +62,6 @@ std::string Describe(const Info& info) {
   return d;
 }
 
-void Press(HWND window, int id) {
-  SendMessage(window, WM_COMMAND, WPARAM(id), MAKELPARAM(Item(window, id), kBnClicked));
-}
-
 void Perform(const Info& info, const Action& a) {
   HWND window = info.window;
   // In a menu loop "choose" means a menu item by its text.
@@ -90,21 +75,21 @@ void Perform(const Info& info, const Action& a) {
       break;
     case Action::Type::Check:
     case Action::Type::Uncheck:
-      ::CheckDlgButton(window, a.controlId, a.type == Action::Type::Check ? kChecked : 0);
-      SendMessage(window, WM_COMMAND, WPARAM(a.controlId),
-                  MAKELPARAM(Item(window, a.controlId), kBnClicked));
+      ::CheckDlgButton(window, a.controlId, a.type == Action::Type::Check ? BST_CHECKED : 0);
+      res::PressDialogButton(window, a.controlId);
       break;
     case Action::Type::Choose: {
-      HWND ctl = Item(window, a.controlId);
+      HWND ctl = ::GetDlgItem(window, a.controlId);
       if (!ctl) break;
       LPARAM text = LPARAM(reinterpret_cast<intptr_t>(a.text.c_str()));
-      bool combo = ClassOf(ctl) == "COMBOBOX";
-      SendMessage(ctl, combo ? kCbSelectString : kLbSelectString, WPARAM(0xFFFF), text);
-      SendMessage(window, WM_COMMAND, WPARAM(a.controlId), MAKELPARAM(ctl, kSelChange));
+      bool combo = IsComboBox(ctl);
+      SendMessage(ctl, combo ? CB_SELECTSTRING : LB_SELECTSTRING, WPARAM(0xFFFF), text);
+      SendMessage(window, WM_COMMAND, WPARAM(a.controlId),
+                  MAKELPARAM(ctl, combo ? CBN_SELCHANGE : LBN_SELCHANGE));
       break;
     }
     case Action::Type::Press:
-      Press(window, a.controlId);
+      res::PressDialogButton(window, a.controlId);
       break;
   }
 }
@@ -162,10 +147,10 @@ bool Idle(const Info& info) {
     if (firstLook && !s->modalsSeen.empty()) s->modalsSeen.back().answered = true;
     if (info.kind == Kind::MessageBox) {
       std::fprintf(stderr, "%s: %s\n", info.caption.c_str(), info.text.c_str());
-      Press(info.window, DefaultButton(info.style));
+      res::PressDialogButton(info.window, DefaultButton(info.style));
     } else {
       std::fprintf(stderr, "%s\n", Describe(info).c_str());
-      Press(info.window, IDCANCEL);
+      res::PressDialogButton(info.window, IDCANCEL);
     }
     sched::NoteActivity();
     return true;

@@ -2,7 +2,6 @@
 // the message trace.
 #include <algorithm>
 #include <cinttypes>
-#include <climits>
 
 #include "common/settings.h"
 #include "sched/state.h"
@@ -39,10 +38,6 @@ HWND PaintWindow(Task& t, const Filter& f) {
   if (!w || (f.hwnd && f.hwnd != w)) return 0;
   return w;
 }
-
-HTASK TaskOfWindow(HWND hwnd) { return user::WindowTask(hwnd); }
-
-bool WindowExists(HWND hwnd) { return user::IsWindowHandle(hwnd); }
 
 MSG MakeMsg(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   MSG m{};
@@ -210,22 +205,19 @@ std::vector<HWND> TopLevelWindows() {
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!WindowExists(hwnd)) return 0;
+  if (!user::IsWindowHandle(hwnd)) return 0;
   return user::CallWindowProcedure(hwnd, msg, wParam, lParam);
 }
 
-// Cross-task send from a task or from the harness thread.
-LRESULT SendToTask(Task& receiver, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                   std::function<void()> fn) {
+}  // namespace
+
+// Cross-task send from a task or from the harness thread: `m` waits in the
+// receiver's queue until it is served, the receiver ends or (harness) no
+// task can run any more.
+void SendToTask(Task& receiver, SentMsg& m) {
   State& s = *S();
   Task* self = Self();
-  SentMsg m;
-  m.hwnd = hwnd;
-  m.msg = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
   m.sender = self ? self->handle : 0;
-  m.fn = std::move(fn);
   HTASK rh = receiver.handle;
   receiver.sentIn.push_back(&m);
   receiver.qsNew |= QS_SENDMESSAGE;
@@ -256,10 +248,7 @@ LRESULT SendToTask(Task& receiver, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     while (!m.done && RunOne()) {
     }
   }
-  return m.result;
 }
-
-}  // namespace
 
 bool HasMessage(Task& t, const Filter& f) {
   for (const MSG& m : t.posted)
@@ -311,7 +300,7 @@ void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   }
   char cls[64] = "";
   char text[33] = "";
-  if (hwnd && WindowExists(hwnd) && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH) {
+  if (hwnd && user::IsWindowHandle(hwnd) && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH) {
     s->inTrace = true;
     ::GetClassName(hwnd, cls, sizeof cls);
     ::GetWindowText(hwnd, text, sizeof text);
@@ -437,8 +426,8 @@ BOOL PostMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     for (HWND w : TopLevelWindows()) PostMessage(w, uMsg, wParam, lParam);
     return TRUE;
   }
-  if (!WindowExists(hwnd)) return FALSE;
-  Task* t = FindTask(TaskOfWindow(hwnd));
+  if (!user::IsWindowHandle(hwnd)) return FALSE;
+  Task* t = FindTask(user::WindowTask(hwnd));
   if (!t) return FALSE;
   TraceMessage("post", hwnd, uMsg, wParam, lParam);
   return PostToTask(*t, MakeMsg(hwnd, uMsg, wParam, lParam)) ? TRUE : FALSE;
@@ -450,16 +439,22 @@ LRESULT SendMessage(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     for (HWND w : TopLevelWindows()) SendMessage(w, uMsg, wParam, lParam);
     return 0;
   }
-  if (!WindowExists(hwnd)) return 0;
+  if (!user::IsWindowHandle(hwnd)) return 0;
   NoteActivity();
   TraceMessage("send", hwnd, uMsg, wParam, lParam);
   Task* self = Self();
-  Task* receiver = FindTask(TaskOfWindow(hwnd));
+  Task* receiver = FindTask(user::WindowTask(hwnd));
   // Same task, a window without a live task, or a task that is being torn
   // down (the others may be gone): a direct call.
   if (!receiver || receiver->dead || receiver == self || (self && self->unwinding) || S()->probing)
     return CallProc(hwnd, uMsg, wParam, lParam);
-  return SendToTask(*receiver, hwnd, uMsg, wParam, lParam, nullptr);
+  SentMsg m;
+  m.hwnd = hwnd;
+  m.msg = uMsg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  SendToTask(*receiver, m);
+  return m.result;
 }
 
 BOOL InSendMessage() {
@@ -553,8 +548,8 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
   NoteActivity();
   HTASK task = CurrentTask();
   if (hwnd) {
-    if (!WindowExists(hwnd)) return 0;
-    if (HTASK wt = TaskOfWindow(hwnd)) task = wt;
+    if (!user::IsWindowHandle(hwnd)) return 0;
+    if (HTASK wt = user::WindowTask(hwnd)) task = wt;
   }
   if (!task) return 0;
   uint32_t interval = uTimeout ? uTimeout : 1;

@@ -3,7 +3,6 @@
 // the next ready task round-robin in creation order, so a run gives the same
 // result every time.
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -41,7 +40,9 @@ bool Ready(Task& t) {
     case Wait::Get:
       return HasMessage(t, t.filter);
     case Wait::Poll:
-      return S()->epoch != t.pollEpoch || S()->timeStep != t.pollStep || TaskHasWork(t);
+      // The stamp of the empty poll it waits in (see YieldOnce).
+      return S()->epoch != t.lastPoll.epoch || S()->timeStep != t.lastPoll.timeStep ||
+             TaskHasWork(t);
     case Wait::Reply:
       return t.waitingFor == nullptr || t.waitingFor->done;
   }
@@ -120,7 +121,6 @@ void EndTask(Task& t, int code) {
     if (m) m->done = true;
   t.serving.clear();
   t.posted.clear();
-  t.exitCode = code;
   s.exitCodes[t.handle] = code;
   t.dead = true;
 }
@@ -199,7 +199,10 @@ void YieldOnce(Task& t) {
   bool othersReady = false;
   for (HTASK h : s.order) {
     Task* o = FindTask(h);
-    if (o && o != &t && Ready(*o)) othersReady = true;
+    if (o && o != &t && Ready(*o)) {
+      othersReady = true;
+      break;
+    }
   }
   // A task that yields to ready tasks is busy and comes back after them.
   if (othersReady) {
@@ -217,8 +220,6 @@ void YieldOnce(Task& t) {
     return;
   }
   t.wait = Wait::Poll;
-  t.pollEpoch = s.epoch;
-  t.pollStep = s.timeStep;
   SwitchOut(t);
   t.lastPoll = PollStamp{t.activity, s.epoch, s.timeStep, true};
 }

@@ -73,8 +73,6 @@ struct Task {
 
   Wait wait = Wait::None;
   Filter filter;
-  uint64_t pollEpoch = 0;
-  uint64_t pollStep = 0;
   uint64_t activity = 0;  // messages sent, posted, read, dispatched; timers set
   PollStamp lastPoll;
   SentMsg* waitingFor = nullptr;
@@ -91,7 +89,6 @@ struct Task {
   bool unwinding = false;  // ... and it is ending: no more switching
   bool ending = false;
   bool dead = false;
-  int exitCode = -1;
 
   uint8_t keys[256] = {};
   DWORD msgTime = 0;
@@ -224,9 +221,10 @@ uint64_t Elapsed();
 // Queues.
 bool HasMessage(Task& t, const Filter& f);
 bool ServeSent(Task& t);
+// Queues `m` for another task and waits until it has been answered (done).
+void SendToTask(Task& receiver, SentMsg& m);
 void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void CloseTrace();
-HTASK InputTargetTask(const InputEvent& ev);
 // Input for `t` at the head of the system queue that matches `f`: with
 // `remove` it is read (key state taken, mouse activation done); false when
 // none. *eaten tells that a read event produced no message.
