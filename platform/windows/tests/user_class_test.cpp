@@ -19,6 +19,8 @@ TEST(UserClass, SameModuleTwiceFailsOtherModuleMaySucceed) {
   s.StartTask("ALPHA", "C:\\ALPHA.EXE", [](HINSTANCE hi, HINSTANCE, char*, int) {
     EXPECT_NE(RegisterLogClass(hi, "Doc"), 0);
     EXPECT_EQ(RegisterLogClass(hi, "DOC"), 0) << "names compare without case";
+    EXPECT_NE(RegisterLogClass(hi, "Caf\xE9"), 0);
+    EXPECT_EQ(RegisterLogClass(hi, "CAF\xC9"), 0) << "ANSI letters too";
     EXPECT_NE(RegisterLogClass(hi, "Shared", 0, 0, LogProc, CS_GLOBALCLASS), 0);
     MSG m;
     GetMessage(&m, 0, 0, 0);

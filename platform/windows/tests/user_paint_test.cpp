@@ -275,6 +275,19 @@ TEST(UserPaint, ScrollRangeAndPosition) {
     GetClientRect(w, &after);
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 10) << "kept inside the new range";
+    // Bounds a 16-bit position cannot hold, or that overflow when
+    // subtracted, leave the range as it was.
+    struct {
+      int lo, hi;
+    } refused[] = {{32760, 32770}, {-32770, -32760}, {-1, 2147483647}, {-2147483647, 5}, {5, 4}};
+    for (auto& r : refused) {
+      SetScrollRange(w, SB_VERT, r.lo, r.hi, FALSE);
+      GetScrollRange(w, SB_VERT, &mn, &mx);
+      EXPECT_EQ(mn, 10) << r.lo << ".." << r.hi;
+      EXPECT_EQ(mx, 20) << r.lo << ".." << r.hi;
+      EXPECT_EQ(SetScrollPos(w, SB_VERT, 15, FALSE), 10);
+      EXPECT_EQ(SetScrollPos(w, SB_VERT, 10, FALSE), 15);
+    }
 
     // Clicks on the bar scroll by line or page, then end the scroll.
     SetScrollPos(w, SB_VERT, 10, FALSE);

@@ -7,12 +7,6 @@
 namespace win16::user {
 namespace {
 
-std::string Upper(const char* s) {
-  std::string r;
-  for (; *s; ++s) r += (*s >= 'a' && *s <= 'z') ? char(*s - 32) : *s;
-  return r;
-}
-
 HMODULE ModuleOf(HINSTANCE instance) {
   if (!instance) return 0;
   HMODULE m = kernel::ModuleOfInstance(instance);
@@ -22,10 +16,16 @@ HMODULE ModuleOf(HINSTANCE instance) {
 // Class names may be passed as atoms.
 bool Matches(const ClassRec& c, LPCSTR name) {
   if (IS_INTRESOURCE(name)) return c.atom == ATOM(uintptr_t(name));
-  return Upper(c.name.c_str()) == Upper(name);
+  return lstrcmpi(c.name.c_str(), name) == 0;
 }
 
 }  // namespace
+
+std::string UpperName(LPCSTR name) {
+  std::string r = name ? name : "";
+  AnsiUpper(r.data());
+  return r;
+}
 
 ATOM RegisterClassImpl(const WNDCLASS* wc);
 
@@ -77,18 +77,14 @@ ATOM win16::user::RegisterClassImpl(const WNDCLASS* wc) {
   if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !wc->lpfnWndProc) return 0;
   if (wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 1024 || wc->cbWndExtra > 1024)
     return 0;
-  std::string upper = Upper(wc->lpszClassName);
+  std::string upper = UpperName(wc->lpszClassName);
   if (upper.empty() || upper.size() > 255) return 0;
-  HMODULE module = 0;
-  if (wc->hInstance) {
-    module = win16::kernel::ModuleOfInstance(wc->hInstance);
-    if (!module) module = wc->hInstance;
-  }
+  HMODULE module = ModuleOf(wc->hInstance);
   bool global = !module || (wc->style & CS_GLOBALCLASS);
   // The same module may not register a name twice; a global name may exist
   // only once in the session.
   for (auto& c : S().classes) {
-    if (Upper(c->name.c_str()) != upper) continue;
+    if (!Matches(*c, wc->lpszClassName)) continue;
     if (c->module == module) return 0;
     if (global && c->global) return 0;
   }
@@ -114,11 +110,7 @@ ATOM win16::user::RegisterClassImpl(const WNDCLASS* wc) {
 
 BOOL UnregisterClass(LPCSTR name, HINSTANCE instance) {
   if (!name) return FALSE;
-  HMODULE module = 0;
-  if (instance) {
-    module = win16::kernel::ModuleOfInstance(instance);
-    if (!module) module = instance;
-  }
+  HMODULE module = ModuleOf(instance);
   auto& cl = S().classes;
   for (size_t i = 0; i < cl.size(); ++i) {
     ClassRec& c = *cl[i];

@@ -22,8 +22,7 @@ static int16_t HitTest(WindowRec* w, POINT screen) {
   if (w->style & WS_MINIMIZE) return HTCAPTION;
   POINT p{int16_t(screen.x - ws.left), int16_t(screen.y - ws.top)};
   FrameLayout l;
-  ComputeLayout(w, w->rc, &l);
-  l.client = w->client;
+  GetFrameLayout(w->hwnd, &l);
   if (PtIn(l.client, p)) return HTCLIENT;
   if (PtIn(l.vScroll, p)) return HTVSCROLL;
   if (PtIn(l.hScroll, p)) return HTHSCROLL;
@@ -122,9 +121,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_NCCALCSIZE: {
+      if (!lParam) return 0;
       RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
                        : reinterpret_cast<RECT*>(lParam);
-      if (!r) return 0;
       FrameLayout l;
       ComputeLayout(w, *r, &l);
       *r = Offset(l.client, r->left, r->top);

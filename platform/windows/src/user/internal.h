@@ -32,7 +32,7 @@ struct ScrollState {
 };
 
 struct Prop {
-  std::string name;  // upper case; empty for an atom key
+  std::string name;  // as given; empty for an atom key
   ATOM atom = 0;
   HANDLE data = 0;
 };
@@ -91,7 +91,8 @@ HWND Desktop();           // created on first use
 bool IsTopLevel(const WindowRec* w);
 HWND TopLevelOf(HWND hwnd);
 bool IsAncestor(HWND ancestor, HWND hwnd);  // ancestor == hwnd counts
-HTASK CurrentTaskSafe();
+// ANSI upper case of a class or property name (as lstrcmpi compares them).
+std::string UpperName(LPCSTR name);
 
 // Messages: through the scheduler when it is there.
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -102,6 +103,9 @@ RECT ClientScreenRect(const WindowRec* w);
 POINT ClientOrigin(const WindowRec* w);  // screen
 void ComputeLayout(const WindowRec* w, const RECT& window, FrameLayout* out);
 void RecalcClient(WindowRec* w);  // WM_NCCALCSIZE
+// What WM_GETMINMAXINFO starts from: maximised over a cx by cy area with
+// the frame (of width `frame`) lying outside it.
+MINMAXINFO DefaultMinMaxInfo(int cx, int cy, int frame);
 
 // Rect helpers.
 bool RectEmpty(const RECT& r);

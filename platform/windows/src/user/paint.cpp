@@ -145,9 +145,6 @@ void RepaintCoveredParts(HWND hwnd, const std::vector<HWND>& above) {
   }
 }
 
-void HideCaretForPaint(WindowRec* w);
-void ShowCaretAfterPaint(WindowRec* w);
-
 HWND NextWindowToPaint(HTASK task) {
   // Pre-order walk in Z order: parents before children, top first.
   std::vector<HWND> stack;
@@ -254,7 +251,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* lprc, HRGN rgn, UINT flags) {
     InvalidateTree(w, r, (flags & RDW_ERASE) != 0, children);
     if (flags & RDW_FRAME) w->ncDirty = true;
     if (flags & RDW_INTERNALPAINT) w->internalPaint = true;
-    if (w->task) win16::sched::WakeForPaint(w->task);
+    Wake(w);
   }
   if (flags & RDW_VALIDATE) {
     ValidateRect(hwnd, (lprc || rgn) ? &r : nullptr);

@@ -226,6 +226,16 @@ static RECT IconRect(WindowRec* w) {
   return IconSlotRect(w->parent, 0);
 }
 
+MINMAXINFO DefaultMinMaxInfo(int cx, int cy, int frame) {
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = POINT{int16_t(cx + 2 * frame), int16_t(cy + 2 * frame)};
+  mmi.ptMaxPosition = POINT{int16_t(-frame), int16_t(-frame)};
+  mmi.ptMinTrackSize =
+      POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)), int16_t(GetSystemMetrics(SM_CYMINTRACK))};
+  mmi.ptMaxTrackSize = mmi.ptMaxSize;
+  return mmi;
+}
+
 RECT MaximizedRectOf(HWND hwnd) {
   WindowRec* w = W(hwnd);
   RECT f{0, 0, 0, 0};
@@ -235,13 +245,7 @@ RECT MaximizedRectOf(HWND hwnd) {
   int pw = p->client.right - p->client.left, ph = p->client.bottom - p->client.top;
   if (!(w->style & WS_CHILD)) {
     // Top-level: the frame lies outside the screen; the caption stays.
-    MINMAXINFO mmi{};
-    int fr = -f.left;
-    mmi.ptMaxSize = POINT{int16_t(pw + 2 * fr), int16_t(ph + 2 * fr)};
-    mmi.ptMaxPosition = POINT{int16_t(-fr), int16_t(-fr)};
-    mmi.ptMinTrackSize =
-        POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)), int16_t(GetSystemMetrics(SM_CYMINTRACK))};
-    mmi.ptMaxTrackSize = mmi.ptMaxSize;
+    MINMAXINFO mmi = DefaultMinMaxInfo(pw, ph, -f.left);
     Send(hwnd, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
     return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y,
                 int16_t(mmi.ptMaxPosition.x + mmi.ptMaxSize.x),

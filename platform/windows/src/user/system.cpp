@@ -260,7 +260,7 @@ static bool CaretMine(HWND hwnd) {
   Caret& c = g_caret;
   if (!W(c.owner)) return false;
   if (hwnd) return hwnd == c.owner;
-  return W(c.owner)->task == CurrentTaskSafe();
+  return W(c.owner)->task == win16::sched::CurrentTask();
 }
 
 void ShowCaret(HWND hwnd) {
@@ -293,7 +293,8 @@ UINT GetCaretBlinkTime() { return g_caret.blink; }
 
 void SetScrollRange(HWND hwnd, int bar, int nMin, int nMax, BOOL redraw) {
   ScrollState* st = Bar(hwnd, bar);
-  if (!st || nMax - nMin > 32767 || nMax < nMin) return;
+  // Positions are 16-bit: a bound outside that, or a wider range, is refused.
+  if (!st || nMin < -32768 || nMax > 32767 || nMax < nMin || nMax - nMin > 32767) return;
   st->min = int16_t(nMin);
   st->max = int16_t(nMax);
   st->pos = std::clamp(st->pos, st->min, st->max);

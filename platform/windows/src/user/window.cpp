@@ -78,8 +78,6 @@ bool IsAncestor(HWND ancestor, HWND hwnd) {
   return false;
 }
 
-HTASK CurrentTaskSafe() { return sched::CurrentTask(); }
-
 LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!W(hwnd)) return 0;
   return ::SendMessage(hwnd, msg, wParam, lParam);
@@ -275,11 +273,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   HWND desktop = Desktop();
   if (win16::ShouldFail("CreateWindow")) return 0;
   // A test may also fail the creation of one class's windows only.
-  if (className && !IS_INTRESOURCE(className)) {
-    std::string call = "CreateWindow:";
-    for (const char* c = className; *c; ++c) call += (*c >= 'a' && *c <= 'z') ? char(*c - 32) : *c;
-    if (win16::ShouldFail(call)) return 0;
-  }
+  if (className && !IS_INTRESOURCE(className) &&
+      win16::ShouldFail("CreateWindow:" + UpperName(className)))
+    return 0;
   ClassRec* cls = FindClass(className, instance);
   if (!cls) return 0;
   HWND parent = desktop, owner = 0;
@@ -291,7 +287,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     owner = hwndParent == desktop ? 0 : TopLevelOf(hwndParent);
   }
   UserState& s = S();
-  WindowRec* pw = W(parent);
   bool overlapped = !(style & (WS_CHILD | WS_POPUP));
   int16_t px = int16_t(x), py = int16_t(y), pcx = int16_t(cx), pcy = int16_t(cy);
   if (x == CW_USEDEFAULT || int16_t(x) == CW_USEDEFAULT) {
@@ -314,7 +309,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   auto rec = std::make_unique<WindowRec>();
   WindowRec* w = rec.get();
   w->cls = cls;
-  w->task = CurrentTaskSafe();
+  w->task = win16::sched::CurrentTask();
   w->instance = instance;
   w->style = style & ~DWORD(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   if (overlapped) w->style |= WS_CLIPSIBLINGS | WS_CAPTION;
@@ -324,13 +319,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->rc = RECT{px, py, int16_t(px + pcx), int16_t(py + pcy)};
   w->proc = cls->wc.lpfnWndProc;
   w->extra.assign(size_t(cls->wc.cbWndExtra), 0);
-  if (style & WS_CHILD) {
-    w->menu = hmenu;
-  } else if (hmenu) {
-    w->menu = hmenu;
-  } else if (cls->wc.lpszMenuName) {
+  // A child keeps its id here; a top-level window without a menu of its
+  // own gets the class menu.
+  w->menu = hmenu;
+  if (!hmenu && !(style & WS_CHILD) && cls->wc.lpszMenuName)
     w->menu = LoadMenu(instance, cls->wc.lpszMenuName);
-  }
   if (style & WS_VSCROLL) w->scroll[SB_VERT] = ScrollState{0, 100, 0};
   if (style & WS_HSCROLL) w->scroll[SB_HORZ] = ScrollState{0, 100, 0};
   HWND hwnd = s.windows.Add(std::move(rec));
@@ -340,7 +333,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   // Children go below their siblings (creation order is tab order),
   // top-level windows on top.
   LinkAt(w, (style & WS_CHILD) ? HWND_BOTTOM : HWND_TOP);
-  (void)pw;
 
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
@@ -357,15 +349,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   cs.dwExStyle = exStyle;
 
   if ((style & WS_THICKFRAME) || overlapped) {
-    MINMAXINFO mmi{};
     RECT frameRect{0, 0, 0, 0};
     AdjustWindowRectEx(&frameRect, style, FALSE, exStyle);
-    int fx = -frameRect.left, fy = -frameRect.left;
-    mmi.ptMaxSize = POINT{int16_t(s.screenW + 2 * fx), int16_t(s.screenH + 2 * fy)};
-    mmi.ptMaxPosition = POINT{int16_t(-fx), int16_t(-fy)};
-    mmi.ptMinTrackSize =
-        POINT{int16_t(GetSystemMetrics(SM_CXMINTRACK)), int16_t(GetSystemMetrics(SM_CYMINTRACK))};
-    mmi.ptMaxTrackSize = POINT{int16_t(mmi.ptMaxSize.x), int16_t(mmi.ptMaxSize.y)};
+    MINMAXINFO mmi = DefaultMinMaxInfo(s.screenW, s.screenH, -frameRect.left);
     Send(hwnd, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
     if (!W(hwnd)) return 0;
   }
@@ -474,11 +460,11 @@ BOOL DestroyWindow(HWND hwnd) {
     win16::sched::OnWindowDestroyed(*it);
     Unlink(t);
     if (t->cls) t->cls->windows--;
-    s.windows.ForEach([&](uint16_t, WindowRec& o) {
-      if (o.lastActivePopup == *it) o.lastActivePopup = 0;
-    });
     s.windows.Remove(*it);
   }
+  s.windows.ForEach([&](uint16_t, WindowRec& o) {
+    if (o.lastActivePopup && !W(o.lastActivePopup)) o.lastActivePopup = 0;
+  });
   return TRUE;
 }
 
@@ -537,11 +523,8 @@ HWND SetParent(HWND child, HWND newParent) {
   HWND old = w->parent;
   bool vis = IsWindowVisible(child);
   RECT before = WindowScreenRect(w);
+  Unlink(w);
   w->parent = newParent;
-  if (WindowRec* op = W(old)) {
-    auto& v = op->children;
-    v.erase(std::remove(v.begin(), v.end(), child), v.end());
-  }
   LinkAt(w, HWND_TOP);
   if (vis) {
     InvalidateScreenArea(before, child);
@@ -590,17 +573,6 @@ HWND GetLastActivePopup(HWND hwnd) {
   return hwnd;
 }
 
-static bool TextEquals(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 HWND FindWindow(LPCSTR cls, LPCSTR caption) {
   WindowRec* d = W(Desktop());
   for (HWND h : d->children) {
@@ -609,7 +581,7 @@ HWND FindWindow(LPCSTR cls, LPCSTR caption) {
     if (cls) {
       if (IS_INTRESOURCE(cls)) {
         if (w->cls->atom != ATOM(uintptr_t(cls))) continue;
-      } else if (!TextEquals(w->cls->name, cls)) {
+      } else if (lstrcmpi(w->cls->name.c_str(), cls) != 0) {
         continue;
       }
     }
@@ -796,7 +768,7 @@ static Prop* FindProp(WindowRec* w, LPCSTR key) {
   for (Prop& p : w->props) {
     if (IS_INTRESOURCE(key)) {
       if (p.name.empty() && p.atom == ATOM(uintptr_t(key))) return &p;
-    } else if (!p.name.empty() && TextEquals(p.name, key)) {
+    } else if (!p.name.empty() && lstrcmpi(p.name.c_str(), key) == 0) {
       return &p;
     }
   }
