@@ -147,9 +147,9 @@ void* xalloc(BUFFERRECORD* buffer, uint32_t size) {
   if (buffer->blockChain == nullptr || uint32_t(head.used) + size > head.usable) {
     uint32_t blockSize = (size + 15) & ~uint32_t(15);
     if (blockSize < kMinSubBlock) blockSize = kMinSubBlock;
+    // A fresh block is never smaller than the request.
     if (!AddSubBlock(buffer, blockSize)) return nullptr;
     std::memcpy(&head, buffer->blockChain, sizeof(head));
-    if (uint32_t(head.used) + size > head.usable) return nullptr;
   }
   uint8_t* piece = BlockBytes(buffer->blockChain) + head.used;
   head.used = uint16_t(head.used + size);

@@ -36,12 +36,10 @@ int HasWildcards(const char* name) { return std::strpbrk(name, "*?") != nullptr;
 int ChangeDriveDir(const char* path) {
   if (path == nullptr || path[0] == 0) return 0;
   if (path[1] == ':') {
-    char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
-    if (letter < 'A' || letter > 'Z') return 0;
-    int16_t drive = int16_t(letter - 'A');
-    KovKrnlSetCurrentDrive(drive);
-    if (KovKrnlGetCurrentDrive() != drive) return 0;
+    char letter[2] = {path[0], 0};
+    AnsiUpper(letter);
+    if (letter[0] < 'A' || letter[0] > 'Z') return 0;
+    if (KovKrnlSetCurrentDrive(int16_t(letter[0] - 'A')) != 0) return 0;
   }
   return KovKrnlSetCurrentDirectory(path) == 0 ? 1 : 0;
 }
@@ -49,17 +47,12 @@ int ChangeDriveDir(const char* path) {
 size_t DirectoryPart(const char* token, char* out, size_t outSize) {
   if (outSize == 0) return 0;
   out[0] = 0;
-  size_t end = 0;  // characters of the directory part
-  size_t len = std::strlen(token);
-  for (size_t i = 0; i < len; ++i) {
-    if (token[i] == '\\') end = i;  // up to the last backslash (excluded)
-  }
-  bool hasDrive = len >= 2 && token[1] == ':';
-  if (hasDrive) {
-    if (end == 2 || end < 2) {
-      // "X:\name" keeps the root backslash, "X:name" ends with the colon.
-      end = (len > 2 && token[2] == '\\') ? 3 : 2;
-    }
+  // Up to the last backslash (excluded).
+  const char* slash = std::strrchr(token, '\\');
+  size_t end = slash ? size_t(slash - token) : 0;
+  if (token[0] != 0 && token[1] == ':') {
+    // "X:\name" keeps the root backslash, "X:name" ends with the colon.
+    if (end <= 2) end = token[2] == '\\' ? 3 : 2;
   } else if (end == 0 && token[0] == '\\') {
     end = 1;  // "\name": the root
   }

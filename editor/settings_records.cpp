@@ -11,11 +11,9 @@ void DefaultSettings() {
   s.expandTabs = 0;
   s.autoIndent = 0;
   s.rightMargin = 65;
-  char key[128];
-  lstrcpyn(key, a.programDir, sizeof(key));
-  size_t n = std::strlen(key);
-  lstrcpyn(key + n, GetResString(IDS_DEFAULT_KEY), int(sizeof(key) - n));
-  std::memcpy(s.keyboardFile, key, sizeof(s.keyboardFile));
+  lstrcpyn(s.keyboardFile, a.programDir, sizeof(s.keyboardFile));
+  size_t n = std::strlen(s.keyboardFile);
+  lstrcpyn(s.keyboardFile + n, GetResString(IDS_DEFAULT_KEY), int(sizeof(s.keyboardFile) - n));
   s.removeTrailing = 0;
   s.makeBackups = 1;
   s.autosaveInterval = 0;

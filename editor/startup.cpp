@@ -15,22 +15,23 @@ const KOVLIBCHECK kLibraryChecks[3] = {
     {17, 0xFFFF, 7, 0, 0, 52, 0, 0},
 };
 
-// Bounded copy of at most `maxChars` characters, stopping at the NUL:
-// never reads further than either allows.
-void CopyBounded(char* out, const char* in, size_t maxChars) {
-  size_t n = 0;
-  if (in)
-    while (n < maxChars && in[n] != 0) {
-      out[n] = in[n];
-      ++n;
-    }
-  out[n] = 0;
+// The letter after a switch character, in lower case (NUL for none).
+char SwitchLetter(const char* token) {
+  char letter[2] = {token[1], 0};
+  AnsiLower(letter);
+  return letter[0];
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 bool IsSwitch(const char* token, char letter) {
-  return (token[0] == '/' || token[0] == '-') && LowerAscii(token[1]) == letter && token[2] == 0;
+  return (token[0] == '/' || token[0] == '-') && SwitchLetter(token) == letter && token[2] == 0;
+}
+
+// "Unable to open" for a name (OEM) from the command line.
+void CantOpenOem(const char* name) {
+  char shown[MAX_PATHNAME + 1];
+  lstrcpyn(shown, name, sizeof(shown));
+  OemToAnsi(shown, shown);
+  CantOpenMessage(App().frame, shown);
 }
 
 void ChooseClassNames(EditorState& a) {
@@ -51,10 +52,7 @@ void OpenCommandLineName(const char* name, bool checkOpen, HWND* first) {
   EditorState& a = App();
   char full[MAX_PATHNAME + 1];
   if (!KovKrnlFullPath(name, full, sizeof(full))) {
-    char shown[MAX_PATHNAME + 1];
-    CopyBounded(shown, name, MAX_PATHNAME);
-    OemToAnsi(shown, shown);
-    CantOpenMessage(a.frame, shown);
+    CantOpenOem(name);
     return;
   }
   OemToAnsi(full, full);
@@ -96,10 +94,7 @@ void OpenMatches(const char* token, bool checkOpen, HWND* first) {
   // for none (and the search run in the current directory).
   char dir[MAX_CMDLINE + 1];
   if (DirectoryPart(token, dir, sizeof(dir)) > 0 && !ChangeDriveDir(dir)) {
-    char shown[MAX_PATHNAME + 1];
-    CopyBounded(shown, token, MAX_PATHNAME);
-    OemToAnsi(shown, shown);
-    CantOpenMessage(a.frame, shown);
+    CantOpenOem(token);
     if (haveSaved) ChangeDriveDir(saved);
     return;
   }
@@ -144,7 +139,7 @@ int RunEditor(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLin
   if (KovKrnlCheckLibraryVersions(0, 3, kLibraryChecks, kLibraryNames, sizeof(kLibraryNames)) == -1)
     return 0;
   char cmdLine[MAX_CMDLINE + 1];
-  CopyBounded(cmdLine, lpCmdLine, MAX_CMDLINE);
+  lstrcpyn(cmdLine, lpCmdLine, sizeof(cmdLine));
 
   DWORD flags = GetWinFlags();
   if (!(flags & (WF_STANDARD | WF_ENHANCED)) || LOBYTE(LOWORD(GetVersion())) < 3) {
@@ -199,6 +194,8 @@ int RunEditor(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLin
     if (a.basicMode) EndBasic();
     UnregisterEditorClasses();
     KovGuiDlg3dUnregister(hInstance);
+    if (a.dialogFont) DeleteObject(a.dialogFont);
+    a.dialogFont = 0;
     FreeHistoryLists();
     return 0;
   };
@@ -273,7 +270,7 @@ int RunEditor(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLin
   }
   if (s.keyboardFile[0]) {
     char path[129];
-    CopyBounded(path, s.keyboardFile, sizeof(s.keyboardFile));
+    lstrcpyn(path, s.keyboardFile, sizeof(path));
     ReadKeyboardFile(path, 0);
   }
   if (a.documentCount == 0 && s.restoreSession) RestoreFiles();
@@ -325,8 +322,9 @@ bool IsStaleKeyRepeat(const MSG& msg) {
 
 void ProcessCommandLine(const char* text) {
   EditorState& a = App();
+  // The text may lie in another task's memory: split a bounded copy.
   char line[MAX_CMDLINE + 1];
-  CopyBounded(line, text, MAX_CMDLINE);
+  lstrcpyn(line, text, sizeof(line));
   char* tokens[MAX_CMDLINE / 2 + 1];
   int count = SplitCommandLine(line, tokens, int(sizeof(tokens) / sizeof(tokens[0])));
   int i = 0;
@@ -336,7 +334,7 @@ void ProcessCommandLine(const char* text) {
   for (; i < count; ++i) {
     const char* t = tokens[i];
     if ((t[0] == '/' || t[0] == '-') && !a.printMode) {
-      char letter = LowerAscii(t[1]);
+      char letter = SwitchLetter(t);
       if (letter == 'g') {
         if (a.currentView) GotoFromSwitch(t + 2);
       } else if (letter == 'r') {
@@ -361,16 +359,13 @@ void ProcessCommandLine(const char* text) {
 }
 
 LRESULT OnOpenCommandLine(LPARAM lParam) {
-  // The text lies in the sender's memory: copy it out before splitting.
-  char own[MAX_CMDLINE + 1];
-  CopyBounded(own, reinterpret_cast<const char*>(lParam), MAX_CMDLINE);
-  ProcessCommandLine(own);
+  ProcessCommandLine(reinterpret_cast<const char*>(lParam));
   return 0;
 }
 
 LRESULT OnTokenHelpFileName(LPARAM lParam) {
   EditorState& a = App();
-  CopyBounded(a.tokenHelpFile, reinterpret_cast<const char*>(lParam), TOKEN_HELP_CHARS);
+  lstrcpyn(a.tokenHelpFile, reinterpret_cast<const char*>(lParam), sizeof(a.tokenHelpFile));
   return 0;
 }
 

@@ -23,7 +23,6 @@ void DropAppState() { States().erase(GetCurrentTask()); }
 const char* GetResString(UINT id) {
   EditorState& a = App();
   if (LoadString(a.instance, id, a.resString, sizeof(a.resString)) <= 0) a.resString[0] = 0;
-  a.resString[sizeof(a.resString) - 1] = 0;
   return a.resString;
 }
 

@@ -18,8 +18,8 @@
 
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
 
-// Dialog look: the calls are counted per instance and succeed (return 1);
-// dialogs keep the session's own look, nothing is subclassed.
+// Dialog look: the calls succeed (return 1) and change nothing; dialogs
+// keep the session's own look, nothing is subclassed.
 KOVGUI7_API BOOL KovGuiDlg3dRegister(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE instance);

@@ -9,8 +9,6 @@ namespace {
 
 constexpr KOVLIBVERSION kOwnVersion = {7, 0, 60, 52};
 
-int g_dlg3dUsers = 0;
-
 BOOL RegisterPlainClass(const char* name) {
   WNDCLASS existing;
   if (GetClassInfo(0, name, &existing)) return TRUE;
@@ -31,17 +29,11 @@ KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kOwnVersion;
 }
 
-KOVGUI7_API BOOL KovGuiDlg3dRegister(HINSTANCE) {
-  ++g_dlg3dUsers;
-  return TRUE;
-}
+KOVGUI7_API BOOL KovGuiDlg3dRegister(HINSTANCE) { return TRUE; }
 
 KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE) { return TRUE; }
 
-KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE) {
-  if (g_dlg3dUsers > 0) --g_dlg3dUsers;
-  return TRUE;
-}
+KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE) { return TRUE; }
 
 KOVGUI7_API BOOL KovGuiRegisterStatusBarClass() {
   return RegisterPlainClass(KOVGUI_STATUSBAR_CLASS);

@@ -14,16 +14,6 @@ namespace {
 
 constexpr KOVLIBVERSION kOwnVersion = {7, 0, 76, 52};
 
-bool SameNameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'a' && x <= 'z') x = char(x - 32);
-    if (y >= 'a' && y <= 'z') y = char(y - 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 // The name at `offset` in the names block, copied out with a bound; false
 // when the offset lies outside or the name is not terminated inside.
 bool NameAt(const char* names, WORD namesSize, WORD offset, char* out, size_t outSize) {
@@ -41,15 +31,15 @@ bool NameAt(const char* names, WORD namesSize, WORD offset, char* out, size_t ou
 }
 
 bool VersionOf(const char* name, KOVLIBVERSION* v) {
-  if (SameNameNoCase(name, "KOVKRNL7")) {
+  if (lstrcmpi(name, "KOVKRNL7") == 0) {
     *v = kOwnVersion;
     return true;
   }
-  if (SameNameNoCase(name, "KOVGUI7")) {
+  if (lstrcmpi(name, "KOVGUI7") == 0) {
     KovGuiGetVersion(v);
     return true;
   }
-  if (SameNameNoCase(name, "KOVUTIL7")) {
+  if (lstrcmpi(name, "KOVUTIL7") == 0) {
     KovUtilGetVersion(v);
     return true;
   }
@@ -83,16 +73,13 @@ void FillFind(const DOSFINDDATA& d, KOVFINDDATA* f) {
   f->date = d.wr_date;
   f->time = d.wr_time;
   f->size = d.size;
-  size_t n = 0;
-  while (n < sizeof(d.name) && d.name[n] != 0) ++n;
-  std::memcpy(f->name, d.name, n);
-  f->name[n] = 0;
+  // The DOS name need not be terminated inside its field.
+  lstrcpyn(f->name, d.name, int(sizeof(d.name)) + 1);
 }
 
 int DriveOfPath(const char* path) {
-  char c = path[0];
-  if (c != 0 && path[1] == ':') {
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  if (path[0] != 0 && path[1] == ':') {
+    uint8_t c = win16::files::OemUpper(uint8_t(path[0]));
     if (c >= 'A' && c <= 'Z') return c - 'A';
   }
   return -1;
