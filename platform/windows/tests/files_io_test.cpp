@@ -168,6 +168,27 @@ TEST_F(FilesTest, TemporaryNamesAndSystemFolders) {
   EXPECT_EQ(GetTempFileName(0, "X", 0x1A2B, a), 0x1A2B);
   EXPECT_STREQ(a, "C:\\WINDOWS\\TEMP\\~X1A2B.TMP");
   EXPECT_EQ(OpenFile(a, &of, OF_EXIST), HFILE_ERROR);  // a given number creates nothing
+  // A prefix keeps only what a DOS name may hold: it cannot lead into
+  // another folder or make a name that no file can have.
+  struct Case {
+    const char* prefix;
+    UINT unique;
+    const char* name;  // null: any number, the file is made in TEMP
+  } cases[] = {
+      {"a\\b", 0x42, "C:\\WINDOWS\\TEMP\\~A0042.TMP"},
+      {"x/.", 0x43, "C:\\WINDOWS\\TEMP\\~X0043.TMP"},
+      {"...", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    int got = GetTempFileName(0, c.prefix, c.unique, a);
+    EXPECT_NE(got, 0) << c.prefix;
+    if (c.name) {
+      EXPECT_STREQ(a, c.name);
+    } else {
+      EXPECT_EQ(std::string(a).rfind("C:\\WINDOWS\\TEMP\\~", 0), 0u) << a;
+      EXPECT_EQ(OpenFile(a, &of, OF_EXIST), 1) << a;
+    }
+  }
   EXPECT_EQ(GetTempDrive(0), 'C');
 
   char dir[32];

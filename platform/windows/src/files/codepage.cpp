@@ -267,7 +267,7 @@ void AppendUtf8(std::string* out, uint32_t cp) {
   }
 }
 
-int32_t DecodeUtf8(const std::string& s, size_t* i) {
+int32_t DecodeUtf8(std::string_view s, size_t* i) {
   uint8_t c = uint8_t(s[*i]);
   int n = 0;
   uint32_t cp = 0;
@@ -329,11 +329,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
 }
 
 static std::string FromUtf8(std::string_view utf8, int (*map)(uint32_t)) {
-  std::string s(utf8), out;
-  for (size_t i = 0; i < s.size();) {
-    int32_t cp = DecodeUtf8(s, &i);
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    int32_t cp = DecodeUtf8(utf8, &i);
     int b = cp < 0 ? -1 : map(uint32_t(cp));
-    if (b < 0 && cp >= 0) b = LookAlike(uint32_t(cp)) ? LookAlike(uint32_t(cp)) : -1;
+    if (b < 0 && cp >= 0) b = LookAlike(uint32_t(cp));
     out.push_back(b <= 0 ? '_' : char(b));
   }
   return out;

@@ -46,6 +46,9 @@ void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
   *y = int(int64_t(yoe) + era * 400 + (*m <= 2));
 }
 
+// Whole days since 1970 of a time in seconds, rounded down.
+int64_t DaysOf(int64_t s) { return s >= 0 ? s / 86400 : (s - 86399) / 86400; }
+
 // The 11-character FCB form of a name or pattern ('*' fills with '?').
 std::string Fcb(const std::string& name) {
   std::string out(11, ' ');
@@ -100,7 +103,7 @@ int SetError(int error) {
 }
 
 void ToDosDateTime(int64_t s, WORD* date, WORD* time) {
-  int64_t days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+  int64_t days = DaysOf(s);
   int64_t rem = s - days * 86400;
   int y;
   unsigned m, d;
@@ -345,17 +348,8 @@ int DosFindFirst(const char* pattern, int attributes, DOSFINDDATA* find) {
       if (!FcbMatch(pat, Fcb(e.dosName))) continue;
       std::string host = r.host + "/" + e.hostName;
       struct stat st;
-      if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Links that leave the drive do not show.
-        char buf[4096];
-        if (!realpath(host.c_str(), buf)) continue;
-        std::string real = buf, root = DriveRoot(drive);
-        if (!(real == root ||
-              (real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
-               real[root.size()] == '/')))
-          continue;
-      }
-      if (stat(host.c_str(), &st) != 0) continue;
+      // Links that leave the drive do not show.
+      if (!InsideDrive(drive, host) || stat(host.c_str(), &st) != 0) continue;
       int a = HostAttributes(host, e.hostName);
       if ((a & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR)) & ~allowed) continue;
       DOSFINDDATA f;
@@ -404,8 +398,7 @@ void DosFindClose(DOSFINDDATA* find) {
 
 void DosGetDate(DOSDATE* out) {
   if (!out) return;
-  int64_t s = SessionLocalMs() / 1000;
-  int64_t days = s >= 0 ? s / 86400 : (s - 86399) / 86400;
+  int64_t days = DaysOf(SessionLocalMs() / 1000);
   int y;
   unsigned m, d;
   CivilFromDays(days, &y, &m, &d);

@@ -16,7 +16,6 @@ namespace {
 
 struct Handle {
   int fd = -1;
-  std::string host;
   dev_t dev = 0;
   ino_t ino = 0;
   int access = 0;  // OF_READ, OF_WRITE, OF_READWRITE
@@ -48,13 +47,16 @@ Handle* Get(HFILE file) {
   return it == g_handles.end() ? nullptr : &it->second;
 }
 
+// Sets both host times of an open file to `seconds` (session-local).
+bool SetHostTime(int fd, int64_t seconds) {
+  struct timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = time_t(seconds);
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  return futimens(fd, ts) == 0;
+}
+
 void StampAndClose(Handle& h) {
-  if (h.written) {
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = time_t(SessionLocalMs() / 1000);
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    futimens(h.fd, ts);
-  }
+  if (h.written) SetHostTime(h.fd, SessionLocalMs() / 1000);
   close(h.fd);
 }
 
@@ -107,7 +109,6 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
   while (g_handles.count(n)) ++n;
   Handle h;
   h.fd = fd;
-  h.host = r.host;
   h.dev = st.st_dev;
   h.ino = st.st_ino;
   h.access = access;
@@ -119,36 +120,32 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
   return HFILE(n);
 }
 
-bool ResolveAnsi(LPCSTR path, std::string* full, Resolved* r) {
-  char oem[256];
-  lstrcpyn(oem, path ? path : "", sizeof oem);
-  AnsiToOem(oem, oem);
-  if (int e = FullPath(oem, full)) {
-    SetError(e);
-    return false;
-  }
-  *r = ResolveFull(*full);
-  if (r->error == DOSERR_ACCESS_DENIED || r->host.empty()) {
-    SetError(r->error ? r->error : DOSERR_PATH_NOT_FOUND);
-    return false;
-  }
-  return true;
-}
-
-bool Exists(const std::string& full) {
-  Resolved r = ResolveFull(full);
+// True when a resolved path is an existing file (not a folder).
+bool IsFile(const Resolved& r) {
   struct stat st;
   return r.exists && !r.host.empty() && stat(r.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The opening of _lopen and _lcreat: the injected failure, then the path.
+// The opening of _lopen and _lcreat: the injected failure, then the ANSI path.
 bool ResolveToOpen(const char* api, LPCSTR path, Resolved* r) {
   if (win16::ShouldFail(api)) {
     SetError(DOSERR_ACCESS_DENIED);
     return false;
   }
+  char oem[256];
+  lstrcpyn(oem, path ? path : "", sizeof oem);
+  AnsiToOem(oem, oem);
   std::string full;
-  return ResolveAnsi(path, &full, r);
+  if (int e = FullPath(oem, &full)) {
+    SetError(e);
+    return false;
+  }
+  *r = ResolveFull(full);
+  if (r->error == DOSERR_ACCESS_DENIED || r->host.empty()) {
+    SetError(r->error ? r->error : DOSERR_PATH_NOT_FOUND);
+    return false;
+  }
+  return true;
 }
 
 std::string JoinDos(const std::string& dir, const std::string& name) {
@@ -210,12 +207,7 @@ bool WriteHostFileAtomic(const std::string& host, const std::string& data) {
     done += size_t(n);
   }
   bool ok = done == data.size() && fsync(fd) == 0;
-  if (ok) {
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = time_t(SessionLocalMs() / 1000);
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    futimens(fd, ts);
-  }
+  if (ok) SetHostTime(fd, SessionLocalMs() / 1000);
   ok = close(fd) == 0 && ok;
   if (!ok || rename(tmp.c_str(), host.c_str()) != 0) {
     unlink(tmp.c_str());
@@ -331,10 +323,7 @@ int DosGetFileTime(HFILE file, WORD* date, WORD* time) {
 int DosSetFileTime(HFILE file, WORD date, WORD time) {
   Handle* h = Get(file);
   if (!h) return SetError(DOSERR_INVALID_HANDLE);
-  struct timespec ts[2];
-  ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosDateTime(date, time));
-  ts[0].tv_nsec = ts[1].tv_nsec = 0;
-  if (futimens(h->fd, ts) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  if (!SetHostTime(h->fd, FromDosDateTime(date, time))) return SetError(DOSERR_ACCESS_DENIED);
   h->written = false;
   return SetError(0);
 }
@@ -367,8 +356,16 @@ HFILE WINAPI OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
   AnsiToOem(name, oem);
   std::string full;
   if (int e = FullPath(oem, &full)) return fail(e);
+  // A bare name not in the current directory is searched for; r is the
+  // resolution of `full` whenever `resolved` is set.
+  Resolved r;
+  bool resolved = false;
   bool bare = !strpbrk(oem, ":\\/");
-  if (bare && !(style & (OF_CREATE | OF_PARSE)) && !Exists(full)) {
+  if (bare && !(style & (OF_CREATE | OF_PARSE))) {
+    r = ResolveFull(full);
+    resolved = true;
+  }
+  if (resolved && !IsFile(r)) {
     std::vector<std::string> dirs = {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", CurrentProgramDir()};
     std::string path = SessionEnv("PATH");
     for (size_t b = 0; b <= path.size();) {
@@ -380,26 +377,24 @@ HFILE WINAPI OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
     for (const std::string& d : dirs) {
       std::string cand;
       if (d.empty() || FullPath(JoinDos(d, oem), &cand) != 0) continue;
-      if (Exists(cand)) {
+      Resolved rc = ResolveFull(cand);
+      if (IsFile(rc)) {
         full = cand;
+        r = rc;
         break;
       }
     }
   }
   memcpy(of->szPathName, full.c_str(), full.size() + 1);
   if (style & OF_PARSE) return SetError(0), HFILE(1);
-  Resolved r = ResolveFull(full);
-  if (r.error == DOSERR_ACCESS_DENIED || r.host.empty()) return fail(r.error ? r.error : 3);
+  if (!resolved) r = ResolveFull(full);
+  if (r.error == DOSERR_ACCESS_DENIED || r.host.empty())
+    return fail(r.error ? r.error : DOSERR_PATH_NOT_FOUND);
   if (style & OF_DELETE) {
     if (int e = DosDeleteFile(full.c_str())) return fail(e);
     return HFILE(1);
   }
-  HFILE h;
-  if (style & OF_CREATE) {
-    h = OpenHost(r, style & 0x7F, true, 0);
-  } else {
-    h = OpenHost(r, style & 0x7F, false, 0);
-  }
+  HFILE h = OpenHost(r, style & 0x7F, (style & OF_CREATE) != 0, 0);
   if (h == HFILE_ERROR) return fail(DosLastError());
   WORD date, time;
   DosGetFileTime(h, &date, &time);
@@ -437,6 +432,10 @@ int WINAPI GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFil
   char pre[4] = {0};
   if (prefix) lstrcpyn(pre, prefix, sizeof pre);
   AnsiToOem(pre, pre);
+  // A separator or wildcard would name a file in another folder, or none.
+  size_t kept = 0;
+  while (pre[kept] && LegalDosChar(uint8_t(pre[kept]))) ++kept;
+  pre[kept] = 0;
   auto make = [&](unsigned n) {
     char name[16];
     snprintf(name, sizeof name, "~%s%04X.TMP", pre, n & 0xFFFF);

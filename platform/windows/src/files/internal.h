@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win16/files.h"
@@ -20,7 +21,7 @@ uint8_t AnsiUpperChar(uint8_t c);
 uint8_t AnsiLowerChar(uint8_t c);
 void AppendUtf8(std::string* out, uint32_t cp);
 // Decodes one UTF-8 sequence at s[*i]; returns -1 for malformed input.
-int32_t DecodeUtf8(const std::string& s, size_t* i);
+int32_t DecodeUtf8(std::string_view s, size_t* i);
 // cp437 bytes of a UTF-8 host name; false when a character is missing.
 bool Utf8ToOemExact(const std::string& utf8, std::string* oem);
 std::string OemUpperString(std::string s);
@@ -29,6 +30,10 @@ std::string OemUpperString(std::string s);
 // Host folder of a drive (0 = A), empty when not mapped.
 const std::string& DriveRoot(int drive);
 bool DriveExists(int drive);
+// A character DOS allows in a file name (OEM).
+bool LegalDosChar(uint8_t c);
+// False when `host` is a symbolic link that leads out of the drive.
+bool InsideDrive(int drive, const std::string& host);
 // Result of resolving a full DOS path (OEM, "X:\..." as DosFullPath gives).
 struct Resolved {
   int error = 0;  // DOS error; 0 when the host path is usable
@@ -46,9 +51,6 @@ struct DosEntry {
   std::string hostName;  // UTF-8
 };
 std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir);
-// Called after a host name was created in a folder, so that an alias that
-// was handed out for it before stays bound.
-void SaveAliasesIfDirty();
 
 // ---- per-task state (dos.cpp)
 struct TaskDos {
@@ -80,7 +82,8 @@ bool WriteHostFileAtomic(const std::string& host, const std::string& data);
 
 // ---- find (dos.cpp)
 void ResetFinds();
-// Host mtime (as session-local seconds) and DOS attributes of a host path.
+// DOS attributes of a host path (-1 when it does not exist); `hostName`
+// is its last component ("" for none: never hidden).
 int HostAttributes(const std::string& host, const std::string& hostName);
 
 }  // namespace win16::files

@@ -71,12 +71,6 @@ bool MakeDirs(const std::string& p) {
   return mkdir(p.c_str(), 0777) == 0 || IsDir(p);
 }
 
-bool LegalDosChar(uint8_t c) {
-  if (c < 0x20 || c == 0x7F) return false;
-  if (c >= 0x80) return true;
-  return !strchr(" \"*+,./:;<=>?[\\]|", c);
-}
-
 bool IsDeviceName(const std::string& base) {
   static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
@@ -85,20 +79,25 @@ bool IsDeviceName(const std::string& base) {
   return false;
 }
 
-// The DOS name a host name shows as itself, or "" when it needs an alias.
-std::string SelfName(const std::string& hostName) {
-  std::string oem;
-  if (!Utf8ToOemExact(hostName, &oem)) return {};
+// An OEM name of legal characters in 8.3 form (any case).
+bool Is83(const std::string& oem) {
   size_t dot = oem.find('.');
   std::string base = oem.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : oem.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return {};
-  if (dot != std::string::npos && ext.empty()) return {};
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
   for (char c : base + ext)
-    if (!LegalDosChar(uint8_t(c))) return {};
-  base = OemUpperString(base);
-  if (IsDeviceName(base)) return {};
-  return ext.empty() ? base : base + "." + OemUpperString(ext);
+    if (!LegalDosChar(uint8_t(c))) return false;
+  return true;
+}
+
+// The DOS name a host name shows as itself, or "" when it needs an alias.
+std::string SelfName(const std::string& hostName) {
+  std::string oem;
+  if (!Utf8ToOemExact(hostName, &oem) || !Is83(oem)) return {};
+  oem = OemUpperString(oem);
+  if (IsDeviceName(oem.substr(0, oem.find('.')))) return {};
+  return oem;
 }
 
 // Legal OEM characters of a long name part, upper case, at most `max`.
@@ -144,16 +143,7 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-bool ValidAlias(const std::string& alias) {
-  size_t dot = alias.find('.');
-  std::string base = alias.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : alias.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string::npos && ext.empty()) return false;
-  for (char c : base + ext)
-    if (!LegalDosChar(uint8_t(c))) return false;
-  return OemUpperString(alias) == alias;
-}
+bool ValidAlias(const std::string& alias) { return Is83(alias) && OemUpperString(alias) == alias; }
 
 std::string TablePath() { return g_root + "/aliases.tsv"; }
 
@@ -187,6 +177,15 @@ void LoadAliases() {
     if (!ValidAlias(a.alias)) continue;
     AddAlias(std::move(a));
   }
+}
+
+void SaveAliasesIfDirty() {
+  if (!g_dirty || g_root.empty()) return;
+  std::string data;
+  for (const Alias& a : g_aliases)
+    data += std::string(1, a.drive) + "\t" + Escape(a.dir) + "\t" + Escape(OemToUtf8(a.alias)) +
+            "\t" + Escape(a.longName) + "\n";
+  if (WriteHostFileAtomic(TablePath(), data)) g_dirty = false;
 }
 
 const Alias* FindByLong(char drive, const std::string& dir, const std::string& longName) {
@@ -294,20 +293,24 @@ bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string
 
 }  // namespace
 
-void SaveAliasesIfDirty() {
-  if (!g_dirty || g_root.empty()) return;
-  std::string data;
-  for (const Alias& a : g_aliases)
-    data += std::string(1, a.drive) + "\t" + Escape(a.dir) + "\t" + Escape(OemToUtf8(a.alias)) +
-            "\t" + Escape(a.longName) + "\n";
-  if (WriteHostFileAtomic(TablePath(), data)) g_dirty = false;
-}
-
 const std::string& DriveRoot(int drive) {
   return drive >= 0 && drive < kDrives ? g_driveRoot[drive] : kEmpty;
 }
 
 bool DriveExists(int drive) { return !DriveRoot(drive).empty(); }
+
+bool LegalDosChar(uint8_t c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  if (c >= 0x80) return true;
+  return !strchr(" \"*+,./:;<=>?[\\]|", c);
+}
+
+bool InsideDrive(int drive, const std::string& host) {
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  std::string real = RealPath(host);
+  return !real.empty() && IsWithin(real, DriveRoot(drive));
+}
 
 std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir) {
   return MapFolder(drive, hostDir, {});
@@ -414,14 +417,10 @@ Resolved ResolveFull(const std::string& full) {
         }
     }
     if (found) {
-      struct stat st;
-      if (lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::string real = RealPath(next);
-        if (real.empty() || !IsWithin(real, root)) {
-          r.error = DOSERR_ACCESS_DENIED;
-          r.host.clear();
-          return r;
-        }
+      if (!InsideDrive(r.drive, next)) {
+        r.error = DOSERR_ACCESS_DENIED;
+        r.host.clear();
+        return r;
       }
       if (!last && !IsDir(next)) dirExists = false;
     } else {
@@ -441,14 +440,11 @@ Resolved ResolveFull(const std::string& full) {
   return r;
 }
 
-HTASK CurrentTaskOrZero();
-
 bool Boot(const std::string& root, const std::vector<Drive>& extraDrives) {
   Shutdown();
   if (root.empty() || !MakeDirs(root)) return false;
   g_root = RealPath(root);
   if (g_root.empty() || !MakeDirs(g_root + "/C")) return false;
-  for (auto& d : g_driveRoot) d.clear();
   g_driveRoot[2] = g_root + "/C";
   for (const Drive& d : extraDrives) {
     char l = char(d.letter >= 'a' && d.letter <= 'z' ? d.letter - 32 : d.letter);
@@ -484,7 +480,6 @@ void Shutdown() {
 }
 
 std::string DosToHostPath(const std::string& dosPath) {
-  if (dosPath.find('\0') != std::string::npos) return {};
   std::string full;
   if (FullPath(dosPath, &full) != 0) return {};
   Resolved r = ResolveFull(full);

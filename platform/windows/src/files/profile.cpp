@@ -5,6 +5,7 @@
 
 #include "common/settings.h"
 #include "files/internal.h"
+#include "internal/hooks.h"
 
 namespace win16::files {
 namespace {
@@ -54,12 +55,9 @@ std::string HostOfProfile(LPCSTR file) {
   char oem[256];
   lstrcpyn(oem, file && *file ? file : "WIN.INI", sizeof oem);
   AnsiToOem(oem, oem);
-  std::string name = oem, full;
+  std::string name = oem;
   if (name.find_first_of(":\\/") == std::string::npos) name = "C:\\WINDOWS\\" + name;
-  if (FullPath(name, &full) != 0) return {};
-  Resolved r = ResolveFull(full);
-  if (r.error == DOSERR_ACCESS_DENIED || r.error == DOSERR_INVALID_DRIVE) return {};
-  return r.host;
+  return DosToHostPath(name);
 }
 
 // Lines of the first section named `section`: [begin, end) after its header.
@@ -77,12 +75,19 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, siz
   return false;
 }
 
-bool Lookup(LPCSTR section, LPCSTR key, LPCSTR file, std::string* value) {
+// Reads a profile and finds a section in it.
+bool LoadSection(LPCSTR file, const char* section, std::vector<std::string>* lines, size_t* header,
+                 size_t* end) {
   std::string data, host = HostOfProfile(file);
   if (host.empty() || !ReadHostFile(host, &data)) return false;
-  std::vector<std::string> lines = Lines(data);
+  *lines = Lines(data);
+  return FindSection(*lines, section, header, end);
+}
+
+bool Lookup(LPCSTR section, LPCSTR key, LPCSTR file, std::string* value) {
+  std::vector<std::string> lines;
   size_t h, e;
-  if (!FindSection(lines, section, &h, &e)) return false;
+  if (!LoadSection(file, section, &lines, &h, &e)) return false;
   std::string k, v;
   for (size_t i = h + 1; i < e; ++i)
     if (Entry(lines[i], &k, &v) && lstrcmpi(k.c_str(), key) == 0) {
@@ -113,11 +118,9 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR
   std::string dflt = def ? def : "";
   if (!section) return CopyOut(dflt, out, size);
   if (!key) {
-    std::string data, host = HostOfProfile(file);
     std::vector<std::string> lines;
-    if (!host.empty() && ReadHostFile(host, &data)) lines = Lines(data);
     size_t h, e;
-    if (!FindSection(lines, section, &h, &e)) return CopyOut(dflt, out, size);
+    if (!LoadSection(file, section, &lines, &h, &e)) return CopyOut(dflt, out, size);
     // Each key NUL-terminated, then one more NUL; a list that does not fit
     // is cut and the count is size - 2, as Windows reports it.
     if (size < 2) {
