@@ -156,6 +156,20 @@ TEST(GdiDraw, BitBltBetweenMemoryAndScreen) {
   EXPECT_EQ(GetPixel(s.dc, 22, 30), RGB(255, 0, 0));
 }
 
+// A source rectangle far larger than its bitmap copies the part on the
+// bitmap and leaves the rest of the destination as it was.
+TEST(GdiDraw, BitBltFromBeyondTheSourceBitmap) {
+  MemDC src(4, 4), dst(16, 16);
+  src.Fill(RGB(255, 0, 0));
+  dst.Fill(RGB(0, 0, 255));
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 16, 16, src.dc, -8, -8, 32000, 32000, SRCCOPY));
+  ASSERT_TRUE(BitBlt(dst.dc, 8, 8, 30000, 30000, src.dc, -2, -2, SRCCOPY));
+  EXPECT_EQ(GetPixel(dst.dc, 9, 9), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dst.dc, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 13, 13), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dst.dc, 14, 14), RGB(0, 0, 255));
+}
+
 TEST(GdiDraw, RasterOperations) {
   const COLORREF W = RGB(255, 255, 255), K = RGB(0, 0, 0), R = RGB(255, 0, 0), C = RGB(0, 255, 255),
                  Y = RGB(255, 255, 0), G = RGB(0, 255, 0);

@@ -338,4 +338,48 @@ TEST(GdiText, DrawTextClipsToItsRectangleAndUnderlinesTheMnemonic) {
   EXPECT_EQ(GetPixel(u.dc, 4, row), RGB(255, 255, 255));
 }
 
+// With DT_TABSTOP the high byte is a tab width: a width whose bits match
+// DT_NOPREFIX (8) still leaves '&' a mnemonic.
+TEST(GdiText, DrawTextTabWidthIsNotTakenForFlags) {
+  MemDC plain, tabbed;
+  for (MemDC* m : {&plain, &tabbed}) {
+    SelectObject(m->dc, GetStockObject(ANSI_FIXED_FONT));
+    SetBkMode(m->dc, TRANSPARENT);
+  }
+  RECT r{0, 0, 100, 30};
+  DrawText(plain.dc, "a&Mb", -1, &r, DT_SINGLELINE);
+  r = RECT{0, 0, 100, 30};
+  DrawText(tabbed.dc, "a&Mb", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (8 << 8));
+  int differ = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 100; ++x)
+      if (GetPixel(plain.dc, x, y) != GetPixel(tabbed.dc, x, y)) ++differ;
+  EXPECT_EQ(differ, 0);
+}
+
+// GrayString's callback draws at (0, 0), which must land where (x, y) does,
+// also in a mapping mode whose y axis points up.
+TEST(GdiText, GrayStringCallbackDrawsAtThePoint) {
+  struct Case {
+    int mode;
+    int x, y;
+  } cases[] = {{MM_TEXT, 30, 20}, {MM_LOENGLISH, 30, -20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    MemDC m;
+    SetMapMode(m.dc, c.mode);
+    POINT want{int16_t(c.x), int16_t(c.y)};
+    LPtoDP(m.dc, &want, 1);
+    POINT got{-1, -1};
+    GRAYSTRINGPROC origin = [](HDC dc, LPARAM data, int) -> BOOL {
+      POINT* p = reinterpret_cast<POINT*>(data);
+      *p = POINT{0, 0};
+      return LPtoDP(dc, p, 1);
+    };
+    EXPECT_TRUE(GrayString(m.dc, 0, origin, LPARAM(&got), 0, c.x, c.y, 0, 0));
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+  }
+}
+
 }  // namespace

@@ -133,6 +133,35 @@ TEST(GdiWindow, NonClientAreaHasCaptionFrameAndScrollBars) {
   EXPECT_TRUE(s.Failures().empty());
 }
 
+// The caption starts below the frame's inner line: that line stays the
+// frame colour above it, with and without a sizing border.
+TEST(GdiWindow, CaptionKeepsTheFrameLineAboveIt) {
+  win16::testing::Session s;
+  InTask(s, [](HINSTANCE hi) {
+    struct Case {
+      DWORD style;
+      int frame;
+    } cases[] = {{WS_OVERLAPPEDWINDOW, GetSystemMetrics(SM_CXFRAME)},
+                 {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, GetSystemMetrics(SM_CXBORDER)}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.style);
+      HWND w =
+          CreateWindow("GdiTest", "", c.style | WS_VISIBLE, 20, 20, 300, 200, 0, 0, hi, nullptr);
+      ASSERT_GE(w, 32);
+      Pump();
+      SendMessage(w, WM_NCPAINT, 0, 0);
+      RECT wr;
+      GetWindowRect(w, &wr);
+      bool active = GetActiveWindow() == w;
+      EXPECT_EQ(ScreenPixel(wr.left + 60, wr.top + c.frame - 1), Sys(COLOR_WINDOWFRAME));
+      EXPECT_EQ(ScreenPixel(wr.left + 60, wr.top + c.frame),
+                Sys(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+      DestroyWindow(w);
+    }
+  });
+  EXPECT_TRUE(s.Failures().empty());
+}
+
 // libpng is loaded with the session library; its reader is looked up there.
 template <typename F>
 F Png(const char* name) {

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "common/handle_table.h"
-#include "gdi/bridge.h"
 #include "gdi/gdi_internal.h"
+#include "internal/hooks.h"
+#include "windows.h"
 
 namespace win16::gdi {
 namespace {
@@ -68,14 +69,27 @@ void Isotropic(DCState& s) {
 DWORD PackPoint(POINT p) { return DWORD(MAKELONG(p.x, p.y)); }
 DWORD PackSize(SIZE s) { return DWORD(MAKELONG(s.cx, s.cy)); }
 
-bool EqualsNoCase(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-    char y = (*b >= 'a' && *b <= 'z') ? char(*b - 32) : *b;
-    if (x != y) return false;
+// CreateDC/CreateIC know the display only (by driver name, or by device
+// name when no driver is given).
+bool IsDisplay(LPCSTR driver, LPCSTR device) {
+  LPCSTR name = driver ? driver : device;
+  return name && lstrcmpi(name, "DISPLAY") == 0;
+}
+
+// The screen rectangle a window's DC covers: the whole window or its
+// client area. False for a stale window.
+bool WindowDCRect(const DC& dc, RECT* r) {
+  if (!win16::user::IsWindowHandle(dc.hwnd)) return false;
+  if (dc.windowDC) {
+    GetWindowRect(dc.hwnd, r);
+    return true;
   }
-  return *a == *b;
+  RECT c{0, 0, 0, 0};
+  GetClientRect(dc.hwnd, &c);
+  POINT p{0, 0};
+  ClientToScreen(dc.hwnd, &p);
+  *r = MakeRect(p.x, p.y, p.x + c.right, p.y + c.bottom);
+  return true;
 }
 
 }  // namespace
@@ -117,8 +131,7 @@ RECT DeviceExtent(DC& dc) {
     case DeviceKind::Info: {
       if (dc.hwnd) {
         RECT r{0, 0, 0, 0};
-        if (dc.windowDC ? WindowScreenRect(dc.hwnd, &r) : ClientScreenRect(dc.hwnd, &r))
-          return MakeRect(0, 0, r.right - r.left, r.bottom - r.top);
+        if (WindowDCRect(dc, &r)) return MakeRect(0, 0, r.right - r.left, r.bottom - r.top);
         return r;
       }
       return MakeRect(0, 0, Screen().width, Screen().height);
@@ -144,11 +157,10 @@ bool ResolveTarget(DC& dc, Target* t) {
       t->surface = &Screen();
       if (dc.hwnd) {
         RECT r;
-        if (!(dc.windowDC ? WindowScreenRect(dc.hwnd, &r) : ClientScreenRect(dc.hwnd, &r)))
-          return false;
+        if (!WindowDCRect(dc, &r)) return false;
         t->ox = r.left;
         t->oy = r.top;
-        WindowVisibleRects(dc.hwnd, !dc.windowDC, &vis);
+        win16::user::VisibleRects(dc.hwnd, !dc.windowDC, &vis);
       } else {
         vis.push_back(MakeRect(0, 0, Screen().width, Screen().height));
       }
@@ -170,12 +182,12 @@ using namespace win16::gdi;
 // ---- creation and release
 
 HDC GetDC(HWND hwnd) {
-  if (hwnd && !WindowExists(hwnd)) return 0;
+  if (hwnd && !user::IsWindowHandle(hwnd)) return 0;
   return NewDC(DeviceKind::Display, hwnd, false, true);
 }
 
 HDC GetWindowDC(HWND hwnd) {
-  if (hwnd && !WindowExists(hwnd)) return 0;
+  if (hwnd && !user::IsWindowHandle(hwnd)) return 0;
   return NewDC(DeviceKind::Display, hwnd, hwnd != 0, true);
 }
 
@@ -187,14 +199,12 @@ int ReleaseDC(HWND, HDC hdc) {
 }
 
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  if (EqualsNoCase(driver, "DISPLAY") || (!driver && EqualsNoCase(device, "DISPLAY")))
-    return NewDC(DeviceKind::Display, 0, false, false);
+  if (IsDisplay(driver, device)) return NewDC(DeviceKind::Display, 0, false, false);
   return 0;
 }
 
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  if (EqualsNoCase(driver, "DISPLAY") || (!driver && EqualsNoCase(device, "DISPLAY")))
-    return NewDC(DeviceKind::Info, 0, false, false);
+  if (IsDisplay(driver, device)) return NewDC(DeviceKind::Info, 0, false, false);
   return 0;
 }
 
@@ -220,8 +230,7 @@ DWORD GetDCOrg(HDC hdc) {
   DC* dc = GetDCRecord(hdc);
   if (!dc || !dc->hwnd) return 0;
   RECT r{0, 0, 0, 0};
-  if (dc->windowDC ? WindowScreenRect(dc->hwnd, &r) : ClientScreenRect(dc->hwnd, &r))
-    return DWORD(MAKELONG(r.left, r.top));
+  if (WindowDCRect(*dc, &r)) return DWORD(MAKELONG(r.left, r.top));
   return 0;
 }
 

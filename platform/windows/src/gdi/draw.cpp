@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "gdi/gdi_internal.h"
+#include "windows.h"
 
 namespace win16::gdi {
 
@@ -139,7 +140,7 @@ struct BrushRef {
   HBRUSH temp = 0;
   explicit BrushRef(HBRUSH b) {
     if (b >= 1 && b <= 21 && !Object(b)) {
-      temp = CreateSolidBrush(SysColor(b - 1));
+      temp = CreateSolidBrush(GetSysColor(b - 1));
       handle = temp;
     } else {
       handle = b;
@@ -339,20 +340,21 @@ void Blit(Drawing& d, const RECT& dst, const Source* src, DWORD rop) {
   bool needP = UsesPattern(idx);
   GdiObject* brush = needP ? Object(d.dc->st.brush, ObjKind::Brush) : nullptr;
   // Copy the source first: it may be the same surface (screen to screen).
+  // Only the part on its surface is kept (the source rectangle comes from
+  // the caller); pixels off the surface leave the destination.
   Surface snap;
-  int sw = 0, sh = 0;
+  int sw = 0, sh = 0, x0 = 0, y0 = 0;
   if (needS) {
     sw = src->w;
     sh = src->h;
-    snap.Reset(std::max(1, sw), std::max(1, sh), src->surface->bpp, 0);
-    for (int y = 0; y < sh; ++y)
-      for (int x = 0; x < sw; ++x) {
-        int sx = src->x + x, sy = src->y + y;
-        if (sx >= 0 && sy >= 0 && sx < src->surface->width && sy < src->surface->height)
-          snap.Put(x, y, src->surface->At(sx, sy));
-        else
-          snap.Put(x, y, 0xFF000000);  // outside: leave the destination
-      }
+    x0 = std::max(src->x, 0);
+    y0 = std::max(src->y, 0);
+    int x1 = std::min(src->x + sw, src->surface->width);
+    int y1 = std::min(src->y + sh, src->surface->height);
+    if (x1 <= x0 || y1 <= y0) return;
+    snap.Reset(x1 - x0, y1 - y0, src->surface->bpp, 0);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) snap.Put(x - x0, y - y0, src->surface->At(x, y));
   }
   uint32_t text = ColorToValue(bpp, ResolveColor(d.dc->st.textColor));
   uint32_t back = ColorToValue(bpp, ResolveColor(d.dc->st.bkColor));
@@ -363,9 +365,10 @@ void Blit(Drawing& d, const RECT& dst, const Source* src, DWORD rop) {
       if (!d.t.Visible(x, y)) continue;
       uint32_t S = 0, P = 0;
       if (needS) {
-        int sx = int(long(x - dst.left) * sw / dw), sy = int(long(y - dst.top) * sh / dh);
+        int sx = src->x + int(long(x - dst.left) * sw / dw) - x0;
+        int sy = src->y + int(long(y - dst.top) * sh / dh) - y0;
+        if (sx < 0 || sy < 0 || sx >= snap.width || sy >= snap.height) continue;
         COLORREF c = snap.At(sx, sy);
-        if (c == 0xFF000000) continue;
         if (snap.bpp == 1 && bpp != 1)
           S = (c & 0xFFFFFF) ? back : text;
         else if (bpp == 1 && snap.bpp != 1)

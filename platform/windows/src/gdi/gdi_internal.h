@@ -27,6 +27,8 @@ struct Surface {
 
 uint32_t ColorToValue(int bpp, COLORREF rgb);  // nearest palette entry
 COLORREF ValueToColor(int bpp, uint32_t value);
+// Index of the entry nearest to a colour (first of equals).
+uint32_t NearestEntry(const PALETTEENTRY* pal, int n, COLORREF rgb);
 uint32_t ValueMask(int bpp);
 inline COLORREF Quantize(int bpp, COLORREF rgb) {
   return ValueToColor(bpp, ColorToValue(bpp, rgb));
@@ -155,10 +157,6 @@ void FillWithBrush(Target& t, DC& dc, const RECT& r, HBRUSH brush, int rop2);
 bool BrushPixel(DC& dc, GdiObject* brush, int sx, int sy, COLORREF* out);
 uint32_t RopBits(uint32_t index, uint32_t p, uint32_t s, uint32_t d);
 
-// System colours through the user area (a default scheme when it is absent).
-COLORREF SysColor(int index);
-int SysMetric(int index);
-
 // ---- Fonts
 struct FontMetrics {
   TEXTMETRIC tm{};
@@ -180,6 +178,5 @@ int CharAdvance(const FontMetrics& fm, uint8_t ch);
 // background; returns the advance.
 int DrawGlyphs(Target& t, const FontMetrics& fm, int x, int y, const char* text, int count,
                COLORREF color, const int16_t* dx, int charExtra);
-char32_t ToUnicode(uint8_t ch, bool oem);
 
 }  // namespace win16::gdi

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "gdi/bridge.h"
 #include "gdi/gdi_internal.h"
 #include "internal/hooks.h"
 #include "windows.h"
@@ -73,68 +72,30 @@ void ButtonBox(HDC hdc, const RECT& r) {
   Fill(hdc, r.right - 2, r.top + 1, r.right - 1, r.bottom - 1, COLOR_BTNSHADOW);
 }
 
-struct Layout {
-  RECT window{0, 0, 0, 0};  // screen
-  RECT client{0, 0, 0, 0};  // window coordinates
-  uint32_t style = 0;
-  int frame = 0;
-  bool thick = false, dlg = false;
-  bool caption = false;
-  int capTop = 0, capBottom = 0;  // window coordinates
-  bool menu = false;
-  int menuTop = 0, menuBottom = 0;
-};
-
-bool ComputeLayout(HWND hwnd, Layout* L) {
-  RECT w, c;
-  if (!WindowScreenRect(hwnd, &w) || !ClientScreenRect(hwnd, &c)) return false;
-  L->window = w;
-  L->client = MakeRect(c.left - w.left, c.top - w.top, c.right - w.left, c.bottom - w.top);
-  uint32_t style = WindowStyle(hwnd);
-  uint32_t ex = WindowExStyle(hwnd);
-  L->style = style;
-  L->thick = style & WS_THICKFRAME;
-  L->dlg = !L->thick && (((style & WS_CAPTION) == WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME));
-  if (L->thick)
-    L->frame = SysMetric(SM_CXFRAME);
-  else if (L->dlg)
-    L->frame = SysMetric(SM_CXDLGFRAME);
-  else if (style & WS_BORDER)
-    L->frame = SysMetric(SM_CXBORDER);
-  L->caption = (style & WS_CAPTION) == WS_CAPTION;
-  L->menu = !(style & WS_CHILD) && HasMenu(hwnd);
-  int menuH = L->menu ? SysMetric(SM_CYMENU) : 0;
-  // The client area the window area computed is the reference: the menu
-  // bar sits right above it and the caption above the menu bar.
-  int top = L->client.top;
-  if (L->menu) {
-    L->menuBottom = top;
-    L->menuTop = std::max(0, top - menuH);
-    top = L->menuTop;
-  }
-  if (L->caption) {
-    L->capBottom = top;
-    L->capTop = std::max(0, top - SysMetric(SM_CYCAPTION));
-  }
-  return true;
+std::string Title(HWND hwnd) {
+  char buf[256] = {0};
+  int n = std::clamp(GetWindowText(hwnd, buf, int(sizeof buf)), 0, int(sizeof buf) - 1);
+  return std::string(buf, size_t(n));
 }
 
-void PaintFrame(HDC hdc, const Layout& L, bool active) {
-  int w = L.window.right - L.window.left, h = L.window.bottom - L.window.top;
+// Parts are painted where the window area lays them out, so that hit-testing
+// and the picture agree.
+void PaintFrame(HDC hdc, const user::FrameLayout& L, bool thick, bool active) {
+  int w = L.window.right, h = L.window.bottom;
   if (L.frame <= 0) return;
   Frame(hdc, 0, 0, w, h, COLOR_WINDOWFRAME);
   int f = L.frame;
   if (f <= 1) return;
-  int band = L.thick ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
-                     : (active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  int band = thick ? (active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER)
+                   : (active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   Fill(hdc, 1, 1, w - 1, f - 1, band);
   Fill(hdc, 1, h - f + 1, w - 1, h - 1, band);
   Fill(hdc, 1, f - 1, f - 1, h - f + 1, band);
   Fill(hdc, w - f + 1, f - 1, w - 1, h - f + 1, band);
-  if (L.thick) {
+  if (thick) {
     Frame(hdc, f - 1, f - 1, w - f + 1, h - f + 1, COLOR_WINDOWFRAME);
     // Sizing marks across the frame, a caption height from each corner.
-    int m = SysMetric(SM_CYCAPTION) + f - 1;
+    int m = GetSystemMetrics(SM_CYCAPTION) + f - 1;
     Fill(hdc, m, 0, m + 1, f, COLOR_WINDOWFRAME);
     Fill(hdc, w - m - 1, 0, w - m, f, COLOR_WINDOWFRAME);
     Fill(hdc, m, h - f, m + 1, h, COLOR_WINDOWFRAME);
@@ -146,77 +107,66 @@ void PaintFrame(HDC hdc, const Layout& L, bool active) {
   }
 }
 
-void PaintCaption(HDC hdc, HWND hwnd, const Layout& L, bool active) {
-  int w = L.window.right - L.window.left;
-  int left = L.frame, right = w - L.frame;
-  int top = L.capTop, bottom = L.capBottom - 1;  // last row: the line under it
+void PaintCaption(HDC hdc, HWND hwnd, const user::FrameLayout& L, bool maximized, bool active) {
+  const RECT& cap = L.caption;
+  int top = cap.top, bottom = cap.bottom - 1;  // last row: the line under it
   if (bottom <= top) return;
-  Fill(hdc, left, bottom, right, bottom + 1, COLOR_WINDOWFRAME);
-  Fill(hdc, left, top, right, bottom, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-  int bw = SysMetric(SM_CXSIZE);
-  int textL = left, textR = right;
-  if (L.style & WS_SYSMENU) {
-    RECT box = MakeRect(left, top, left + bw, bottom);
+  Fill(hdc, cap.left, bottom, cap.right, bottom + 1, COLOR_WINDOWFRAME);
+  Fill(hdc, cap.left, top, cap.right, bottom, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+  int textL = cap.left, textR = cap.right;
+  COLORREF arrow = GetSysColor(COLOR_BTNTEXT);
+  if (!RectEmpty(L.sysMenu)) {
+    const RECT& box = L.sysMenu;
     Fill(hdc, box.left, box.top, box.right, box.bottom, COLOR_BTNFACE);
-    Fill(hdc, box.right, top, box.right + 1, bottom, COLOR_WINDOWFRAME);
+    Fill(hdc, box.right, box.top, box.right + 1, box.bottom, COLOR_WINDOWFRAME);
     // The bar of the system-menu box.
-    int cy = (top + bottom) / 2;
+    int cy = (box.top + box.bottom) / 2;
     Fill(hdc, box.left + 3, cy - 1, box.right - 3, cy + 2, COLOR_BTNHIGHLIGHT);
     Frame(hdc, box.left + 3, cy - 1, box.right - 3, cy + 2, COLOR_WINDOWFRAME);
     Fill(hdc, box.left + 4, cy + 2, box.right - 2, cy + 3, COLOR_BTNSHADOW);
     textL = box.right + 1;
   }
-  int x = right;
-  if (L.style & WS_MAXIMIZEBOX) {
-    RECT b = MakeRect(x - bw, top, x, bottom);
+  if (!RectEmpty(L.maxButton)) {
+    const RECT& b = L.maxButton;
     ButtonBox(hdc, b);
-    if (L.style & WS_MAXIMIZE) {
+    if (maximized) {
       RECT up = MakeRect(b.left, b.top, b.right, (b.top + b.bottom) / 2 + 1);
       RECT dn = MakeRect(b.left, (b.top + b.bottom) / 2 - 1, b.right, b.bottom);
-      Arrow(hdc, up, 'u', SysColor(COLOR_BTNTEXT));
-      Arrow(hdc, dn, 'd', SysColor(COLOR_BTNTEXT));
+      Arrow(hdc, up, 'u', arrow);
+      Arrow(hdc, dn, 'd', arrow);
     } else {
-      Arrow(hdc, b, 'u', SysColor(COLOR_BTNTEXT));
+      Arrow(hdc, b, 'u', arrow);
     }
-    x -= bw;
+    textR = b.left;
   }
-  if (L.style & WS_MINIMIZEBOX) {
-    RECT b = MakeRect(x - bw, top, x, bottom);
-    ButtonBox(hdc, b);
-    Arrow(hdc, b, 'd', SysColor(COLOR_BTNTEXT));
-    x -= bw;
+  if (!RectEmpty(L.minButton)) {
+    ButtonBox(hdc, L.minButton);
+    Arrow(hdc, L.minButton, 'd', arrow);
+    textR = L.minButton.left;
   }
-  textR = x;
-  std::string title = WindowTitle(hwnd);
+  std::string title = Title(hwnd);
   if (title.empty() || textR <= textL) return;
   int saved = SaveDC(hdc);
   SelectObject(hdc, GetStockObject(SYSTEM_FONT));
   SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, SysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   RECT tr = MakeRect(textL, top, textR, bottom);
   DrawText(hdc, title.c_str(), int(title.size()), &tr,
            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   RestoreDC(hdc, saved);
 }
 
-void PaintMenuBar(HDC hdc, HWND hwnd, const Layout& L) {
-  int w = L.window.right - L.window.left;
-  if (L.menuBottom <= L.menuTop) return;
-  // The menu area paints its own bar, so that its hit-testing and the
-  // picture agree.
-  RECT bar = MakeRect(L.frame, L.menuTop, w - L.frame, L.menuBottom);
-  win16::res::PaintMenuBar(hwnd, hdc, bar);
-}
-
 void PaintScrollBar(HDC hdc, HWND hwnd, const RECT& r, bool vertical) {
   if (RectEmpty(r)) return;
-  int mn = 0, mx = 100, pos = 0;
-  WindowScroll(hwnd, vertical ? SB_VERT : SB_HORZ, &mn, &mx, &pos);
+  int bar = vertical ? SB_VERT : SB_HORZ;
+  int16_t mn = 0, mx = 0;
+  GetScrollRange(hwnd, bar, &mn, &mx);
+  int pos = GetScrollPos(hwnd, bar);
   Fill(hdc, r.left, r.top, r.right, r.bottom, COLOR_SCROLLBAR);
   Frame(hdc, r.left, r.top, r.right, r.bottom, COLOR_WINDOWFRAME);
   int len = vertical ? r.bottom - r.top : r.right - r.left;
   int arrow = vertical ? std::min(r.right - r.left, len / 2) : std::min(r.bottom - r.top, len / 2);
-  COLORREF ac = SysColor(COLOR_BTNTEXT);
+  COLORREF ac = GetSysColor(COLOR_BTNTEXT);
   RECT a1 = vertical ? MakeRect(r.left, r.top, r.right, r.top + arrow)
                      : MakeRect(r.left, r.top, r.left + arrow, r.bottom);
   RECT a2 = vertical ? MakeRect(r.left, r.bottom - arrow, r.right, r.bottom)
@@ -226,21 +176,21 @@ void PaintScrollBar(HDC hdc, HWND hwnd, const RECT& r, bool vertical) {
   Arrow(hdc, a1, vertical ? 'u' : 'l', ac);
   Arrow(hdc, a2, vertical ? 'd' : 'r', ac);
   int shaft = len - 2 * arrow;
-  int thumb = vertical ? SysMetric(SM_CYVTHUMB) : SysMetric(SM_CXHTHUMB);
+  int thumb = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
   if (thumb <= 0) thumb = arrow;
   if (mx <= mn || shaft < thumb) return;  // no range: no thumb
-  pos = std::clamp(pos, mn, mx);
+  pos = std::clamp(pos, int(mn), int(mx));
   int off = arrow + int(long(pos - mn) * (shaft - thumb) / (mx - mn));
   RECT t = vertical ? MakeRect(r.left, r.top + off, r.right, r.top + off + thumb)
                     : MakeRect(r.left + off, r.top, r.left + off + thumb, r.bottom);
   ButtonBox(hdc, t);
 }
 
-void PaintIconic(HWND hwnd, const Layout& L, bool active) {
+void PaintIconic(HWND hwnd, const RECT& screen, bool active) {
   HDC hdc = GetWindowDC(hwnd);
   if (!hdc) return;
-  int w = L.window.right - L.window.left, h = L.window.bottom - L.window.top;
-  int icon = SysMetric(SM_CXICON);
+  int w = screen.right - screen.left, h = screen.bottom - screen.top;
+  int icon = GetSystemMetrics(SM_CXICON);
   int ix = (w - icon) / 2;
   // A generic icon: a small window with a caption bar.
   Fill(hdc, ix, 0, ix + icon, icon, COLOR_WINDOW);
@@ -248,15 +198,15 @@ void PaintIconic(HWND hwnd, const Layout& L, bool active) {
   Fill(hdc, ix + 1, 1, ix + icon - 1, 7, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
   Fill(hdc, ix + 1, 7, ix + icon - 1, 8, COLOR_WINDOWFRAME);
   ReleaseDC(hwnd, hdc);
-  std::string title = WindowTitle(hwnd);
+  std::string title = Title(hwnd);
   if (title.empty()) return;
   // The title goes under the icon (inside the window when it has room).
   bool inside = h >= icon + 12;
   HDC tdc = inside ? GetWindowDC(hwnd) : GetDC(0);
-  int ox = inside ? 0 : L.window.left, oy = inside ? 0 : L.window.top;
+  int ox = inside ? 0 : screen.left, oy = inside ? 0 : screen.top;
   SelectObject(tdc, GetStockObject(ANSI_VAR_FONT));
-  SetBkColor(tdc, SysColor(active ? COLOR_ACTIVECAPTION : COLOR_WINDOW));
-  SetTextColor(tdc, SysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
+  SetBkColor(tdc, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_WINDOW));
+  SetTextColor(tdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_WINDOWTEXT));
   RECT calc = MakeRect(0, 0, 0, 0);
   DrawText(tdc, title.c_str(), int(title.size()), &calc, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
   int cx = ox + w / 2;
@@ -270,24 +220,26 @@ void PaintIconic(HWND hwnd, const Layout& L, bool active) {
 }  // namespace
 
 void PaintNonClient(HWND hwnd, bool active) {
-  Layout L;
-  if (!ComputeLayout(hwnd, &L)) return;
-  if (WindowIconic(hwnd)) {
-    PaintIconic(hwnd, L, active);
+  user::FrameLayout L;
+  if (!user::GetFrameLayout(hwnd, &L)) return;
+  if (IsIconic(hwnd)) {
+    RECT screen;
+    GetWindowRect(hwnd, &screen);
+    PaintIconic(hwnd, screen, active);
     return;
   }
   HDC hdc = GetWindowDC(hwnd);
   if (!hdc) return;
+  uint32_t style = uint32_t(GetWindowLong(hwnd, GWL_STYLE));
   ExcludeClipRect(hdc, L.client.left, L.client.top, L.client.right, L.client.bottom);
-  PaintFrame(hdc, L, active);
-  if (L.caption) PaintCaption(hdc, hwnd, L, active);
-  if (L.menu) PaintMenuBar(hdc, hwnd, L);
-  int sv = SysMetric(SM_CXVSCROLL), sh = SysMetric(SM_CYHSCROLL);
-  bool vs = L.style & WS_VSCROLL, hs = L.style & WS_HSCROLL;
-  const RECT& c = L.client;
-  if (vs) PaintScrollBar(hdc, hwnd, MakeRect(c.right, c.top, c.right + sv, c.bottom), true);
-  if (hs) PaintScrollBar(hdc, hwnd, MakeRect(c.left, c.bottom, c.right, c.bottom + sh), false);
-  if (vs && hs) Fill(hdc, c.right, c.bottom, c.right + sv, c.bottom + sh, COLOR_BTNFACE);
+  PaintFrame(hdc, L, style & WS_THICKFRAME, active);
+  PaintCaption(hdc, hwnd, L, style & WS_MAXIMIZE, active);
+  // The menu area paints its own bar, so that its hit-testing and the
+  // picture agree.
+  if (!RectEmpty(L.menuBar)) win16::res::PaintMenuBar(hwnd, hdc, L.menuBar);
+  PaintScrollBar(hdc, hwnd, L.vScroll, true);
+  PaintScrollBar(hdc, hwnd, L.hScroll, false);
+  Fill(hdc, L.sizeBox.left, L.sizeBox.top, L.sizeBox.right, L.sizeBox.bottom, COLOR_BTNFACE);
   ReleaseDC(hwnd, hdc);
 }
 
@@ -296,7 +248,9 @@ bool SaveScreenshot(const std::string& hostPath, HWND hwnd) {
   RECT r = MakeRect(0, 0, s.width, s.height);
   if (hwnd) {
     RECT w;
-    if (!WindowScreenRect(hwnd, &w) || !Intersect(w, r, &r)) return false;
+    if (!IsWindow(hwnd)) return false;
+    GetWindowRect(hwnd, &w);
+    if (!Intersect(w, r, &r)) return false;
   }
   int width = r.right - r.left, height = r.bottom - r.top;
   FILE* f = std::fopen(hostPath.c_str(), "wb");

@@ -252,8 +252,7 @@ HBITMAP DefaultBitmap() {
   return g_defaultBitmap;
 }
 
-// Decodes rows of a DIB into the given surface rows [firstRow, firstRow+n)
-// (top-down surface rows); used by SetDIBits and the DIB drawing calls.
+// Used by the DIB drawing calls.
 bool DibToSurface(const BITMAPINFO* info, UINT usage, const void* bits, Surface* out) {
   DibLayout d;
   if (!bits || !ParseDib(info, usage, &d)) return false;
@@ -538,7 +537,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT numScans, void* bits, BI
   if (h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   const Surface& s = o->bitmap;
   int bpp = h.biBitCount;
-  if (bpp == 0 || !bits) bpp = h.biBitCount ? h.biBitCount : s.bpp;
+  if (bpp == 0) bpp = s.bpp;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) return 0;
   bool topDown = h.biHeight < 0;
   h.biWidth = s.width;
@@ -631,19 +630,7 @@ UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* entries)
 UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF color) {
   GdiObject* o = Object(pal, ObjKind::Palette);
   if (!o || o->palette.empty()) return 0;
-  UINT best = 0;
-  long bestD = -1;
-  for (UINT i = 0; i < o->palette.size(); ++i) {
-    const PALETTEENTRY& e = o->palette[i];
-    long dr = long(GetRValue(color)) - e.peRed, dg = long(GetGValue(color)) - e.peGreen,
-         db = long(GetBValue(color)) - e.peBlue;
-    long d = dr * dr + dg * dg + db * db;
-    if (bestD < 0 || d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  }
-  return best;
+  return NearestEntry(o->palette.data(), int(o->palette.size()), color);
 }
 
 // ---- regions

@@ -48,7 +48,9 @@ const std::array<PALETTEENTRY, 256>& Palette256() {
   return p;
 }
 
-uint32_t Nearest(const PALETTEENTRY* pal, int n, COLORREF c) {
+}  // namespace
+
+uint32_t NearestEntry(const PALETTEENTRY* pal, int n, COLORREF c) {
   int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   uint32_t best = 0;
   long bestD = -1;
@@ -63,8 +65,6 @@ uint32_t Nearest(const PALETTEENTRY* pal, int n, COLORREF c) {
   }
   return best;
 }
-
-}  // namespace
 
 void Surface::Reset(int w, int h, int bitsPerPixel, COLORREF fill) {
   width = std::max(1, w);
@@ -95,14 +95,14 @@ uint32_t ColorToValue(int bpp, COLORREF rgb) {
       return lum >= 12800 ? 1u : 0u;
     }
     case 4:
-      return Nearest(kVga, 16, rgb);
+      return NearestEntry(kVga, 16, rgb);
     case 8: {
       // Exact system colours first so that they keep their static slots.
       static thread_local COLORREF lastIn = 0xFFFFFFFF;
       static thread_local uint32_t lastOut = 0;
       if (rgb == lastIn) return lastOut;
       lastIn = rgb;
-      lastOut = Nearest(Palette256().data(), 256, rgb);
+      lastOut = NearestEntry(Palette256().data(), 256, rgb);
       return lastOut;
     }
     default:

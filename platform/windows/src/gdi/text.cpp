@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gdi/gdi_internal.h"
+#include "windows.h"
 
 namespace win16::gdi {
 namespace {
@@ -282,10 +283,11 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rc, UINT format) {
   int n = Len(text, count);
   std::string all(text ? text : "", size_t(n));
   const FontMetrics& fm = DCFont(*dc);
-  bool prefix = !(format & DT_NOPREFIX);
-  bool tabs = format & DT_EXPANDTABS;
+  // With DT_TABSTOP the high byte is the tab width, not flags.
   int tabChars = (format & DT_TABSTOP) ? int((format >> 8) & 0xFF) : 8;
   if (format & DT_TABSTOP) format &= 0xFF;
+  bool prefix = !(format & DT_NOPREFIX);
+  bool tabs = format & DT_EXPANDTABS;
   int16_t tabStep = int16_t(std::max(1, tabChars) * fm.tm.tmAveCharWidth);
   auto measure = [&](const std::string& s) {
     if (tabs) return TabbedLine(hdc, *dc, 0, 0, s.data(), int(s.size()), 1, &tabStep, 0, false);
@@ -408,15 +410,15 @@ BOOL GrayString(HDC hdc, HBRUSH, GRAYSTRINGPROC proc, LPARAM data, int count, in
   DC* dc = GetDCRecord(hdc);
   if (!dc) return FALSE;
   int saved = SaveDC(hdc);
-  COLORREF gray = SysColor(COLOR_GRAYTEXT);
+  COLORREF gray = GetSysColor(COLOR_GRAYTEXT);
   if (gray == 0) gray = RGB(128, 128, 128);
   SetTextColor(hdc, gray);
   SetBkMode(hdc, TRANSPARENT);
   BOOL ok = TRUE;
   if (proc) {
     // The callback draws at (0, 0): move the origin to (x, y).
-    OffsetViewportOrg(hdc, LogToDevW(dc->st, x) * (x < 0 ? -1 : 1),
-                      LogToDevH(dc->st, y) * (y < 0 ? -1 : 1));
+    OffsetViewportOrg(hdc, LogToDevX(dc->st, x) - LogToDevX(dc->st, 0),
+                      LogToDevY(dc->st, y) - LogToDevY(dc->st, 0));
     ok = proc(hdc, data, count);
   } else {
     const char* s = reinterpret_cast<const char*>(data);
