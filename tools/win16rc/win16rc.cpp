@@ -982,12 +982,9 @@ class Parser {
 
   static uint8_t ClassByte(const std::string& c) {
     std::string u = Upper(c);
-    if (u == "BUTTON") return 0x80;
-    if (u == "EDIT") return 0x81;
-    if (u == "STATIC") return 0x82;
-    if (u == "LISTBOX") return 0x83;
-    if (u == "SCROLLBAR") return 0x84;
-    if (u == "COMBOBOX") return 0x85;
+    for (size_t k = 0; k < std::size(win16::resfmt::kPredefinedClasses); ++k)
+      if (u == win16::resfmt::kPredefinedClasses[k])
+        return uint8_t(win16::resfmt::kClassByteBase + k);
     return 0;
   }
 
@@ -1035,13 +1032,11 @@ class Parser {
     if (own && (*own & mask)) it.style = (it.style & ~mask) | (*own & mask);
   }
 
-  bool DialogAttribute(uint32_t* style, bool* haveStyle, std::string* caption, bool* haveCaption,
-                       uint16_t* points, std::string* face, Ref* menu, bool* haveMenu,
-                       std::string* cls) {
+  bool DialogAttribute(uint32_t* style, std::string* caption, bool* haveCaption, uint16_t* points,
+                       std::string* face, Ref* menu, bool* haveMenu, std::string* cls) {
     if (IsWord("STYLE")) {
       ++p_;
       *style = Number();
-      *haveStyle = true;
     } else if (IsWord("CAPTION")) {
       ++p_;
       *caption = String();
@@ -1149,19 +1144,18 @@ class Parser {
     Item frame;
     Rect(frame);
     uint32_t style = WS_POPUP | WS_BORDER | WS_SYSMENU;
-    bool haveStyle = false, haveCaption = false, haveMenu = false;
+    bool haveCaption = false, haveMenu = false;
     std::string caption, face, cls;
     uint16_t points = 0;
     Ref menu;
-    while (DialogAttribute(&style, &haveStyle, &caption, &haveCaption, &points, &face, &menu,
-                           &haveMenu, &cls)) {
+    while (
+        DialogAttribute(&style, &caption, &haveCaption, &points, &face, &menu, &haveMenu, &cls)) {
     }
     if (!Open()) return;
     std::vector<Item> items;
     while (!AtEnd() && !Close()) {
       size_t before = p_;
-      if (DialogAttribute(&style, &haveStyle, &caption, &haveCaption, &points, &face, &menu,
-                          &haveMenu, &cls))
+      if (DialogAttribute(&style, &caption, &haveCaption, &points, &face, &menu, &haveMenu, &cls))
         continue;
       Item it;
       if (Control(it))

@@ -562,6 +562,10 @@ TEST_F(ResControls, ListBoxes) {
       {4, LB_SETCURSEL, 0, 0, nullptr, LB_ERR, nullptr},
       {4, LB_SETSEL, TRUE, MAKELPARAM(0xFFFF, 0), nullptr, 0, nullptr},  // all
       {4, LB_GETSELCOUNT, 0, 0, nullptr, 3, nullptr},
+      // Case folding covers the whole ANSI set: y-diaeresis small (0xFF)
+      // and capital (0x9F) are one letter.
+      {4, LB_ADDSTRING, 0, 0, "\xFF", 3, nullptr},
+      {4, LB_FINDSTRINGEXACT, WPARAM(-1), 0, "\x9F", 3, nullptr},
   });
   int16_t items[4] = {-1, -1, -1, -1};
   EXPECT_EQ(Send(4, LB_GETSELITEMS, 2, LPARAM(items)), 2);  // bounded by the count asked

@@ -545,30 +545,26 @@ std::string Shown(HWND h, const EditState& s, const std::string& t) {
   return t;
 }
 
-void EditNotify(HWND h, UINT code) { Notify(h, code); }
-
 void EditChanged(HWND h) {
   EditState& s = g_edits[h];
   s.modified = true;
   // The window's own text follows, for readers that do not send WM_GETTEXT.
   DefWindowProc(h, WM_SETTEXT, 0, LPARAM(s.text.c_str()));
-  EditNotify(h, EN_UPDATE);
+  Notify(h, EN_UPDATE);
   InvalidateRect(h, nullptr, TRUE);
-  EditNotify(h, EN_CHANGE);
+  Notify(h, EN_CHANGE);
 }
 
 void EditCaret(HWND h);
 
 // Replaces the selection by `ins` (already filtered); false when the limit
 // or the control's width (single-line without ES_AUTOHSCROLL) refuses it.
-bool EditReplace(HWND h, std::string ins, bool fromUser) {
+bool EditReplace(HWND h, std::string ins) {
   EditState& s = g_edits[h];
   DWORD st = Style(h);
   size_t a = std::min(s.anchor, s.caret), b = std::max(s.anchor, s.caret);
-  if (st & ES_UPPERCASE)
-    for (char& c : ins) c = UpperAnsi(c);
-  if (st & ES_LOWERCASE)
-    for (char& c : ins) c = LowerAnsi(c);
+  if (st & ES_UPPERCASE) AnsiUpperBuff(ins.data(), UINT(ins.size()));
+  if (st & ES_LOWERCASE) AnsiLowerBuff(ins.data(), UINT(ins.size()));
   if (!Multi(h)) CutAtLineEnd(&ins);
   size_t room = s.limit > s.text.size() - (b - a) ? s.limit - (s.text.size() - (b - a)) : 0;
   bool full = false;
@@ -587,11 +583,10 @@ bool EditReplace(HWND h, std::string ins, bool fromUser) {
       full = true;
     }
   }
-  if (full) EditNotify(h, EN_MAXTEXT);
+  if (full) Notify(h, EN_MAXTEXT);
   if (ins.empty() && a == b) return !full;
   s.text = s.text.substr(0, a) + ins + s.text.substr(b);
   s.anchor = s.caret = a + ins.size();
-  (void)fromUser;
   EditChanged(h);
   EditCaret(h);
   return !full;
@@ -759,7 +754,7 @@ void EditKey(HWND h, WPARAM vk) {
         return;
       }
       if (s.anchor == s.caret) s.caret = NextPos(s.text, s.caret);
-      if (s.anchor != s.caret) EditReplace(h, "", true);
+      if (s.anchor != s.caret) EditReplace(h, "");
       return;
     default:
       return;
@@ -779,16 +774,16 @@ void EditChar(HWND h, WPARAM ch) {
   }
   if (ch == '\b') {
     if (s.anchor == s.caret) s.anchor = PrevPos(s.text, s.caret);
-    if (s.anchor != s.caret) EditReplace(h, "", true);
+    if (s.anchor != s.caret) EditReplace(h, "");
     return;
   }
   if (ch == '\r' || ch == '\n') {
-    if (Multi(h)) EditReplace(h, "\r\n", true);
+    if (Multi(h)) EditReplace(h, "\r\n");
     return;
   }
   if (ch == '\t' && !Multi(h)) return;
   if (ch < 32 && ch != '\t') return;
-  EditReplace(h, std::string(1, char(ch)), true);
+  EditReplace(h, std::string(1, char(ch)));
 }
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -816,9 +811,9 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       s.anchor = s.caret = 0;
       s.scrollX = s.firstLine = 0;
       DefWindowProc(h, msg, wParam, LPARAM(s.text.c_str()));
-      EditNotify(h, EN_UPDATE);
+      Notify(h, EN_UPDATE);
       InvalidateRect(h, nullptr, TRUE);
-      EditNotify(h, EN_CHANGE);
+      Notify(h, EN_CHANGE);
       EditCaret(h);
       return TRUE;
     }
@@ -861,7 +856,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case EM_REPLACESEL:
-      EditReplace(h, TextArg(lParam), false);
+      EditReplace(h, TextArg(lParam));
       return 0;
     case EM_LIMITTEXT: {
       size_t lim = wParam ? wParam : 65535;
@@ -949,7 +944,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETTABSTOPS:
       return TRUE;
     case WM_CLEAR:
-      if (!(Style(h) & ES_READONLY)) EditReplace(h, "", true);
+      if (!(Style(h) & ES_READONLY)) EditReplace(h, "");
       return 0;
     case WM_SETFOCUS: {
       EditState& s = g_edits[h];
@@ -958,14 +953,14 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       EditCaret(h);
       ShowCaret(h);
       InvalidateRect(h, nullptr, TRUE);
-      EditNotify(h, EN_SETFOCUS);
+      Notify(h, EN_SETFOCUS);
       return 0;
     }
     case WM_KILLFOCUS: {
       g_edits[h].focus = false;
       DestroyCaret();
       InvalidateRect(h, nullptr, TRUE);
-      EditNotify(h, EN_KILLFOCUS);
+      Notify(h, EN_KILLFOCUS);
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -1083,9 +1078,9 @@ int FindItem(HWND h, int start, const std::string& key, bool exact, LPARAM data)
       continue;
     }
     if (exact) {
-      if (CompareNoCase(it.text, key) == 0) return i;
+      if (lstrcmpi(it.text.c_str(), key.c_str()) == 0) return i;
     } else if (it.text.size() >= key.size() &&
-               CompareNoCase(it.text.substr(0, key.size()), key) == 0) {
+               lstrcmpi(it.text.substr(0, key.size()).c_str(), key.c_str()) == 0) {
       return i;
     }
   }
@@ -1104,7 +1099,8 @@ int InsertItem(HWND h, int index, LPARAM lParam, bool sorted) {
   int n = int(s.items.size());
   if (sorted && HasStrings(h)) {
     index = 0;
-    while (index < n && CompareNoCase(s.items[size_t(index)].text, it.text) <= 0) ++index;
+    while (index < n && lstrcmpi(s.items[size_t(index)].text.c_str(), it.text.c_str()) <= 0)
+      ++index;
   } else if (index < 0 || index > n) {
     if (index != -1 && index > n) return LB_ERR;
     index = n;

@@ -62,8 +62,6 @@ struct Reader {
   }
 };
 
-const char* const kPredefined[6] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
-
 }  // namespace
 
 bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) {
@@ -94,10 +92,10 @@ bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out) 
     it.cy = int16_t(r.Word());
     it.id = r.Word();
     it.style = r.Dword();
-    if (r.pos < r.n && (r.d[r.pos] & 0x80)) {
-      uint8_t c = r.Byte();
-      if (c < 0x80 || c > 0x85) return false;
-      it.className = kPredefined[c - 0x80];
+    if (r.pos < r.n && (r.d[r.pos] & resfmt::kClassByteBase)) {
+      size_t c = size_t(r.Byte() - resfmt::kClassByteBase);
+      if (c >= std::size(resfmt::kPredefinedClasses)) return false;
+      it.className = resfmt::kPredefinedClasses[c];
     } else {
       it.className = r.Text();
       if (it.className.empty()) return false;
@@ -199,12 +197,11 @@ std::string WindowTextOf(HWND h) {
 }
 
 // Presses a button as a click would (auto check boxes and radios toggle).
-void ClickButton(HWND dlg, HWND ctl) {
+void ClickButton(HWND ctl) {
   LRESULT code = SendMessage(ctl, WM_GETDLGCODE, 0, 0);
   if (!(code & DLGC_BUTTON) && !(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) return;
   SendMessage(ctl, WM_KEYDOWN, VK_SPACE, 0);
   SendMessage(ctl, WM_KEYUP, VK_SPACE, 0);
-  (void)dlg;
 }
 
 bool Mnemonic(HWND dlg, char c) {
@@ -228,7 +225,7 @@ bool Mnemonic(HWND dlg, char c) {
     }
     if (!IsWindowEnabled(k)) continue;
     FocusControl(dlg, k);
-    ClickButton(dlg, k);
+    ClickButton(k);
     return true;
   }
   return false;
@@ -248,8 +245,8 @@ bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text) {
   if (!ctl) return false;
   char cls[32] = {0};
   GetClassName(ctl, cls, sizeof cls);
-  bool combo = CompareNoCase(cls, "COMBOBOX") == 0;
-  bool list = CompareNoCase(cls, "LISTBOX") == 0;
+  bool combo = lstrcmpi(cls, "COMBOBOX") == 0;
+  bool list = lstrcmpi(cls, "LISTBOX") == 0;
   if (!combo && !list) return false;
   LRESULT idx = SendMessage(ctl, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT, WPARAM(-1),
                             LPARAM(text.c_str()));
@@ -428,14 +425,14 @@ int DialogBoxFrom(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, 
   return RunModal(dlg, owner, info, IDCANCEL);
 }
 
-}  // namespace
-
 void OnDialogDestroyed(HWND hwnd) {
   auto it = States().find(hwnd);
   if (it == States().end()) return;
   if (it->second.ownFont && it->second.font) DeleteObject(it->second.font);
   States().erase(it);
 }
+
+}  // namespace
 
 }  // namespace win16::res
 
@@ -729,7 +726,7 @@ BOOL IsDialogMessage(HWND hDlg, MSG* msg) {
             LRESULT nc = SendMessage(next, WM_GETDLGCODE, 0, 0);
             if ((nc & DLGC_RADIOBUTTON) &&
                 (GetWindowLong(next, GWL_STYLE) & 0x0F) == BS_AUTORADIOBUTTON)
-              ClickButton(hDlg, next);
+              ClickButton(next);
           }
           return TRUE;
         }
@@ -889,14 +886,13 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     x += btnW + gap;
   }
 
-  int cancelLike = IDOK;
   bool hasCancel = false, hasNo = false, hasOk = false;
   for (const MbButton& b : buttons) {
     hasCancel |= b.id == IDCANCEL;
     hasNo |= b.id == IDNO;
     hasOk |= b.id == IDOK;
   }
-  cancelLike = hasCancel ? IDCANCEL : hasNo ? IDNO : hasOk ? IDOK : IDABORT;
+  int cancelLike = hasCancel ? IDCANCEL : hasNo ? IDNO : hasOk ? IDOK : IDABORT;
 
   owner = TopLevelOf(owner);
   DialogTemplate parsed;

@@ -26,6 +26,12 @@ constexpr size_t kEntrySize = 16;
 constexpr uint32_t kIdFlag = 0x80000000u;
 constexpr size_t kMaxName = 255;
 
+// A dialog template names a predefined control class by one byte:
+// kClassByteBase + its index here.
+constexpr uint8_t kClassByteBase = 0x80;
+constexpr const char* kPredefinedClasses[6] = {"BUTTON",  "EDIT",      "STATIC",
+                                               "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+
 // A type or name: integer id, or upper-case string.
 struct Ref {
   bool isId = true;

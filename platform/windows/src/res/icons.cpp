@@ -78,8 +78,7 @@ bool DecodeIconDib(const uint8_t* d, size_t n, IconImage* out) {
   return true;
 }
 
-// Picks the group member closest to the system icon size with the most
-// colours up to 8 bits.
+// Where resources are looked up: a module, or an explicit blob.
 struct Source {
   HINSTANCE inst = 0;
   const uint8_t* blob = nullptr;
@@ -89,6 +88,8 @@ struct Source {
   }
 };
 
+// Picks the group member closest to the system icon size with the most
+// colours up to 8 bits.
 bool LoadFromGroup(const Source& src, LPCSTR name, bool cursor, IconImage* out) {
   Found g;
   if (!src.Find(cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, name, &g)) return false;

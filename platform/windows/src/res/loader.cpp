@@ -13,22 +13,6 @@
 
 namespace win16::res {
 
-char UpperAnsi(char c) {
-  uint8_t u = uint8_t(c);
-  if (u >= 'a' && u <= 'z') return char(u - 32);
-  if (u >= 0xE0 && u != 0xF7 && u != 0xFF) return char(u - 32);
-  if (u == 0x9A || u == 0x9C || u == 0x9E) return char(u - 16);
-  return c;
-}
-
-char LowerAnsi(char c) {
-  uint8_t u = uint8_t(c);
-  if (u >= 'A' && u <= 'Z') return char(u + 32);
-  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return char(u + 32);
-  if (u == 0x8A || u == 0x8C || u == 0x8E) return char(u + 16);
-  return c;
-}
-
 char MnemonicOf(const std::string& s) {
   for (size_t i = 0; i + 1 < s.size(); ++i) {
     if (s[i] == '&') {
@@ -40,16 +24,6 @@ char MnemonicOf(const std::string& s) {
     }
   }
   return 0;
-}
-
-int CompareNoCase(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t x = uint8_t(LowerAnsi(a[i])), y = uint8_t(LowerAnsi(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
 }
 
 namespace {
@@ -81,14 +55,14 @@ bool MakeKey(LPCSTR p, Key* k) {
     return true;
   }
   k->isId = false;
-  for (char& c : s) c = UpperAnsi(c);
+  AnsiUpperBuff(s.data(), UINT(s.size()));
   k->name = s;
   return true;
 }
 
 bool Matches(const Key& k, const resfmt::Ref& r) {
   if (k.isId != r.isId) return false;
-  return k.isId ? k.id == r.id : CompareNoCase(k.name, r.name) == 0;
+  return k.isId ? k.id == r.id : lstrcmpi(k.name.c_str(), r.name.c_str()) == 0;
 }
 
 }  // namespace

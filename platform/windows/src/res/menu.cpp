@@ -68,14 +68,12 @@ const UINT kKeptFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_PO
 
 bool MakeItem(UINT flags, UINT idNew, LPCSTR newItem, Item* out) {
   out->flags = flags & kKeptFlags & ~MF_HILITE;
+  out->id = idNew;
   if (flags & MF_POPUP) {
     Menu* sub = Get(HMENU(idNew));
     if (!sub) return false;
     sub->isPopup = true;
     out->popup = HMENU(idNew);
-    out->id = idNew;
-  } else {
-    out->id = idNew;
   }
   if (flags & MF_SEPARATOR) {
     out->flags = MF_SEPARATOR | (flags & (MF_MENUBARBREAK | MF_MENUBREAK));
@@ -151,14 +149,7 @@ std::string PlainText(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\t') break;
-    if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') out.push_back('&');
-      if (i + 1 < s.size())
-        ++i;
-      else
-        break;
-      if (s[i] == '&') continue;
-    }
+    if (s[i] == '&' && ++i == s.size()) break;  // "&&" keeps one '&'
     out.push_back(s[i]);
   }
   return out;
@@ -327,7 +318,8 @@ const Item* FindByText(HMENU menu, const std::string& text, int depth = 0) {
   Menu* m = Get(menu);
   if (!m || depth > 16) return nullptr;
   for (const Item& it : m->items) {
-    if (!(it.flags & MF_SEPARATOR) && CompareNoCase(PlainText(it.text), PlainText(text)) == 0)
+    if (!(it.flags & MF_SEPARATOR) &&
+        lstrcmpi(PlainText(it.text).c_str(), PlainText(text).c_str()) == 0)
       return &it;
   }
   for (const Item& it : m->items)
@@ -511,14 +503,14 @@ HandleTable<Accel>& Accels() {
   return table;
 }
 
-}  // namespace
-
 bool MenuCommandState(HMENU menu, UINT id, UINT* flags, HMENU* owner) {
   size_t index;
   if (!Locate(menu, id, MF_BYCOMMAND, owner, &index)) return false;
   *flags = Get(*owner)->items[index].flags;
   return true;
 }
+
+}  // namespace
 
 bool MenuItems(HMENU menu, std::vector<MenuItemView>* out) {
   Menu* m = Get(menu);
@@ -733,11 +725,7 @@ BOOL InsertMenu(HMENU hMenu, UINT idItem, UINT flags, UINT idNewItem, LPCSTR lpN
   Item it;
   if (!m || !MakeItem(flags, idNewItem, lpNewItem, &it)) return FALSE;
   if (flags & MF_BYPOSITION) {
-    if (idItem >= m->items.size()) {
-      m->items.push_back(it);
-    } else {
-      m->items.insert(m->items.begin() + idItem, it);
-    }
+    m->items.insert(m->items.begin() + long(std::min<size_t>(idItem, m->items.size())), it);
     return TRUE;
   }
   HMENU owner;

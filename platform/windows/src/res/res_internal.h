@@ -22,11 +22,11 @@ bool FindInModule(HINSTANCE instance, LPCSTR type, LPCSTR name, Found* out);
 // Same on an explicit blob (tests feed hostile bytes through it).
 bool FindInBlob(const uint8_t* blob, size_t size, LPCSTR type, LPCSTR name, Found* out);
 
-// Case-insensitive compare in the Windows-1252 ANSI set (lstrcmpi order:
-// letters compare without case, others by value).
-int CompareNoCase(const std::string& a, const std::string& b);
-char UpperAnsi(char c);
-char LowerAnsi(char c);
+// The ANSI upper case of one character (the code-page tables of files).
+inline char UpperAnsi(char c) {
+  AnsiUpperBuff(&c, 1);
+  return c;
+}
 // The upper-cased character after the first single '&' of a label ("&&" is
 // a literal '&'); 0 for none.
 char MnemonicOf(const std::string& s);
@@ -60,8 +60,5 @@ bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out);
 
 // The template id of a resource name (-1 when it is a string).
 int ResourceIdOf(LPCSTR name);
-
-// Menu parts the dialog code and the accelerator code share.
-bool MenuCommandState(HMENU menu, UINT id, UINT* flags, HMENU* owner);
 
 }  // namespace win16::res
