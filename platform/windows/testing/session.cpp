@@ -65,8 +65,7 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
     std::filesystem::create_directories(std::filesystem::path(winIni).parent_path(), ec);
     std::ofstream(winIni) << "[windows]\r\n";
   }
-  if (Settings().traceMessages && !Settings().traceFile.empty())
-    TraceMessages(Settings().traceFile);
+  if (!Settings().traceFile.empty()) TraceMessages(Settings().traceFile);
 }
 
 Session::~Session() {
@@ -293,7 +292,6 @@ void Session::TraceMessages(const std::string& hostPath) {
   HarnessScope hs;
   sched::CloseTrace();
   Settings().traceFile = hostPath;
-  Settings().traceMessages = !hostPath.empty();
 }
 
 Session* Current() { return g_current; }

@@ -288,7 +288,7 @@ void TraceMessage(const char* kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   // Nothing that the trace itself sends (WM_GETTEXT) is traced.
   if (!s || s->probing || s->inTrace) return;
   const SessionSettings& cfg = Settings();
-  if (!cfg.traceMessages || cfg.traceFile.empty()) {
+  if (cfg.traceFile.empty()) {
     CloseTrace();
     return;
   }
