@@ -1397,6 +1397,20 @@ class Parser {
       *ms = DWORD(v[0]) << 16 | v[1];
       *ls = DWORD(v[2]) << 16 | v[3];
     };
+    // The single-number fields of the fixed header, by keyword.
+    auto NumberField = [&](decltype(fi)& f) -> DWORD* {
+      struct Keyword {
+        const char* word;
+        DWORD* field;
+      } const keywords[] = {{"FILEFLAGSMASK", &f.dwFileFlagsMask},
+                            {"FILEFLAGS", &f.dwFileFlags},
+                            {"FILEOS", &f.dwFileOS},
+                            {"FILETYPE", &f.dwFileType},
+                            {"FILESUBTYPE", &f.dwFileSubtype}};
+      for (const Keyword& k : keywords)
+        if (IsWord(k.word)) return k.field;
+      return static_cast<DWORD*>(nullptr);
+    };
     for (;;) {
       if (IsWord("FILEVERSION")) {
         ++p_;
@@ -1404,21 +1418,9 @@ class Parser {
       } else if (IsWord("PRODUCTVERSION")) {
         ++p_;
         quad(&fi.dwProductVersionMS, &fi.dwProductVersionLS);
-      } else if (IsWord("FILEFLAGSMASK")) {
+      } else if (DWORD* field = NumberField(fi)) {
         ++p_;
-        fi.dwFileFlagsMask = Number();
-      } else if (IsWord("FILEFLAGS")) {
-        ++p_;
-        fi.dwFileFlags = Number();
-      } else if (IsWord("FILEOS")) {
-        ++p_;
-        fi.dwFileOS = Number();
-      } else if (IsWord("FILETYPE")) {
-        ++p_;
-        fi.dwFileType = Number();
-      } else if (IsWord("FILESUBTYPE")) {
-        ++p_;
-        fi.dwFileSubtype = Number();
+        *field = Number();
       } else {
         break;
       }
