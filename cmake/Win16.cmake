@@ -16,6 +16,16 @@ function(win16_module target filename)
   target_link_libraries(${target} PRIVATE win16)
 endfunction()
 
+# win16_system_module(<target> <WINDOWS-FILE-NAME> SOURCES...)
+# A module of the platform itself that belongs in the system directory
+# (C:\WINDOWS\SYSTEM): built into the system-module folder, from which the
+# launcher and the harness install it.
+function(win16_system_module target filename)
+  win16_module(${target} ${filename} ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${WIN16_SYSTEM_MODULE_DIR})
+endfunction()
+
 # win16_resources(<target> <script.rc>)
 # Compiles a resource script into the Windows 3.x binary forms and links the
 # result into the target (a named section the loader reads).

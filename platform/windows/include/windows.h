@@ -2,6 +2,7 @@
 // session keeps its declarations in its own header under win16/.
 #pragma once
 
+#include "win16/commdlg.h"
 #include "win16/faults.h"
 #include "win16/files.h"
 #include "win16/gdi.h"
