@@ -165,6 +165,15 @@ namespace gdi {
 void PaintNonClient(HWND hwnd, bool active);
 // Saves the screen, or the part of it that a window covers, as PNG.
 bool SaveScreenshot(const std::string& hostPath, HWND hwnd /* 0 = whole screen */);
+// A printer's settings as its driver gives them: loads "<driver>.DRV"
+// (the extension added when missing) and asks its ExtDeviceMode (ordinal
+// 90) for the record of device and port (its current settings, with the
+// named fields of `input`, a DEVMODE, merged when given). Returns the
+// driver, still loaded for the caller to free, with `*record` holding the
+// driver's whole record (the size mode 0 gives), or empty when the driver
+// refused. 0 when the driver cannot be loaded or has no ExtDeviceMode.
+HINSTANCE PrinterSettings(const char* driver, const char* device, const char* port,
+                          const void* input, std::vector<uint8_t>* record);
 
 }  // namespace gdi
 

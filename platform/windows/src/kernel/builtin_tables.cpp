@@ -498,7 +498,8 @@ const BuiltinName kShell[] = {
     {"", "", ""},
 };
 const BuiltinName kCommdlg[] = {
-    {"", "", ""},
+    {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
+    {"PrintDlg", "_Z8PrintDlgP8PRINTDLG", "ip"},
 };
 const BuiltinName kToolhelp[] = {
     {"", "", ""},
@@ -516,7 +517,7 @@ const std::vector<BuiltinTable>& BuiltinTables() {
       {"GDI", "GDI.EXE", kGdi, sizeof(kGdi) / sizeof(BuiltinName)},
       {"KEYBOARD", "KEYBOARD.DRV", kKeyboard, 0},
       {"SHELL", "SHELL.DLL", kShell, 0},
-      {"COMMDLG", "COMMDLG.DLL", kCommdlg, 0},
+      {"COMMDLG", "COMMDLG.DLL", kCommdlg, sizeof(kCommdlg) / sizeof(BuiltinName)},
       {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, 0},
       {"WIN87EM", "WIN87EM.DLL", kWin87em, 0},
   };
