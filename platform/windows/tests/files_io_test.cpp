@@ -92,9 +92,10 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseChanges) {
   EXPECT_EQ(_lcreat("C:\\RO.DAT", 0), HFILE_ERROR);
   EXPECT_EQ(DosDeleteFile("C:\\RO.DAT"), DOSERR_ACCESS_DENIED);
   EXPECT_EQ(DosSetFileAttributes("C:\\RO.DAT", _A_NORMAL), 0);
-  h = _lcreat("C:\\SYS.DAT", 3);  // system: no host form, stays writable
+  h = _lcreat("C:\\SYS.DAT", 3);  // system: kept beside the file, which stays writable
   _lclose(h);
-  EXPECT_EQ(DosGetFileAttributes("C:\\SYS.DAT"), _A_ARCH);
+  EXPECT_EQ(DosGetFileAttributes("C:\\SYS.DAT"), _A_SYSTEM | _A_ARCH);
+  EXPECT_TRUE(access((c_ + "/SYS.DAT").c_str(), W_OK) == 0);
   EXPECT_EQ(DosDeleteFile("C:\\RO.DAT"), 0);
   EXPECT_FALSE(HostExists("RO.DAT"));
 }
