@@ -27,6 +27,7 @@ bool ShareName(const std::string& s) {
 
 bool SetShares(const std::vector<Share>& shares) {
   g_shares.clear();
+  std::vector<ShareEntry> table;
   for (const Share& sh : shares) {
     std::string oem = Utf8ToOem(sh.unc);
     if (oem.size() < 2 || oem.compare(0, 2, "\\\\") != 0) return false;
@@ -38,12 +39,12 @@ bool SetShares(const std::vector<Share>& shares) {
     e.share = OemUpperString(oem.substr(sep + 1));
     char letter = char(sh.letter >= 'a' && sh.letter <= 'z' ? sh.letter - 32 : sh.letter);
     e.drive = letter - 'A';
-    if (!ShareName(e.server) || !ShareName(e.share) || !DriveExists(e.drive)) {
-      g_shares.clear();
-      return false;
-    }
-    if (ShareDrive(e.server, e.share) < 0) g_shares.push_back(e);
+    if (!ShareName(e.server) || !ShareName(e.share) || !DriveExists(e.drive)) return false;
+    bool known = false;  // the first line for a share wins
+    for (const ShareEntry& k : table) known = known || (k.server == e.server && k.share == e.share);
+    if (!known) table.push_back(e);
   }
+  g_shares = std::move(table);
   return true;
 }
 
