@@ -22,11 +22,17 @@ struct DriveMapping {
   std::string hostPath;  // existing host folder
 };
 
+struct ShareMapping {
+  std::string unc;  // \\SERVER\SHARE, any case
+  char letter;      // a drive of the session: 'C' or one of extraDrives
+};
+
 struct BootOptions {
   // Host folder that becomes the session root; empty = a fresh temporary
   // folder that is removed when the session ends.
   std::string root;
   std::vector<DriveMapping> extraDrives;     // C: is always root/C
+  std::vector<ShareMapping> shares;          // network names of drives
   bool hostClock = false;                    // main job: real time; tests: virtual
   uint32_t startTick = 0;                    // first GetTickCount value
   std::string programFolder = "C:\\QORVIN";  // where programs are installed
