@@ -222,6 +222,9 @@ HICON IconFromImage(const uint8_t* image, size_t size);
 bool ChooseMenuItem(HWND menuWindow, const std::string& text);
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
 bool PressDialogButton(HWND dialog, int controlId);
+// Whether a window is a dialog (made from a template); *templateId gets
+// its resource id, -1 when it was made by name or indirectly.
+bool DialogTemplateOf(HWND hwnd, int* templateId);
 
 }  // namespace res
 
