@@ -106,9 +106,11 @@ void Activate(HWND client, HWND child) {
 HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   MdiClient* st = ClientOf(client);
   if (!st || !mcs) return 0;
+  // The class's own bits (the low word) stay: callers mark their windows
+  // with them.
+  DWORD kept = 0xFFFF | WS_HSCROLL | WS_VSCROLL | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                (DWORD(mcs->style) & (WS_HSCROLL | WS_VSCROLL | WS_DISABLED));
+                WS_MINIMIZEBOX | WS_MAXIMIZEBOX | (DWORD(mcs->style) & kept);
   if (W(client)->style & MDIS_ALLCHILDSTYLES)
     style = WS_CHILD | WS_CLIPSIBLINGS | (DWORD(mcs->style) & ~DWORD(WS_POPUP));
   RECT cr;
@@ -125,8 +127,8 @@ HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   }
   UINT id = UINT(st->idFirst + st->kids.size());
   HWND child =
-      CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE), x, y, cx, cy,
-                     client, HMENU(id), mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
+      CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE | WS_MINIMIZE), x, y,
+                     cx, cy, client, HMENU(id), mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
   if (!child || !(st = ClientOf(client))) return 0;
   st->kids.push_back(child);
   bool max = (DWORD(mcs->style) & WS_MAXIMIZE) != 0;
