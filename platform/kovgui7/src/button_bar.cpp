@@ -74,14 +74,14 @@ void DrawGlyph(HDC dc, const RECT& r, WORD index, bool enabled) {
   static const COLORREF kColours[] = {RGB(0, 0, 128),   RGB(128, 0, 0),   RGB(0, 128, 0),
                                       RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 0),
                                       RGB(0, 0, 255)};
-  COLORREF colour = enabled ? kColours[(index / 4) % 7] : GetSysColor(COLOR_GRAYTEXT);
+  COLORREF colour = enabled ? kColours[(index / 2) % 7] : GetSysColor(COLOR_GRAYTEXT);
   HBRUSH brush = CreateSolidBrush(colour);
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   HGDIOBJ oldBrush = SelectObject(dc, brush);
   HGDIOBJ oldPen = SelectObject(dc, pen);
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   int s = std::max(2, std::min<int>(r.right - r.left, r.bottom - r.top) / 2 - 2);
-  switch (index % 4) {
+  switch ((index / 2) % 4) {
     case 0:
       Rectangle(dc, cx - s, cy - s, cx + s, cy + s);
       break;
