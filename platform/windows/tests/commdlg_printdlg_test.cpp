@@ -131,6 +131,35 @@ TEST_F(PrintDlgTest, SetupFormHandsOutNewBlocksThenTakesThemBack) {
   EXPECT_EQ(Read("C:\\WINDOWS\\WIN.INI"), winIni);
 }
 
+TEST_F(PrintDlgTest, CallersDeviceModeAloneSetsTheFormForTheDefaultPrinter) {
+  int landscapeShown = -1;
+  s_.AddRule(Rule{-1,
+                  "Print Setup",
+                  "",
+                  false,
+                  {Action{Action::Type::Call, 0, "",
+                          [&](HWND dlg) { landscapeShown = IsDlgButtonChecked(dlg, rad4); }},
+                   Action{Action::Type::Press, IDOK}}});
+  InTask([&] {
+    // Only the orientation, and no device named: the merge keeps the
+    // printer's other settings.
+    DEVMODE dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = DM_ORIENTATION;
+    dm.dmOrientation = DMORIENT_LANDSCAPE;
+    PRINTDLG pd = SetupRecord();
+    pd.hDevMode = Block(&dm, sizeof dm);
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(landscapeShown, 1);
+    DEVMODE out = LockedDevMode(pd.hDevMode);
+    EXPECT_STREQ(out.dmDeviceName, "PDF Printer");
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out.dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(out.dmCopies, 1);
+    EXPECT_EQ(LockedDevNames(pd.hDevNames).device, "PDF Printer");
+  });
+}
+
 // The hook's record: what it saw and what it swallows.
 struct HookLog {
   LPARAM initParam = 0;

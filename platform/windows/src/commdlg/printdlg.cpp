@@ -362,7 +362,9 @@ DWORD Prepare(PRINTDLG* pd, Setup* st) {
     DEVMODE dm;
     std::memcpy(&dm, input.data(), sizeof dm);
     dm.dmDeviceName[CCHDEVICENAME - 1] = '\0';
-    if (lstrcmpi(dm.dmDeviceName, p.device.c_str()) != 0) return PDERR_DNDMMISMATCH;
+    // A record that names no device is taken for the chosen printer.
+    if (dm.dmDeviceName[0] && lstrcmpi(dm.dmDeviceName, p.device.c_str()) != 0)
+      return PDERR_DNDMMISMATCH;
   }
   return LoadSettings(p, input.empty() ? nullptr : input.data(), &st->devMode);
 }
