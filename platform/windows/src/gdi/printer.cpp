@@ -47,7 +47,8 @@ HINSTANCE PrinterSettings(const char* driver, const char* device, const char* po
     return 0;
   }
   int size = extDeviceMode(0, module, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-  if (size < int(sizeof(DEVMODE)) || !device || !*device) return module;
+  // A record is at most a segment; a driver that claims more is refused.
+  if (size < int(sizeof(DEVMODE)) || size > 0xFFFF || !device || !*device) return module;
   // The driver takes writable names; keep the caller's apart.
   char dev[CCHDEVICENAME];
   lstrcpyn(dev, device, sizeof dev);
