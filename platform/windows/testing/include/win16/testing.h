@@ -22,11 +22,17 @@ struct DriveMapping {
   std::string hostPath;  // existing host folder
 };
 
+struct ShareMapping {
+  std::string unc;  // \\SERVER\SHARE, any case
+  char letter;      // a drive of the session: 'C' or one of extraDrives
+};
+
 struct BootOptions {
   // Host folder that becomes the session root; empty = a fresh temporary
   // folder that is removed when the session ends.
   std::string root;
   std::vector<DriveMapping> extraDrives;     // C: is always root/C
+  std::vector<ShareMapping> shares;          // network names of drives
   bool hostClock = false;                    // main job: real time; tests: virtual
   uint32_t startTick = 0;                    // first GetTickCount value
   std::string programFolder = "C:\\QORVIN";  // where programs are installed
@@ -150,6 +156,14 @@ class Session {
     std::string detail;
   };
   const std::vector<Event>& Events() const;
+
+  // ---- clipboard
+  // Puts `ansi` on the clipboard as CF_TEXT, as another program would
+  // (the owner gets WM_DESTROYCLIPBOARD); false while a task has the
+  // clipboard open. ClipboardText gives CF_TEXT up to its NUL or the
+  // block's end, empty when there is none.
+  bool SetClipboardText(const std::string& ansi);
+  std::string ClipboardText() const;
 
   // ---- failures recorded by the session: an unanswered modal window, a
   // missed RunUntil deadline, a RunInTask that never ran, a task ended by
