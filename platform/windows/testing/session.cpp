@@ -55,8 +55,12 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
 
   std::vector<files::Drive> drives;
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
+  std::vector<files::Share> shares;
+  for (const ShareMapping& m : options.shares) shares.push_back({m.unc, m.letter});
   if (!files::Boot(root, drives))
     s.failures.push_back("the session's drives could not be set up under " + root);
+  else if (!files::SetShares(shares))
+    s.failures.push_back("a share names no drive of the session, or is no \\\\SERVER\\SHARE");
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
     if (!host.empty()) std::filesystem::create_directories(host, ec);
@@ -285,6 +289,16 @@ void Session::UseDefaultModalPolicy(bool on) { S()->defaultModalPolicy = on; }
 
 const std::vector<Session::Event>& Session::Events() const { return S()->events; }
 
+bool Session::SetClipboardText(const std::string& ansi) {
+  HarnessScope hs;
+  return user::SeedClipboardText(ansi);
+}
+
+std::string Session::ClipboardText() const {
+  HarnessScope hs;
+  return user::ClipboardTextNow();
+}
+
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
 
 std::vector<std::string> Session::TakeFailures() {
@@ -318,6 +332,19 @@ void LogEvent(const std::string& kind, const std::string& detail) {
 }  // namespace win16::testing
 
 namespace win16::sched {
+void EndAllTasks() {
+  State* s = S();
+  if (!s) return;
+  Task* self = Self();
+  // The same unwind as the session's end; the scheduler runs each of them
+  // to its end (a task to unwind counts as ready).
+  for (HTASK h : s->order) {
+    Task* t = FindTask(h);
+    if (t && t != self && !t->dead) t->unwind = true;
+  }
+  if (self) EndCurrentTask(0);
+}
+
 void RecordFailure(const std::string& what) {
   State* s = S();
   if (!s) return;
