@@ -180,8 +180,10 @@ void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
     if (!sched::AnyLiveTask()) return;
     if (keepGoing && !keepGoing()) return;
     uint64_t now = sched::Elapsed();
-    uint64_t wait = 50;  // keepGoing gets a look now and then
-    if (sched::AnyPolling()) {
+    uint64_t wait = sched::kHostLookMs;  // keepGoing gets a look now and then
+    if (sched::AnyBusyParked()) {
+      wait = 0;  // parked only for this look: no sleep
+    } else if (sched::AnyPolling()) {
       wait = 1;
     } else {
       uint64_t due = sched::NextTimerDue();
@@ -289,6 +291,16 @@ void Session::UseDefaultModalPolicy(bool on) { S()->defaultModalPolicy = on; }
 
 const std::vector<Session::Event>& Session::Events() const { return S()->events; }
 
+bool Session::SetClipboardText(const std::string& ansi) {
+  HarnessScope hs;
+  return user::SeedClipboardText(ansi);
+}
+
+std::string Session::ClipboardText() const {
+  HarnessScope hs;
+  return user::ClipboardTextNow();
+}
+
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
 
 std::vector<std::string> Session::TakeFailures() {
@@ -322,6 +334,19 @@ void LogEvent(const std::string& kind, const std::string& detail) {
 }  // namespace win16::testing
 
 namespace win16::sched {
+void EndAllTasks() {
+  State* s = S();
+  if (!s) return;
+  Task* self = Self();
+  // The same unwind as the session's end; the scheduler runs each of them
+  // to its end (a task to unwind counts as ready).
+  for (HTASK h : s->order) {
+    Task* t = FindTask(h);
+    if (t && t != self && !t->dead) t->unwind = true;
+  }
+  if (self) EndCurrentTask(0);
+}
+
 void RecordFailure(const std::string& what) {
   State* s = S();
   if (!s) return;

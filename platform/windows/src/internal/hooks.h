@@ -56,6 +56,12 @@ void WakeForPaint(HTASK task);
 // thread; does not return.
 [[noreturn]] void EndCurrentTask(int exitCode);
 
+// requested by user
+// Ends every task of the session (ExitWindows): the others unwind as at the
+// session's end when the scheduler next runs them; called inside a task,
+// that task ends at once (exit code 0) and the call does not return.
+void EndAllTasks();
+
 }  // namespace sched
 
 // ---- kernel (src/kernel): modules, memory ------------------------------
@@ -64,6 +70,11 @@ namespace kernel {
 // Called when a task ends: frees global blocks the task owns and drops the
 // module usage of the task's program.
 void OnTaskEnded(HTASK task);
+
+// requested by user
+// A global block that the clipboard took over belongs to the session from
+// now on: no task's end frees it (false for an unknown block).
+bool GiveBlockToSession(HGLOBAL block);
 
 // Resource bytes of a module or instance (the compiled resource section);
 // false when the module has none.
@@ -165,6 +176,13 @@ struct FrameLayout {
   RECT client;
 };
 bool GetFrameLayout(HWND hwnd, FrameLayout* out);
+// The harness's clipboard seed and read (CF_TEXT, ANSI). The seed empties
+// the clipboard as another program would (WM_DESTROYCLIPBOARD to the
+// owner) and leaves it without owner; false while the clipboard is open.
+// The read gives the text up to its NUL or the block's end, empty when
+// there is none.
+bool SeedClipboardText(const std::string& ansi);
+std::string ClipboardTextNow();
 
 }  // namespace user
 

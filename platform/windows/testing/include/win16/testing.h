@@ -157,6 +157,14 @@ class Session {
   };
   const std::vector<Event>& Events() const;
 
+  // ---- clipboard
+  // Puts `ansi` on the clipboard as CF_TEXT, as another program would
+  // (the owner gets WM_DESTROYCLIPBOARD); false while a task has the
+  // clipboard open. ClipboardText gives CF_TEXT up to its NUL or the
+  // block's end, empty when there is none.
+  bool SetClipboardText(const std::string& ansi);
+  std::string ClipboardText() const;
+
   // ---- failures recorded by the session: an unanswered modal window, a
   // missed RunUntil deadline, a RunInTask that never ran, a task ended by
   // an exception. Each test program fails the running test for every
