@@ -19,6 +19,7 @@ using sched::S;
 
 namespace {
 Session* g_current = nullptr;
+FailureReporter g_reporter = nullptr;
 }  // namespace
 
 struct Session::Impl {
@@ -74,6 +75,9 @@ Session::~Session() {
     sched::TeardownTasks();
     sched::CloseTrace();
   }
+  // What no test took fails the test that leaves it.
+  if (g_reporter)
+    for (const std::string& f : TakeFailures()) g_reporter(f);
   files::Shutdown();
   g_current = nullptr;
   sched::DestroyState();
@@ -293,6 +297,13 @@ std::string Session::ClipboardText() const {
 
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
 
+std::vector<std::string> Session::TakeFailures() {
+  HarnessScope hs;
+  std::vector<std::string> taken;
+  taken.swap(S()->failures);
+  return taken;
+}
+
 bool Session::Screenshot(const std::string& hostPngPath, HWND hwnd) const {
   HarnessScope hs;
   return gdi::SaveScreenshot(hostPngPath, hwnd);
@@ -305,6 +316,8 @@ void Session::TraceMessages(const std::string& hostPath) {
 }
 
 Session* Current() { return g_current; }
+
+void SetFailureReporter(FailureReporter reporter) { g_reporter = reporter; }
 
 void LogEvent(const std::string& kind, const std::string& detail) {
   sched::State* s = S();
@@ -338,8 +351,10 @@ void RecordFailure(const std::string& what) {
   if (!dir || !*dir) return;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  // Numbered apart from failures(): TakeFailures empties that list.
+  static unsigned shots = 0;
   std::string path = std::string(dir) + "/failure-" + std::to_string(getpid()) + "-" +
-                     std::to_string(s->failures.size()) + ".png";
+                     std::to_string(++shots) + ".png";
   if (gdi::SaveScreenshot(path, 0))
     std::fprintf(stderr, "session failure: %s (screen: %s)\n", what.c_str(), path.c_str());
 }

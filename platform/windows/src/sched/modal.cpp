@@ -91,6 +91,9 @@ void Perform(const Info& info, const Action& a) {
     case Action::Type::Press:
       res::PressDialogButton(window, a.controlId);
       break;
+    case Action::Type::Call:
+      if (a.call) a.call(window);
+      break;
   }
 }
 

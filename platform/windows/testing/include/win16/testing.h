@@ -92,10 +92,19 @@ class Session {
   void MouseUp(int x, int y, int button = 0);
 
   // ---- modal rules
+  // Actions find their control among the modal window's descendants, the
+  // shown page of a sheet first. Check on an auto radio button or check box
+  // clicks it (a radio clears the rest of its group); Choose selects the
+  // item whose text matches exactly as a click does (also in an extended-
+  // or multiple-selection list, where it becomes the only selected item and
+  // takes the caret) and notifies the parent with LBN_SELCHANGE or
+  // CBN_SELCHANGE. Call runs `call` inside the modal window's task with the
+  // modal window's handle, for what the other actions cannot do.
   struct Action {
-    enum class Type { SetText, Check, Uncheck, Choose, Press } type;
-    int controlId = 0;  // Press: the button id (IDOK, IDYES, ...)
-    std::string text;   // SetText, Choose (item text)
+    enum class Type { SetText, Check, Uncheck, Choose, Press, Call } type;
+    int controlId = 0;                         // Press: the button id (IDOK, IDYES, ...)
+    std::string text = "";                     // SetText, Choose (item text)
+    std::function<void(HWND)> call = nullptr;  // Call (initialised: brace lists may stop at text)
   };
   struct Rule {
     int dialogId = -1;         // match a dialog template id, -1 = any
@@ -140,9 +149,14 @@ class Session {
   bool SetClipboardText(const std::string& ansi);
   std::string ClipboardText() const;
 
-  // ---- failures recorded by the session (unanswered modal windows,
-  // deadlines); a test asserts that this is empty.
+  // ---- failures recorded by the session: an unanswered modal window, a
+  // missed RunUntil deadline, a RunInTask that never ran, a task ended by
+  // an exception. Each test program fails the running test for every
+  // failure still held when the session ends or the test ends (see
+  // SetFailureReporter); a test that provokes one on purpose takes it.
   const std::vector<std::string>& Failures() const;
+  // Returns the failures recorded so far and clears them.
+  std::vector<std::string> TakeFailures();
 
   // ---- screenshots and trace
   bool Screenshot(const std::string& hostPngPath, HWND hwnd = 0) const;
@@ -155,6 +169,12 @@ class Session {
 
 // The session the harness runs (null when none).
 Session* Current();
+
+// Receives each failure that a session still holds when it ends, on the
+// harness thread; the test programs' main sets one that fails the running
+// test. Null (the launcher) leaves them in Failures() only.
+using FailureReporter = void (*)(const std::string& failure);
+void SetFailureReporter(FailureReporter reporter);
 
 // Appends to the event log; any area may call it.
 void LogEvent(const std::string& kind, const std::string& detail);
