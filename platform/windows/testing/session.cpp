@@ -55,8 +55,12 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
 
   std::vector<files::Drive> drives;
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
+  std::vector<files::Share> shares;
+  for (const ShareMapping& m : options.shares) shares.push_back({m.unc, m.letter});
   if (!files::Boot(root, drives))
     s.failures.push_back("the session's drives could not be set up under " + root);
+  else if (!files::SetShares(shares))
+    s.failures.push_back("a share names no drive of the session, or is no \\\\SERVER\\SHARE");
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
     if (!host.empty()) std::filesystem::create_directories(host, ec);
@@ -176,8 +180,10 @@ void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
     if (!sched::AnyLiveTask()) return;
     if (keepGoing && !keepGoing()) return;
     uint64_t now = sched::Elapsed();
-    uint64_t wait = 50;  // keepGoing gets a look now and then
-    if (sched::AnyPolling()) {
+    uint64_t wait = sched::kHostLookMs;  // keepGoing gets a look now and then
+    if (sched::AnyBusyParked()) {
+      wait = 0;  // parked only for this look: no sleep
+    } else if (sched::AnyPolling()) {
       wait = 1;
     } else {
       uint64_t due = sched::NextTimerDue();

@@ -121,6 +121,17 @@ struct Drive {
 };
 bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
 void Shutdown();
+// Network shares after Boot: each "\\SERVER\SHARE" (any case) stands for
+// a mapped drive's root. False (and no shares) when one is malformed or
+// names an unmapped drive.
+struct Share {
+  std::string unc;  // UTF-8
+  char letter;
+};
+bool SetShares(const std::vector<Share>& shares);
+// Reads a whole host file that is a regular file of at most `limit` bytes,
+// never blocking on a FIFO or device; false otherwise.  // requested by kernel
+bool ReadRegularFile(const std::string& host, size_t limit, std::string* data);
 // Host path <-> DOS path. DosToHostPath resolves an existing or new name
 // inside a drive (empty when it would escape the drive or is invalid);
 // HostToDosPath gives the 8.3 DOS path of a host path that lies on a
@@ -233,6 +244,9 @@ HICON IconFromImage(const uint8_t* image, size_t size);
 bool ChooseMenuItem(HWND menuWindow, const std::string& text);
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
 bool PressDialogButton(HWND dialog, int controlId);
+// Whether a window is a dialog (made from a template); *templateId gets
+// its resource id, -1 when it was made by name or indirectly.
+bool DialogTemplateOf(HWND hwnd, int* templateId);
 
 }  // namespace res
 

@@ -125,6 +125,8 @@ const BuiltinName kKernel[] = {
     {"DosRemoveDirectory", "_Z18DosRemoveDirectoryPKc", "ns"},
     {"DosDeleteFile", "_Z13DosDeleteFilePKc", "ns"},
     {"DosRenameFile", "_Z13DosRenameFilePKcS0_", "nss"},
+    {"DosCreateNewFile", "_Z16DosCreateNewFilePKc", "ws"},
+    {"DosFcbDelete", "_Z12DosFcbDeletePKh", "np"},
     {"DosGetFileAttributes", "_Z20DosGetFileAttributesPKc", "ns"},
     {"DosSetFileAttributes", "_Z20DosSetFileAttributesPKci", "nsn"},
     {"DosGetFileTime", "_Z14DosGetFileTimesPtS_", "nwpp"},
@@ -136,6 +138,7 @@ const BuiltinName kKernel[] = {
     {"DosGetDate", "_Z10DosGetDateP7DOSDATE", "vp"},
     {"DosGetTime", "_Z10DosGetTimeP7DOSTIME", "vp"},
     {"DosFullPath", "_Z11DosFullPathPKcPci", "nssn"},
+    {"DosMapSharePath", "_Z15DosMapSharePathPKcPci", "nssn"},
 };
 const BuiltinName kUser[] = {
     {"RegisterClass", "_Z13RegisterClassPK8WNDCLASS", "wp"},

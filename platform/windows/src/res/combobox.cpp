@@ -29,10 +29,11 @@ std::map<HWND, ComboState> g_combos;
 
 UINT ComboType(HWND h) { return UINT(Style(h) & 0x03); }
 
-// The text of the list's item i; empty for no item.
+// The text of the list's item i; empty for no item, and for a list that
+// keeps only item data (whose bytes are no text).
 std::string ListItemText(HWND list, LRESULT i) {
   std::string t;
-  if (i < 0) return t;
+  if (i < 0 || !HasStrings(list)) return t;
   LRESULT len = SendMessage(list, LB_GETTEXTLEN, WPARAM(i), 0);
   t.assign(size_t(std::max<LRESULT>(len, 0)) + 1, '\0');
   SendMessage(list, LB_GETTEXT, WPARAM(i), LPARAM(t.data()));
@@ -79,6 +80,33 @@ void ComboDrop(HWND h, bool drop) {
   ComboLayout(h);
   ShowWindow(c.list, drop ? SW_SHOWNA : SW_HIDE);
   if (!drop) Notify(h, CBN_CLOSEUP);
+}
+
+// The selection field of a drop-down list. An owner-drawn combo's owner
+// draws it (WM_DRAWITEM for the selected item, ODS_SELECTED and ODS_FOCUS
+// while the combo has the focus); otherwise it shows the item's text.
+void PaintField(HWND h, HDC hdc, RECT t) {
+  ComboState& c = g_combos[h];
+  FrameBox(hdc, t, COLOR_WINDOWFRAME);
+  RECT in = {2, 1, int16_t(t.right - 2), int16_t(t.bottom - 1)};
+  SelectFont(hdc, c.font);
+  SetBkMode(hdc, TRANSPARENT);
+  LRESULT i = SendMessage(c.list, LB_GETCURSEL, 0, 0);
+  bool owner = Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+  if (owner && i >= 0) {
+    UINT state =
+        UINT((c.focus ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED));
+    OwnerDraw(h, ODT_COMBOBOX, UINT(i), ODA_DRAWENTIRE, state, hdc, in,
+              SendMessage(c.list, LB_GETITEMDATA, WPARAM(i), 0));
+    return;
+  }
+  if (c.focus) {
+    FillRect(hdc, &in, HBRUSH(COLOR_HIGHLIGHT + 1));
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  std::string text = ListItemText(c.list, i);
+  DrawText(hdc, text.c_str(), int(text.size()), &in,
+           DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void ComboStep(HWND h, int dir) {
@@ -175,21 +203,34 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MEASUREITEM:
-    case WM_DRAWITEM: {
+    case WM_DRAWITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM: {
       // The list's owner-draw requests go to the combo's parent as the combo's.
       HWND parent = GetParent(h);
       UINT id = UINT(GetDlgCtrlID(h));
+      if (!lParam) return 0;
       if (msg == WM_MEASUREITEM) {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         mi->CtlType = ODT_COMBOBOX;
         mi->CtlID = id;
-      } else {
+      } else if (msg == WM_DRAWITEM) {
         auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         di->CtlType = ODT_COMBOBOX;
         di->CtlID = id;
         di->hwndItem = h;
+      } else if (msg == WM_DELETEITEM) {
+        auto* di = reinterpret_cast<DELETEITEMSTRUCT*>(lParam);
+        di->CtlType = ODT_COMBOBOX;
+        di->CtlID = id;
+        di->hwndItem = h;
+      } else {
+        auto* ci = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+        ci->CtlType = ODT_COMBOBOX;
+        ci->CtlID = id;
+        ci->hwndItem = h;
       }
-      return parent ? SendMessage(parent, msg, WPARAM(id), lParam) : 0;
+      return parent && IsWindow(parent) ? SendMessage(parent, msg, WPARAM(id), lParam) : 0;
     }
     case CB_ADDSTRING:
       return SendMessage(g_combos[h].list, LB_ADDSTRING, 0, lParam);
@@ -382,20 +423,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           MoveTo(hdc, cx - 3 + k, cy - 1 + k);
           LineTo(hdc, cx + 4 - k, cy - 1 + k);
         }
-        if (!c.edit) {
-          RECT t = {0, 0, int16_t(rc.right - bw), rc.bottom};
-          FrameBox(hdc, t, COLOR_WINDOWFRAME);
-          char buf[256];
-          LRESULT n = SendMessage(h, WM_GETTEXT, sizeof buf, LPARAM(buf));
-          SelectFont(hdc, c.font);
-          SetBkMode(hdc, TRANSPARENT);
-          RECT in = {2, 1, int16_t(t.right - 2), int16_t(t.bottom - 1)};
-          if (c.focus) {
-            FillRect(hdc, &in, HBRUSH(COLOR_HIGHLIGHT + 1));
-            SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-          }
-          DrawText(hdc, buf, int(n), &in, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        if (!c.edit) PaintField(h, hdc, RECT{0, 0, int16_t(rc.right - bw), rc.bottom});
       }
       EndPaint(h, &ps);
       return 0;

@@ -32,6 +32,23 @@ HBRUSH CtlColor(HWND h, HDC hdc, int type) {
 
 void SelectFont(HDC dc, HFONT f) { SelectObject(dc, f ? HGDIOBJ(f) : GetStockObject(SYSTEM_FONT)); }
 
+void OwnerDraw(HWND h, UINT type, UINT itemID, UINT action, UINT state, HDC hdc, const RECT& r,
+               LPARAM data) {
+  HWND parent = GetParent(h);
+  if (!parent) return;
+  DRAWITEMSTRUCT di{};
+  di.CtlType = type;
+  di.CtlID = UINT(GetDlgCtrlID(h));
+  di.itemID = itemID;
+  di.itemAction = action;
+  di.itemState = state;
+  di.hwndItem = h;
+  di.hDC = hdc;
+  di.rcItem = r;
+  di.itemData = data;
+  SendMessage(parent, WM_DRAWITEM, WPARAM(di.CtlID), LPARAM(&di));
+}
+
 namespace {
 
 void Shift(RECT* r, int dx, int dy) {
@@ -139,16 +156,10 @@ void PaintButton(HWND h, HDC hdc) {
   UINT t = ButtonType(h);
   HBRUSH br = CtlColor(h, hdc, CTLCOLOR_BTN);
   if (t == BS_OWNERDRAW) {
-    DRAWITEMSTRUCT di{};
-    di.CtlType = ODT_BUTTON;
-    di.CtlID = UINT(GetDlgCtrlID(h));
-    di.itemAction = ODA_DRAWENTIRE;
-    di.itemState = UINT((s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) |
-                        (IsWindowEnabled(h) ? 0 : ODS_DISABLED));
-    di.hwndItem = h;
-    di.hDC = hdc;
-    di.rcItem = rc;
-    SendMessage(GetParent(h), WM_DRAWITEM, WPARAM(di.CtlID), LPARAM(&di));
+    OwnerDraw(h, ODT_BUTTON, 0, ODA_DRAWENTIRE,
+              UINT((s.pushed ? ODS_SELECTED : 0) | (s.focus ? ODS_FOCUS : 0) |
+                   (IsWindowEnabled(h) ? 0 : ODS_DISABLED)),
+              hdc, rc, 0);
     return;
   }
   std::string text(256, '\0');

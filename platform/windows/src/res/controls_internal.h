@@ -36,6 +36,9 @@ struct FontDC {
 };
 
 void SelectFont(HDC dc, HFONT f);
+// WM_DRAWITEM to the control's parent: one item of it, or the control.
+void OwnerDraw(HWND h, UINT type, UINT itemID, UINT action, UINT state, HDC hdc, const RECT& r,
+               LPARAM data);
 void FrameBox(HDC hdc, const RECT& r, int color);
 // WM_PAINT for a control whose painting is one function.
 LRESULT PaintWith(HWND h, void (*paint)(HWND, HDC));
@@ -50,6 +53,10 @@ bool InClient(HWND h, LPARAM lParam);
 
 // The edit field of a combo box leaves its arrow keys and F4 to the combo.
 void MarkComboEdit(HWND edit);
+
+// Whether a list box keeps text for its items (an owner-drawn list keeps
+// only item data unless it has LBS_HASSTRINGS).
+bool HasStrings(HWND list);
 
 LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,10 @@
 // The LISTBOX class: items with text or data, single and multiple
-// selection, owner drawing, and the directory listing.
+// selection, owner drawing, horizontal scrolling and the directory listing.
+// An owner-drawn list keeps its owner informed: WM_MEASUREITEM once at
+// creation, WM_DRAWITEM (the whole item when painted, ODA_SELECT or ODA_FOCUS
+// when only its selection or focus changes), WM_COMPAREITEM to place new
+// items of a sorted list without strings, and WM_DELETEITEM once for every
+// item it loses.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -26,13 +31,21 @@ struct ListState {
   HFONT font = 0;
   bool focus = false;
   bool tracking = false;
+  // Scroll bars asked for at creation; a bar hides while it has no range.
+  bool wantV = false, wantH = false;
+  int extent = 0;  // LB_SETHORIZONTALEXTENT, in pixels
+  int left = 0;    // horizontal scroll position, in pixels
 };
 std::map<HWND, ListState> g_lists;
 
-bool HasStrings(HWND h) {
-  DWORD st = Style(h);
-  return !(st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (st & LBS_HASSTRINGS);
+// The list's state while it lives (an owner's answer may destroy it).
+ListState* Live(HWND h) {
+  auto f = g_lists.find(h);
+  return f == g_lists.end() ? nullptr : &f->second;
 }
+
+bool OwnerDrawn(HWND h) { return Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
+
 bool MultiSel(HWND h) { return Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
 
 int ItemHeightOf(HWND h) {
@@ -47,12 +60,27 @@ int VisibleCount(HWND h) {
   return std::max(1, (rc.bottom - rc.top) / std::max(1, ItemHeightOf(h)));
 }
 
+int MaxLeft(HWND h) {
+  RECT rc;
+  GetClientRect(h, &rc);
+  return std::max(0, g_lists[h].extent - rc.right);
+}
+
+// Showing or hiding a bar resizes the client area, which comes back here
+// through WM_SIZE; the ranges settle on the final size.
 void ListScrollBar(HWND h) {
-  if (!(Style(h) & WS_VSCROLL)) return;
   ListState& s = g_lists[h];
-  int maxTop = std::max(0, int(s.items.size()) - VisibleCount(h));
-  SetScrollRange(h, SB_VERT, 0, maxTop, FALSE);
-  SetScrollPos(h, SB_VERT, s.top, TRUE);
+  if (s.wantV) {
+    int maxTop = std::max(0, int(s.items.size()) - VisibleCount(h));
+    SetScrollRange(h, SB_VERT, 0, maxTop, FALSE);
+    SetScrollPos(h, SB_VERT, s.top, TRUE);
+  }
+  if (s.wantH) {
+    int maxLeft = MaxLeft(h);
+    s.left = std::clamp(s.left, 0, maxLeft);
+    SetScrollRange(h, SB_HORZ, 0, maxLeft, FALSE);
+    SetScrollPos(h, SB_HORZ, s.left, TRUE);
+  }
 }
 
 void EnsureVisible(HWND h, int index) {
@@ -67,6 +95,138 @@ void EnsureVisible(HWND h, int index) {
 
 void ListRedraw(HWND h) {
   if (!(Style(h) & LBS_NOREDRAW)) InvalidateRect(h, nullptr, TRUE);
+}
+
+// An item's rectangle in client coordinates; with a horizontal scroll bar
+// it spans the horizontal extent, shifted by the scroll position.
+RECT ItemRect(HWND h, int i) {
+  ListState& s = g_lists[h];
+  RECT rc;
+  GetClientRect(h, &rc);
+  int ih = ItemHeightOf(h);
+  int width = s.wantH ? std::max<int>(rc.right, s.extent) : rc.right;
+  int x = s.wantH ? s.left : 0;
+  return RECT{int16_t(-x), int16_t((i - s.top) * ih), int16_t(width - x),
+              int16_t((i - s.top + 1) * ih)};
+}
+
+// The item that shows the focus rectangle; -1 for none.
+int FocusItem(const ListState& s) {
+  return s.focus && s.cur >= 0 && size_t(s.cur) < s.items.size() ? s.cur : -1;
+}
+
+void DrawOwnerItem(HWND h, HDC hdc, int i, UINT action) {
+  ListState& s = g_lists[h];
+  if (i < 0 || size_t(i) >= s.items.size()) return;
+  UINT state = UINT((s.items[size_t(i)].sel ? ODS_SELECTED : 0) |
+                    (FocusItem(s) == i ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED));
+  OwnerDraw(h, ODT_LISTBOX, UINT(i), action, state, hdc, ItemRect(h, i), s.items[size_t(i)].data);
+}
+
+// What the items show of selection and focus before a change, so that an
+// owner-drawn list redraws only what the change touched.
+struct Look {
+  std::vector<bool> sel;
+  int focus = -1;
+  int top = 0;
+};
+Look LookOf(HWND h) {
+  ListState& s = g_lists[h];
+  Look l;
+  for (const LbItem& it : s.items) l.sel.push_back(it.sel);
+  l.focus = FocusItem(s);
+  l.top = s.top;
+  return l;
+}
+
+// Owner-drawn: ODA_FOCUS for the item that lost the focus, ODA_SELECT for
+// each item whose selection changed, ODA_FOCUS for the item that gained it,
+// in that order and only for visible items. A scrolled list is painted
+// whole; so is every list that its owner does not draw.
+void ShowChanges(HWND h, const Look& before) {
+  if (!OwnerDrawn(h)) {
+    ListRedraw(h);
+    return;
+  }
+  if ((Style(h) & LBS_NOREDRAW) || !IsWindowVisible(h)) return;
+  ListState& s = g_lists[h];
+  if (s.top != before.top || before.sel.size() != s.items.size()) {
+    ListRedraw(h);
+    return;
+  }
+  int focus = FocusItem(s);
+  std::vector<std::pair<int, UINT>> draws;
+  if (before.focus >= 0 && before.focus != focus) draws.push_back({before.focus, ODA_FOCUS});
+  for (size_t i = 0; i < s.items.size(); ++i)
+    if (before.sel[i] != s.items[i].sel) draws.push_back({int(i), ODA_SELECT});
+  if (focus >= 0 && focus != before.focus) draws.push_back({focus, ODA_FOCUS});
+  if (draws.empty()) return;
+  RECT client;
+  GetClientRect(h, &client);
+  FontDC dc(h, s.font);
+  for (auto [i, action] : draws) {
+    if (!Live(h)) break;
+    int top = g_lists[h].top;
+    if (i >= top && (i - top) * ItemHeightOf(h) < client.bottom) DrawOwnerItem(h, dc.dc, i, action);
+  }
+}
+
+// The owner of an owner-drawn list hears of each item that leaves it, once:
+// the item is out of the list before the message goes, so a delete nested
+// in the owner's answer cannot reach it again.
+void DeleteNotify(HWND h, int index, LPARAM data) {
+  HWND parent = GetParent(h);
+  if (!OwnerDrawn(h) || !parent || !IsWindow(parent)) return;
+  DELETEITEMSTRUCT di{};
+  di.CtlType = ODT_LISTBOX;
+  di.CtlID = UINT(GetDlgCtrlID(h));
+  di.itemID = UINT(index);
+  di.hwndItem = h;
+  di.itemData = data;
+  SendMessage(parent, WM_DELETEITEM, WPARAM(di.CtlID), LPARAM(&di));
+}
+
+// Empties the list, then tells the owner of each item, the last first.
+void RemoveAll(HWND h) {
+  ListState& s = g_lists[h];
+  std::vector<LbItem> gone;
+  gone.swap(s.items);
+  s.cur = s.anchor = -1;
+  s.top = s.left = 0;
+  for (size_t i = gone.size(); i-- > 0;) DeleteNotify(h, int(i), gone[i].data);
+}
+
+// Where a new item of a sorted list without strings goes: the owner
+// compares (WM_COMPAREITEM, -1/0/1) each probed item (item 1) with the new
+// one (item 2, id -1); the new item follows the items it equals. The owner
+// may change the list while it answers, so the bounds are taken again;
+// -1 when it destroyed the list.
+int ComparedPosition(HWND h, LPARAM data) {
+  HWND parent = GetParent(h);
+  int lo = 0, hi = int(g_lists[h].items.size());
+  if (!parent) return hi;
+  UINT id = UINT(GetDlgCtrlID(h));
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    COMPAREITEMSTRUCT ci{};
+    ci.CtlType = ODT_LISTBOX;
+    ci.CtlID = id;
+    ci.hwndItem = h;
+    ci.itemID1 = UINT(mid);
+    ci.itemData1 = g_lists[h].items[size_t(mid)].data;
+    ci.itemID2 = UINT(-1);
+    ci.itemData2 = data;
+    int16_t order = int16_t(SendMessage(parent, WM_COMPAREITEM, WPARAM(id), LPARAM(&ci)));
+    ListState* s = Live(h);
+    if (!s) return -1;
+    if (order > 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+    hi = std::min(hi, int(s->items.size()));
+    lo = std::min(lo, hi);
+  }
+  return lo;
 }
 
 int FindItem(HWND h, int start, const std::string& key, bool exact, LPARAM data) {
@@ -106,13 +266,18 @@ int InsertItem(HWND h, int index, LPARAM lParam, bool sorted) {
     index = 0;
     while (index < n && lstrcmpi(s.items[size_t(index)].text.c_str(), it.text.c_str()) <= 0)
       ++index;
+  } else if (sorted) {
+    index = ComparedPosition(h, it.data);
+    if (index < 0) return LB_ERR;
+    if (g_lists[h].items.size() >= 32767) return LB_ERRSPACE;
   } else if (index < 0 || index > n) {
     if (index != -1 && index > n) return LB_ERR;
     index = n;
   }
-  s.items.insert(s.items.begin() + index, it);
-  if (s.cur >= index) ++s.cur;
-  if (s.anchor >= index) ++s.anchor;
+  ListState& into = g_lists[h];
+  into.items.insert(into.items.begin() + index, it);
+  if (into.cur >= index) ++into.cur;
+  if (into.anchor >= index) ++into.anchor;
   ListScrollBar(h);
   ListRedraw(h);
   return index;
@@ -125,6 +290,37 @@ void SelectOnly(HWND h, int index) {
   s.cur = index;
 }
 
+// The position a scroll request asks for, within 0..max.
+int ScrollTo(WPARAM code, LPARAM lParam, int pos, int line, int page, int max) {
+  switch (code) {
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= page;
+      break;
+    case SB_PAGEDOWN:
+      pos += page;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = max;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      pos = int16_t(LOWORD(lParam));
+      break;
+    default:
+      break;
+  }
+  return std::clamp(pos, 0, max);
+}
+
 void ListNotify(HWND h, UINT code) {
   if (Style(h) & LBS_NOTIFY) Notify(h, code);
 }
@@ -133,6 +329,7 @@ void ListNotify(HWND h, UINT code) {
 void UserSelect(HWND h, int index, bool shift, bool ctrl, bool toggle) {
   ListState& s = g_lists[h];
   if (index < 0 || size_t(index) >= s.items.size()) return;
+  Look before = LookOf(h);
   DWORD st = Style(h);
   if (st & LBS_MULTIPLESEL) {
     if (toggle) s.items[size_t(index)].sel = !s.items[size_t(index)].sel;
@@ -155,7 +352,7 @@ void UserSelect(HWND h, int index, bool shift, bool ctrl, bool toggle) {
     SelectOnly(h, index);
   }
   EnsureVisible(h, index);
-  ListRedraw(h);
+  ShowChanges(h, before);
   ListNotify(h, LBN_SELCHANGE);
 }
 
@@ -167,27 +364,16 @@ void PaintList(HWND h, HDC hdc) {
   FillRect(hdc, &rc, br);
   SelectFont(hdc, s.font);
   SetBkMode(hdc, TRANSPARENT);
-  int ih = ItemHeightOf(h);
-  bool owner = Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
-  for (int i = s.top; i < int(s.items.size()); ++i) {
-    int y = (i - s.top) * ih;
-    if (y > rc.bottom) break;
-    RECT r = {0, int16_t(y), rc.right, int16_t(y + ih)};
-    const LbItem& it = s.items[size_t(i)];
+  bool owner = OwnerDrawn(h);
+  // The owner may change the list while it draws: bounds are taken again.
+  for (int i = s.top; Live(h) && i < int(Live(h)->items.size()); ++i) {
+    RECT r = ItemRect(h, i);
+    if (r.top > rc.bottom) break;
     if (owner) {
-      DRAWITEMSTRUCT di{};
-      di.CtlType = ODT_LISTBOX;
-      di.CtlID = UINT(GetDlgCtrlID(h));
-      di.itemID = UINT(i);
-      di.itemAction = ODA_DRAWENTIRE;
-      di.itemState = UINT((it.sel ? ODS_SELECTED : 0) | (s.focus && i == s.cur ? ODS_FOCUS : 0));
-      di.hwndItem = h;
-      di.hDC = hdc;
-      di.rcItem = r;
-      di.itemData = it.data;
-      SendMessage(GetParent(h), WM_DRAWITEM, WPARAM(di.CtlID), LPARAM(&di));
+      DrawOwnerItem(h, hdc, i, ODA_DRAWENTIRE);
       continue;
     }
+    const LbItem& it = s.items[size_t(i)];
     if (it.sel) {
       FillRect(hdc, &r, HBRUSH(COLOR_HIGHLIGHT + 1));
       SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -230,11 +416,16 @@ int ListDir(HWND h, UINT attrs, const char* pattern) {
 
 }  // namespace
 
+bool HasStrings(HWND h) { return !OwnerDrawn(h) || (Style(h) & LBS_HASSTRINGS); }
+
 LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CREATE:
-      g_lists[h] = ListState();
-      if (Style(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+    case WM_CREATE: {
+      ListState fresh;
+      fresh.wantV = Style(h) & WS_VSCROLL;
+      fresh.wantH = Style(h) & WS_HSCROLL;
+      g_lists[h] = fresh;
+      if (OwnerDrawn(h)) {
         // The owner gives the item height once (per item for variable
         // heights, which this list treats as fixed).
         MEASUREITEMSTRUCT mi{};
@@ -245,6 +436,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         g_lists[h].itemHeight = std::clamp(int(mi.itemHeight), 1, 255);
       }
       ListScrollBar(h);
+      return 0;
+    }
+    case WM_DESTROY:
+      RemoveAll(h);
       return 0;
     case WM_NCDESTROY:
       g_lists.erase(h);
@@ -259,6 +454,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ListState& s = g_lists[h];
       int i = int16_t(wParam);
       if (i < 0 || size_t(i) >= s.items.size()) return LB_ERR;
+      LPARAM data = s.items[size_t(i)].data;
       s.items.erase(s.items.begin() + i);
       if (s.cur == i)
         s.cur = -1;
@@ -266,34 +462,31 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         --s.cur;
       if (s.anchor >= i) s.anchor = s.anchor == i ? -1 : s.anchor - 1;
       s.top = std::min(s.top, std::max(0, int(s.items.size()) - 1));
+      LRESULT left = LRESULT(s.items.size());
       ListScrollBar(h);
       ListRedraw(h);
-      return LRESULT(s.items.size());
+      DeleteNotify(h, i, data);
+      return left;
     }
-    case LB_RESETCONTENT: {
-      ListState& s = g_lists[h];
-      s.items.clear();
-      s.cur = s.anchor = -1;
-      s.top = 0;
-      ListScrollBar(h);
-      ListRedraw(h);
+    case LB_RESETCONTENT:
+      RemoveAll(h);
+      if (Live(h)) {
+        ListScrollBar(h);
+        ListRedraw(h);
+      }
       return 0;
-    }
     case LB_GETCOUNT:
       return LRESULT(g_lists[h].items.size());
     case LB_SETCURSEL: {
       ListState& s = g_lists[h];
       int i = int16_t(wParam);
       if (MultiSel(h)) return LB_ERR;
-      if (i < 0 || size_t(i) >= s.items.size()) {
-        SelectOnly(h, -1);
-        ListRedraw(h);
-        return LB_ERR;
-      }
-      SelectOnly(h, i);
-      EnsureVisible(h, i);
-      ListRedraw(h);
-      return i;
+      Look before = LookOf(h);
+      bool valid = i >= 0 && size_t(i) < s.items.size();
+      SelectOnly(h, valid ? i : -1);
+      if (valid) EnsureVisible(h, i);
+      ShowChanges(h, before);
+      return valid ? i : LB_ERR;
     }
     case LB_GETCURSEL: {
       ListState& s = g_lists[h];
@@ -338,9 +531,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int i = FindItem(h, int16_t(wParam), key, msg == LB_FINDSTRINGEXACT, lParam);
       if (msg == LB_SELECTSTRING && i >= 0) {
         if (MultiSel(h)) return LB_ERR;
+        Look before = LookOf(h);
         SelectOnly(h, i);
         EnsureVisible(h, i);
-        ListRedraw(h);
+        ShowChanges(h, before);
       }
       return i;
     }
@@ -348,6 +542,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ListState& s = g_lists[h];
       if (!MultiSel(h)) return LB_ERR;
       int i = int16_t(LOWORD(lParam));
+      Look before = LookOf(h);
       if (i == -1) {
         for (auto& it : s.items) it.sel = wParam != 0;
       } else {
@@ -355,7 +550,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         s.items[size_t(i)].sel = wParam != 0;
         s.cur = i;
       }
-      ListRedraw(h);
+      ShowChanges(h, before);
       return 0;
     }
     case LB_SELITEMRANGE: {
@@ -363,9 +558,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!MultiSel(h)) return LB_ERR;
       int a = LOWORD(lParam), b = HIWORD(lParam);
       if (a > b) std::swap(a, b);
+      Look before = LookOf(h);
       for (int i = a; i <= b && size_t(i) < s.items.size(); ++i)
         s.items[size_t(i)].sel = wParam != 0;
-      ListRedraw(h);
+      ShowChanges(h, before);
       return 0;
     }
     case LB_GETSEL: {
@@ -409,9 +605,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       ListState& s = g_lists[h];
       int i = int16_t(wParam);
       if (i < 0 || size_t(i) >= s.items.size()) return LB_ERR;
+      Look before = LookOf(h);
       s.cur = i;
       EnsureVisible(h, i);
-      ListRedraw(h);
+      ShowChanges(h, before);
       return 0;
     }
     case LB_GETCARETINDEX:
@@ -427,20 +624,29 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       int i = int16_t(wParam);
       RECT* r = reinterpret_cast<RECT*>(lParam);
       if (!r || i < 0 || size_t(i) >= s.items.size()) return LB_ERR;
-      RECT rc;
-      GetClientRect(h, &rc);
-      int ih = ItemHeightOf(h);
-      *r = RECT{0, int16_t((i - s.top) * ih), rc.right, int16_t((i - s.top + 1) * ih)};
+      *r = ItemRect(h, i);
       return 0;
     }
     case LB_DIR:
       return ListDir(h, wParam, reinterpret_cast<const char*>(lParam));
     case LB_SETTABSTOPS:
       return TRUE;
-    case LB_SETHORIZONTALEXTENT:
-    case LB_SETCOLUMNWIDTH:
+    case LB_SETHORIZONTALEXTENT: {
+      // Kept with or without a scroll bar; only a list with WS_HSCROLL
+      // scrolls across it.
+      ListState& s = g_lists[h];
+      int extent = std::min<int>(wParam, 32767);
+      if (extent == s.extent) return 0;
+      s.extent = extent;
+      if (s.wantH) {
+        ListScrollBar(h);
+        ListRedraw(h);
+      }
       return 0;
+    }
     case LB_GETHORIZONTALEXTENT:
+      return g_lists[h].extent;
+    case LB_SETCOLUMNWIDTH:
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -488,9 +694,10 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       bool shift = GetKeyState(VK_SHIFT) < 0;
       if (Style(h) & LBS_MULTIPLESEL) {
+        Look before = LookOf(h);
         s.cur = i;
         EnsureVisible(h, i);
-        ListRedraw(h);
+        ShowChanges(h, before);
       } else {
         UserSelect(h, i, shift, false, false);
       }
@@ -506,48 +713,37 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL: {
       ListState& s = g_lists[h];
       int maxTop = std::max(0, int(s.items.size()) - VisibleCount(h));
-      int t = s.top;
-      switch (wParam) {
-        case SB_LINEUP:
-          --t;
-          break;
-        case SB_LINEDOWN:
-          ++t;
-          break;
-        case SB_PAGEUP:
-          t -= VisibleCount(h);
-          break;
-        case SB_PAGEDOWN:
-          t += VisibleCount(h);
-          break;
-        case SB_TOP:
-          t = 0;
-          break;
-        case SB_BOTTOM:
-          t = maxTop;
-          break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK:
-          t = int16_t(LOWORD(lParam));
-          break;
-        default:
-          break;
+      s.top = ScrollTo(wParam, lParam, s.top, 1, VisibleCount(h), maxTop);
+      ListScrollBar(h);
+      ListRedraw(h);
+      return 0;
+    }
+    case WM_HSCROLL: {
+      ListState& s = g_lists[h];
+      if (!s.wantH) return 0;
+      RECT rc;
+      GetClientRect(h, &rc);
+      int line;
+      {
+        FontDC m(h, s.font);
+        TEXTMETRIC tm{};
+        line = GetTextMetrics(m.dc, &tm) && tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
       }
-      s.top = std::clamp(t, 0, maxTop);
+      int left = ScrollTo(wParam, lParam, s.left, line, std::max<int>(1, rc.right), MaxLeft(h));
+      if (left == s.left) return 0;
+      s.left = left;
       ListScrollBar(h);
       ListRedraw(h);
       return 0;
     }
     case WM_SETFOCUS:
-      g_lists[h].focus = true;
-      ListRedraw(h);
-      ListNotify(h, LBN_SETFOCUS);
+    case WM_KILLFOCUS: {
+      Look before = LookOf(h);
+      g_lists[h].focus = msg == WM_SETFOCUS;
+      ShowChanges(h, before);
+      ListNotify(h, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return 0;
-    case WM_KILLFOCUS:
-      g_lists[h].focus = false;
-      ListRedraw(h);
-      ListNotify(h, LBN_KILLFOCUS);
-      return 0;
+    }
     case WM_SETREDRAW: {
       DWORD st = Style(h);
       SetWindowLong(h, GWL_STYLE, LPARAM(wParam ? (st & ~LBS_NOREDRAW) : (st | LBS_NOREDRAW)));

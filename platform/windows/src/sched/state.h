@@ -76,6 +76,13 @@ struct Task {
   uint64_t activity = 0;  // messages sent, posted, read, dispatched; timers set
   PollStamp lastPoll;
   SentMsg* waitingFor = nullptr;
+  // Busy polls (win16::BusyPoll): the next empty poll follows the task's
+  // own work; the virtual time its busy polls have cost since the clock
+  // last had to move for them; the host time of the harness's last look.
+  bool busyNext = false;
+  bool busyParked = false;
+  uint32_t busyCostUs = 0;
+  uint64_t busyLookMs = 0;
 
   std::deque<MSG> posted;
   size_t queueSize = 8;
@@ -164,7 +171,9 @@ struct State {
   // Harness data.
   std::vector<ModalRuleState> rules;
   std::vector<testing::Session::ModalSeen> modalsSeen;
-  std::map<HWND, std::set<size_t>> rulesApplied;  // per modal window
+  // Per modal window: the rules that acted, each with the page it matched
+  // by (0: the window itself).
+  std::map<HWND, std::set<std::pair<size_t, HWND>>> rulesApplied;
   bool defaultModalPolicy = false;
   std::vector<testing::Session::Event> events;
   std::vector<std::string> failures;
@@ -204,6 +213,8 @@ void RunUntilIdleLocked();
 // polls when `pollSteps`. Stops early when `done` returns true.
 bool RunSpan(uint64_t ms, bool pollSteps, const std::function<bool()>* done);
 bool AnyPolling();
+// A task parked by a busy poll only so that the harness gets its look.
+bool AnyBusyParked();
 bool AnyLiveTask();
 uint64_t NextTimerDue();  // UINT64_MAX when none
 void TeardownTasks();
@@ -212,6 +223,10 @@ void TeardownTasks();
 void SwitchOut(Task& t);
 // Empty PeekMessage and Yield: let the others run once.
 void YieldOnce(Task& t);
+// What a busy poll costs on the virtual clock, and how long the host clock
+// lets busy polls run before the harness gets a look.
+constexpr uint32_t kBusyPollCostUs = 50;
+constexpr uint64_t kHostLookMs = 50;
 // The calling task did something a polling loop could be waiting for.
 void NoteActivity();
 
@@ -243,3 +258,17 @@ bool KeyForChar(uint8_t ch, uint16_t* vk, bool* shift);
 void RecordFailure(const std::string& what);
 
 }  // namespace win16::sched
+
+namespace win16::modal {
+
+// The window as a failure describes it: kind, template, caption, text,
+// shown pages and every control with its id and text.
+std::string Describe(const Info& info);
+// Performs one rule action on the modal window (modal_actions.cpp).
+void Perform(const Info& info, const testing::Session::Action& action);
+// The pages (child dialogs) shown inside a modal window, nearest first.
+std::vector<HWND> ShownPages(HWND window);
+// The texts of the static controls shown in a window, one per line.
+std::string StaticTexts(HWND window);
+
+}  // namespace win16::modal
