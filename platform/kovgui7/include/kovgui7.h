@@ -14,9 +14,8 @@
 
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
 
-// Library start: keeps the library's instance, under which its classes are
-// registered. Returns 1.
-KOVGUI7_API int16_t LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR cmdLine);
+// The library exports LibMain (through its export table only): it keeps the
+// library's instance, under which the classes are registered, and answers 1.
 
 // ---- dialog look -------------------------------------------------------------
 // The calls succeed (return 1) and change nothing; dialogs keep the

@@ -163,6 +163,28 @@ TEST_F(PageDialog, PagesAreChildrenOfTheSheetWithTheirOwnTemplates) {
   EXPECT_EQ(header_.startPage, 1);
 }
 
+TEST_F(PageDialog, OneRulePerPageByItsTemplateAndALeftPageKeepsItsState) {
+  std::string kept;
+  Rule console;
+  console.dialogId = 318;
+  console.actions = {Action{Action::Type::SetText, 392, "Site A"},
+                     Action{Action::Type::Choose, KOVGUI_PAGELIST_ID, "Editor"}};
+  Rule editor;
+  editor.dialogId = 28;
+  editor.actions = {Action{Action::Type::Call, 0, "",
+                           [&](HWND) {
+                             char buf[32] = {0};
+                             GetDlgItemText(g_pages.front(), 392, buf, sizeof buf);
+                             kept = buf;
+                           }},
+                    Action{Action::Type::Press, IDOK}};
+  s_.AddRule(console);
+  s_.AddRule(editor);
+  EXPECT_EQ(Run([&](HINSTANCE, HINSTANCE) { header_.startPage = 1; }), 7);
+  EXPECT_EQ(kept, "Site A");
+  EXPECT_TRUE(s_.Failures().empty());
+}
+
 TEST_F(PageDialog, RefusedHeadersAndPagesThatCannotBeMade) {
   struct Case {
     const char* what;
