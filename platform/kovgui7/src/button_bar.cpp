@@ -192,9 +192,13 @@ LRESULT Add(HWND hwnd, Bar& b, const KOVBUTTONRECORD* rec) {
     btn.label = BoundedText(rec->label);
     // '&' marks no mnemonic on a bar; "&&" stands for itself.
     std::string shown;
-    for (size_t i = 0; i < btn.label.size(); ++i)
-      if (btn.label[i] != '&' || (i + 1 < btn.label.size() && btn.label[++i] == '&'))
-        shown += btn.label[i];
+    for (size_t i = 0; i < btn.label.size(); ++i) {
+      if (btn.label[i] == '&') {
+        if (i + 1 < btn.label.size() && btn.label[i + 1] == '&') shown += btn.label[++i];
+        continue;
+      }
+      shown += btn.label[i];
+    }
     btn.label = shown;
   }
   b.buttons.push_back(btn);
