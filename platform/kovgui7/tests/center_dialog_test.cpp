@@ -13,12 +13,12 @@ TEST(KovGuiCenterDialog, OverTheOwnerOrTheScreen) {
       const char* what;
       RECT owner;  // left, top, right, bottom; empty: no owner
       bool iconic;
-      POINT want;  // the dialog's new top left (it is 100 x 50)
+      int wantX, wantY;  // the dialog's new top left (it is 100 x 50)
     } cases[] = {
-        {"over the owner", {20, 20, 520, 320}, false, {220, 145}},
-        {"no owner: the screen", {0, 0, 0, 0}, false, {270, 215}},
-        {"iconic owner: the screen", {20, 20, 520, 320}, true, {270, 215}},
-        {"kept on the screen", {560, 440, 640, 480}, false, {540, 430}},
+        {"over the owner", {20, 20, 520, 320}, false, 220, 145},
+        {"no owner: the screen", {0, 0, 0, 0}, false, 270, 215},
+        {"iconic owner: the screen", {20, 20, 520, 320}, true, 270, 215},
+        {"kept on the screen", {560, 440, 640, 480}, false, 540, 430},
     };
     for (const Case& c : cases) {
       HWND owner = 0;
@@ -32,8 +32,8 @@ TEST(KovGuiCenterDialog, OverTheOwnerOrTheScreen) {
       EXPECT_TRUE(KovGuiCenterDialog(dlg, 0)) << c.what;
       RECT r;
       GetWindowRect(dlg, &r);
-      EXPECT_EQ(r.left, c.want.x) << c.what;
-      EXPECT_EQ(r.top, c.want.y) << c.what;
+      EXPECT_EQ(int(r.left), c.wantX) << c.what;
+      EXPECT_EQ(int(r.top), c.wantY) << c.what;
       EXPECT_EQ(r.right - r.left, 100) << c.what;
       DestroyWindow(dlg);
       if (owner) DestroyWindow(owner);
@@ -44,8 +44,8 @@ TEST(KovGuiCenterDialog, OverTheOwnerOrTheScreen) {
     EXPECT_TRUE(KovGuiCenterDialog(child, 0));
     RECT r;
     GetWindowRect(child, &r);
-    EXPECT_EQ(r.left, 15);
-    EXPECT_EQ(r.top, 16);
+    EXPECT_EQ(int(r.left), 15);
+    EXPECT_EQ(int(r.top), 16);
     DestroyWindow(parent);
     EXPECT_FALSE(KovGuiCenterDialog(child, 0));
   });
