@@ -297,7 +297,7 @@ LRESULT ButtonBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case KOVBAR_SETMETRIC:
-      b.metric = int16_t(wParam) > 0 ? int16_t(wParam) : 0;
+      b.metric = int16_t(wParam) > 0 ? std::min<int>(int16_t(wParam), 1024) : 0;
       Layout(hwnd, b);
       return 0;
     case KOVBAR_GETMETRIC:

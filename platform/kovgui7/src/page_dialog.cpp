@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMaxPages = 64;
 constexpr int kMargin = 6;
-constexpr WORD kDefaultListWidth = 75;
+constexpr WORD kDefaultListWidth = 75, kMaxListWidth = 300;  // dialog units
 constexpr WORD kLabelId = 0xFFFF;
 
 struct Sheet {
@@ -91,7 +91,9 @@ SIZE TemplateSize(const Sheet& s, int i) {
 void Layout(Sheet& s, int w, int h) {
   HWND list = GetDlgItem(s.window, KOVGUI_PAGELIST_ID);
   HWND label = GetDlgItem(s.window, kLabelId);
-  RECT du = {0, 0, int16_t(s.header->listWidth ? s.header->listWidth : kDefaultListWidth), 10};
+  WORD width =
+      s.header->listWidth ? std::min<WORD>(s.header->listWidth, kMaxListWidth) : kDefaultListWidth;
+  RECT du = {0, 0, int16_t(width), 10};
   MapDialogRect(s.window, &du);
   int listW = std::max(16, int(du.right));
   int labelH = label ? du.bottom : 0;
@@ -126,6 +128,8 @@ void PlaceAsChild(Sheet& s, HWND page) {
                   GetWindowLong(page, GWL_EXSTYLE) & ~LPARAM(WS_EX_DLGMODALFRAME));
     SetParent(page, s.window);
   }
+  // One tab stop of the sheet; the page's own controls follow from there.
+  SetWindowLong(page, GWL_STYLE, GetWindowLong(page, GWL_STYLE) | WS_TABSTOP);
   if (client.right > s.area.right - s.area.left || client.bottom > s.area.bottom - s.area.top)
     Layout(s, client.right, client.bottom);
   SetWindowPos(page, 0, s.area.left, s.area.top, client.right, client.bottom,
