@@ -185,6 +185,27 @@ TEST_F(PageDialog, OneRulePerPageByItsTemplateAndALeftPageKeepsItsState) {
   EXPECT_TRUE(s_.Failures().empty());
 }
 
+TEST_F(PageDialog, EnterAndEscapeGoToTheShownPage) {
+  const std::pair<WORD, int> cases[] = {{VK_RETURN, 7}, {VK_ESCAPE, 0}};
+  for (auto [key, want] : cases) {
+    s_.ClearRules();
+    Rule r;
+    r.caption = "Customize";
+    r.times = 1;
+    r.actions = {Action{Action::Type::Call, 0, "", [key = key](HWND sheet) {
+                          // Keys typed into the page's edit field.
+                          HWND edit = GetDlgItem(g_pages.back(), 1693);
+                          EXPECT_NE(edit, 0);
+                          SetFocus(edit);
+                          PostMessage(edit, WM_KEYDOWN, key, 0);
+                          (void)sheet;
+                        }}};
+    s_.AddRule(r);
+    EXPECT_EQ(Run([](HINSTANCE, HINSTANCE) {}), want) << key;
+    EXPECT_TRUE(s_.Failures().empty()) << key;
+  }
+}
+
 TEST_F(PageDialog, RefusedHeadersAndPagesThatCannotBeMade) {
   struct Case {
     const char* what;
