@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "win16/dialog_template.h"
 
 namespace kovgui {
 namespace {
@@ -233,14 +234,15 @@ KOVGUI7_API int16_t KovGuiRunPageDialog(KOVPAGEHEADER* header, WORD, WORD) {
   s.count = std::min<int>(header->pageCount, kMaxPages);
   s.pages.assign(size_t(s.count), 0);
   int start = header->startPage < s.count ? header->startPage : 0;
-  TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 100, 60, Title(s, start),
-                   "MS Sans Serif", 8);
+  win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 60,
+                                 Title(s, start), 8, "MS Sans Serif");
   std::string label = LoadText(header->instance, header->listLabelId);
+  // Placed in pixels once the sheet exists.
   if (!label.empty())
-    t.Item(0x82, kLabelId, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, 0, 10, 10, label);
-  t.Item(0x83, KOVGUI_PAGELIST_ID,
-         WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0,
-         10, 10, "");
+    t.Item(0, 0, 10, 10, kLabelId, SS_LEFT | SS_NOPREFIX, win16::kDlgStatic, label);
+  t.Item(0, 0, 10, 10, KOVGUI_PAGELIST_ID,
+         WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+         win16::kDlgListBox, "");
   Running().push_back(&s);
   int result = DialogBoxIndirectParam(header->instance, static_cast<const void*>(t.Data()),
                                       header->owner, SheetProc, reinterpret_cast<LPARAM>(&s));
