@@ -1,0 +1,285 @@
+// The open and save dialogs driven by rules: the filter index and the
+// default extension, names refused while the dialog stays, patterns that
+// relist, the hook's order, the file list and its double-click, navigation
+// and the current directory, a caller's template, buffers too small, and
+// the errors of a bad record.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <deque>
+
+#include "commdlg_fixture.h"
+
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
+
+namespace {
+
+using namespace cdtest;
+
+constexpr int kName = 1152, kFiles = 1120, kFolders = 1121, kFilter = 1136, kFolderText = 1088,
+              kHelp = 1038;
+const char kFilters[] = "Text (*.txt)\0*.txt\0Documents (*.doc)\0*.doc\0All Files (*.*)\0*.*\0";
+
+// What the hook saw when the dialog was about to act on OK, Cancel or a
+// double-click in the file list.
+struct Snapshot {
+  std::string name, folderText, cwd;
+  std::vector<std::string> files, folders;
+  bool helpVisible = false;
+};
+std::vector<Snapshot> g_snaps;
+int g_swallowOk = 0;         // swallow this many OK presses
+bool g_swallowHelp = false;  // swallow the Help button
+bool g_doubleClick = false;  // turn a list selection into a double-click
+int g_endOnOk = 0;           // EndDialog with this on OK (0 = no)
+const OPENFILENAME* g_initRecord = nullptr;
+
+std::string Cwd() {
+  char dir[64] = "";
+  DosGetCurrentDirectory(0, dir);
+  return dir;
+}
+
+UINT Hook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_INITDIALOG) {
+    const auto* ofn = reinterpret_cast<const OPENFILENAME*>(lParam);
+    g_initRecord = ofn;
+    // The dialog has filled its controls by now.
+    g_log.push_back("init " + std::to_string(ofn->lCustData) + " " + ofn->lpstrTitle + " files " +
+                    std::to_string(ListItems(dlg, kFiles).size()));
+    return TRUE;
+  }
+  if (msg != WM_COMMAND) return 0;
+  UINT code = HIWORD(lParam);
+  if (wParam == IDOK || wParam == IDCANCEL || (wParam == kFiles && code == LBN_DBLCLK)) {
+    HWND help = GetDlgItem(dlg, kHelp);
+    g_snaps.push_back({ItemText(dlg, kName), ItemText(dlg, kFolderText), Cwd(),
+                       ListItems(dlg, kFiles), ListItems(dlg, kFolders),
+                       help && IsWindowVisible(help)});
+  }
+  if (wParam == IDOK) {
+    if (g_endOnOk) {
+      EndDialog(dlg, g_endOnOk);
+      return 1;
+    }
+    bool swallow = g_swallowOk > 0;
+    if (swallow) --g_swallowOk;
+    g_log.push_back(swallow ? "hook ok swallowed" : "hook ok");
+    return swallow;
+  }
+  if (wParam == kHelp) {
+    g_log.push_back("hook help");
+    return g_swallowHelp;
+  }
+  if ((wParam == kFiles || wParam == kFolders) && code == LBN_SELCHANGE && g_doubleClick)
+    PostMessage(dlg, WM_COMMAND, wParam, MAKELPARAM(LOWORD(lParam), LBN_DBLCLK));
+  if (code == LBN_DBLCLK) g_log.push_back("hook dblclk " + std::to_string(wParam));
+  return 0;
+}
+
+// A call's record, its buffers and what it returned.
+struct Call {
+  OPENFILENAME ofn{};
+  char file[128] = "";
+  char title[32] = "";
+  BOOL result = -1;
+  DWORD error = 0xDEAD;
+  std::string cwdAfter;
+
+  Call(const char* caption, DWORD flags) {
+    ofn.lStructSize = OPENFILENAME_SIZE;
+    ofn.lpstrFilter = kFilters;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrInitialDir = "C:\\DATA";
+    ofn.lpstrTitle = caption;
+    ofn.Flags = flags | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    ofn.lpfnHook = Hook;
+  }
+  void Run(HWND owner, bool save) {
+    ofn.hwndOwner = owner;
+    result = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    error = CommDlgExtendedError();
+    cwdAfter = Cwd();
+  }
+};
+
+class FileDialog : public CommdlgTest {
+ protected:
+  void SetUp() override {
+    CommdlgTest::SetUp();
+    g_snaps.clear();
+    g_swallowOk = 0;
+    g_swallowHelp = g_doubleClick = false;
+    g_endOnOk = 0;
+    g_initRecord = nullptr;
+    for (const char* f : {"C:\\DATA\\A.TXT", "C:\\DATA\\B.TXT", "C:\\DATA\\NOTES.DOC",
+                          "C:\\DATA\\RO.TXT", "C:\\DATA\\SUB\\C.TXT"})
+      Put(f);
+    chmod(s_.HostPath("C:\\DATA\\RO.TXT").c_str(), 0444);
+  }
+  void TearDown() override {
+    for (const std::string& f : s_.Failures()) ADD_FAILURE() << f;
+  }
+};
+
+TEST_F(FileDialog, FilterIndexAndDefaultExtension) {
+  struct Case {
+    bool save;
+    const char* defExt;
+    DWORD startIndex;
+    const char* filter;  // chosen in the combo, or null
+    const char* typed;
+    const char* path;
+    DWORD index;
+    bool extensionDifferent;
+  } const cases[] = {
+      {true, "txt", 1, nullptr, "new", "C:\\DATA\\NEW.TXT", 1, false},
+      {true, "txt", 1, "All Files (*.*)", "new.doc", "C:\\DATA\\NEW.DOC", 3, true},
+      {true, "", 2, nullptr, "new", "C:\\DATA\\NEW", 2, false},
+      {true, "txt", 3, nullptr, "sub\\x", "C:\\DATA\\SUB\\X.TXT", 3, false},
+      {true, "txt", 1, nullptr, "new.", "C:\\DATA\\NEW", 1, true},
+      {false, "doc", 1, "Documents (*.doc)", "notes", "C:\\DATA\\NOTES.DOC", 2, false},
+  };
+  std::deque<std::string> captions;  // stable: the records point at them
+  std::deque<Call> calls;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    captions.push_back("Case " + std::to_string(i));
+    Call& call = calls.emplace_back(captions.back().c_str(), 0);
+    call.ofn.lpstrDefExt = c.defExt;
+    call.ofn.nFilterIndex = c.startIndex;
+    std::vector<Action> actions;
+    if (c.filter) actions.push_back({Action::Type::Choose, kFilter, c.filter});
+    actions.push_back({Action::Type::SetText, kName, c.typed});
+    actions.push_back({Action::Type::Press, IDOK, ""});
+    s_.AddRule(Answer(captions.back(), actions));
+  }
+  InTask([&](HWND owner) {
+    for (size_t i = 0; i < std::size(cases); ++i) calls[i].Run(owner, cases[i].save);
+  });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Call& call = calls[i];
+    SCOPED_TRACE(c.typed);
+    EXPECT_TRUE(call.result);
+    EXPECT_EQ(call.error, 0u);
+    EXPECT_STREQ(call.file, c.path);
+    std::string path = c.path;
+    std::string title = path.substr(path.rfind('\\') + 1);
+    EXPECT_EQ(call.title, title);
+    EXPECT_EQ(call.ofn.nFileOffset, path.rfind('\\') + 1);
+    size_t dot = title.find('.');
+    EXPECT_EQ(call.ofn.nFileExtension,
+              dot == std::string::npos ? path.size() : call.ofn.nFileOffset + dot + 1);
+    EXPECT_EQ(call.ofn.nFilterIndex, c.index);
+    EXPECT_EQ((call.ofn.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.extensionDifferent);
+  }
+  EXPECT_EQ(Kinds(), std::vector<std::string>(std::size(cases), "commondialog"));
+}
+
+// Each refusal shows a message box; the dialog stays until the next rule
+// cancels it.
+TEST_F(FileDialog, RefusedNamesKeepTheDialog) {
+  struct Case {
+    bool save;
+    DWORD flags;
+    const char* typed;
+    const char* message;
+    int answer;
+  } const cases[] = {
+      {false, OFN_FILEMUSTEXIST, "missing.txt", "File not found", IDOK},
+      {false, OFN_PATHMUSTEXIST, "nodir\\x.txt", "Path not found", IDOK},
+      {true, OFN_NOREADONLYRETURN, "ro.txt", "Read Only", IDOK},
+      {true, 0, "a|b.txt", "not valid", IDOK},
+      {true, OFN_OVERWRITEPROMPT, "a.txt", "already exists", IDNO},
+  };
+  std::deque<std::string> captions;  // stable: the records point at them
+  // The message boxes carry the dialog's title: their rules go first.
+  for (const Case& c : cases) s_.AnswerMessageBox(c.message, c.answer);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    captions.push_back("Case " + std::to_string(i));
+    s_.AddRule(Answer(captions[i], {{Action::Type::SetText, kName, cases[i].typed},
+                                    {Action::Type::Press, IDOK, ""}}));
+    s_.AddRule(Answer(captions[i], {{Action::Type::Press, IDCANCEL, ""}}));
+  }
+  std::deque<Call> calls;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    calls.emplace_back(captions[i].c_str(), cases[i].flags);
+  InTask([&](HWND owner) {
+    for (size_t i = 0; i < std::size(cases); ++i) calls[i].Run(owner, cases[i].save);
+  });
+  ASSERT_EQ(s_.ModalsSeen().size(), 2 * std::size(cases));
+  ASSERT_EQ(g_snaps.size(), 2 * std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].typed);
+    EXPECT_FALSE(calls[i].result);
+    EXPECT_EQ(calls[i].error, 0u);
+    EXPECT_STREQ(calls[i].file, "");
+    const Session::ModalSeen& box = s_.ModalsSeen()[2 * i + 1];
+    EXPECT_EQ(box.kind, "messagebox");
+    EXPECT_EQ(box.caption, captions[i]);
+    EXPECT_NE(box.text.find(cases[i].message), std::string::npos) << box.text;
+    // The dialog stayed with the name typed (OK, then Cancel).
+    EXPECT_EQ(g_snaps[2 * i + 1].name, cases[i].typed);
+  }
+}
+
+TEST_F(FileDialog, OverwriteAgreedReplacesTheFile) {
+  s_.AnswerMessageBox("already exists", IDYES);
+  s_.AddRule(
+      Answer("Save", {{Action::Type::SetText, kName, "a.txt"}, {Action::Type::Press, IDOK, ""}}));
+  Call call("Save", OFN_OVERWRITEPROMPT);
+  InTask([&](HWND owner) { call.Run(owner, true); });
+  EXPECT_TRUE(call.result);
+  EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
+  EXPECT_EQ(Kinds(), (std::vector<std::string>{"commondialog", "messagebox"}));
+}
+
+// A name with wildcards relists with it (its folder part opened first);
+// the dialog stays. The start shows the filter that nFilterIndex picks.
+TEST_F(FileDialog, WildcardsRelist) {
+  for (const char* typed : {"", "*.txt", "sub\\*.txt"}) {
+    std::vector<Action> actions;
+    if (*typed) actions.push_back({Action::Type::SetText, kName, typed});
+    actions.push_back({Action::Type::Press, IDOK, ""});
+    s_.AddRule(Answer("Open", actions));
+  }
+  s_.AddRule(Answer("Open", {{Action::Type::Press, IDCANCEL, ""}}));
+  Call call("Open", OFN_FILEMUSTEXIST);
+  call.ofn.nFilterIndex = 2;
+  InTask([&](HWND owner) { call.Run(owner, false); });
+  EXPECT_FALSE(call.result);
+  ASSERT_EQ(g_snaps.size(), 4u);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(g_snaps[0].name, "*.doc");
+  EXPECT_EQ(g_snaps[0].files, V{"notes.doc"});
+  EXPECT_EQ(g_snaps[1].files, V{"notes.doc"});
+  EXPECT_EQ(g_snaps[2].name, "sub\\*.txt");
+  EXPECT_EQ(g_snaps[2].files, (V{"a.txt", "b.txt", "ro.txt"}));
+  EXPECT_EQ(g_snaps[3].name, "*.txt");
+  EXPECT_EQ(g_snaps[3].files, V{"c.txt"});
+  EXPECT_EQ(g_snaps[3].cwd, "DATA\\SUB");
+  EXPECT_EQ(Kinds(), V{"commondialog"});
+}
+
+TEST_F(FileDialog, HookSeesInitDialogAfterTheControlsAndMaySwallowOk) {
+  s_.AddRule(
+      Answer("Open", {{Action::Type::SetText, kName, "a.txt"}, {Action::Type::Press, IDOK, ""}}));
+  s_.AddRule(Answer("Open", {{Action::Type::Press, IDOK, ""}}));
+  g_swallowOk = 1;
+  Call call("Open", 0);
+  call.ofn.lCustData = 77;
+  InTask([&](HWND owner) { call.Run(owner, false); });
+  EXPECT_EQ(g_initRecord, &call.ofn);
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"init 77 Open files 3", "hook ok swallowed", "hook ok"}));
+  EXPECT_TRUE(call.result);
+  EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
+}
+
+}  // namespace
