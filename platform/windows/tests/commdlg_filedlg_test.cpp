@@ -282,4 +282,229 @@ TEST_F(FileDialog, HookSeesInitDialogAfterTheControlsAndMaySwallowOk) {
   EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
 }
 
+// Help reaches the hook first; the owner gets "commdlg_help" unless the
+// hook swallows it. Without OFN_SHOWHELP the button is hidden.
+TEST_F(FileDialog, HelpReachesTheHookBeforeTheOwner) {
+  struct Case {
+    bool swallow;
+    std::vector<std::string> log;
+  } const cases[] = {
+      {false, {"hook help", "owner help"}},
+      {true, {"hook help"}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    g_snaps.clear();
+    g_swallowHelp = c.swallow;
+    s_.AddRule(
+        Answer("Open", {{Action::Type::Press, kHelp, ""}, {Action::Type::Press, IDCANCEL, ""}}));
+    Call call("Open", OFN_SHOWHELP);
+    InTask([&](HWND owner) { call.Run(owner, false); });
+    g_log.erase(g_log.begin());  // WM_INITDIALOG
+    EXPECT_EQ(g_log, c.log);
+    ASSERT_EQ(g_snaps.size(), 1u);
+    EXPECT_TRUE(g_snaps[0].helpVisible);
+  }
+  s_.AddRule(Answer("Open", {{Action::Type::Press, IDCANCEL, ""}}));
+  g_snaps.clear();
+  Call plain("Open", 0);
+  InTask([&](HWND owner) { plain.Run(owner, false); });
+  ASSERT_EQ(g_snaps.size(), 1u);
+  EXPECT_FALSE(g_snaps[0].helpVisible);
+}
+
+// EndDialog from the hook ends the call with its value; the record's
+// outputs stay as they were.
+TEST_F(FileDialog, EndDialogFromTheHookEndsTheCall) {
+  for (int end : {IDOK, IDCANCEL}) {
+    g_endOnOk = end;
+    s_.AddRule(
+        Answer("Open", {{Action::Type::SetText, kName, "a.txt"}, {Action::Type::Press, IDOK, ""}}));
+    Call call("Open", 0);
+    std::strcpy(call.file, "keep");
+    InTask([&](HWND owner) { call.Run(owner, false); });
+    EXPECT_EQ(call.result, end == IDOK);
+    EXPECT_EQ(call.error, 0u);
+    EXPECT_STREQ(call.file, "keep");
+  }
+}
+
+TEST_F(FileDialog, SelectionFillsTheNameAndADoubleClickActsAsOk) {
+  s_.AddRule(Answer(
+      "Pick", {{Action::Type::Choose, kFiles, "b.txt"}, {Action::Type::Press, IDCANCEL, ""}}));
+  Call chosen("Pick", 0);
+  InTask([&](HWND owner) { chosen.Run(owner, false); });
+  ASSERT_EQ(g_snaps.size(), 1u);
+  EXPECT_EQ(g_snaps[0].name, "b.txt");
+  EXPECT_FALSE(chosen.result);
+
+  g_log.clear();
+  g_doubleClick = true;
+  s_.AddRule(Answer("Pick", {{Action::Type::Choose, kFiles, "b.txt"}}));
+  Call clicked("Pick", 0);
+  InTask([&](HWND owner) { clicked.Run(owner, false); });
+  EXPECT_TRUE(clicked.result);
+  EXPECT_STREQ(clicked.file, "C:\\DATA\\B.TXT");
+  EXPECT_EQ(g_log, (std::vector<std::string>{"init 0 Pick files 3", "hook dblclk 1120"}));
+}
+
+// The task's current directory follows the navigation while the dialog
+// runs and stays where it ended, also after Cancel, unless OFN_NOCHANGEDIR.
+TEST_F(FileDialog, CurrentDirectoryFollowsTheNavigation) {
+  using V = std::vector<std::string>;
+  for (bool noChange : {false, true}) {
+    g_snaps.clear();
+    s_.AddRule(Answer("Open", {{Action::Type::SetText, kName, ".."},
+                               {Action::Type::Press, IDOK, ""}}));
+    s_.AddRule(Answer("Open", {{Action::Type::Press, IDCANCEL, ""}}));
+    Call call("Open", noChange ? OFN_NOCHANGEDIR : 0);
+    call.ofn.lpstrInitialDir = "C:\\DATA\\SUB";
+    InTask([&](HWND owner) { call.Run(owner, false); });
+    ASSERT_EQ(g_snaps.size(), 2u);
+    EXPECT_EQ(g_snaps[0].cwd, "DATA\\SUB");
+    EXPECT_EQ(g_snaps[0].files, V{"c.txt"});
+    EXPECT_EQ(g_snaps[1].cwd, "DATA");
+    EXPECT_EQ(g_snaps[1].folderText, "c:\\data");
+    EXPECT_EQ(g_snaps[1].folders, (V{"c:\\", "data", "sub"}));
+    EXPECT_EQ(g_snaps[1].files, (V{"a.txt", "b.txt", "ro.txt"}));
+    EXPECT_EQ(g_snaps[1].name, "*.txt");
+    EXPECT_FALSE(call.result);
+    // A task starts at C:\ .
+    EXPECT_EQ(call.cwdAfter, noChange ? "" : "DATA");
+  }
+}
+
+TEST_F(FileDialog, ChosenFileInAnotherFolder) {
+  using V = std::vector<std::string>;
+  for (bool noChange : {false, true}) {
+    g_snaps.clear();
+    g_doubleClick = true;
+    s_.AddRule(Answer("Open", {{Action::Type::Choose, kFolders, "sub"}}));
+    s_.AddRule(Answer("Open", {{Action::Type::Choose, kFiles, "c.txt"}}));
+    Call call("Open", noChange ? OFN_NOCHANGEDIR : 0);
+    InTask([&](HWND owner) { call.Run(owner, false); });
+    ASSERT_EQ(g_snaps.size(), 1u);
+    EXPECT_EQ(g_snaps[0].cwd, "DATA\\SUB");
+    EXPECT_EQ(g_snaps[0].folderText, "c:\\data\\sub");
+    EXPECT_EQ(g_snaps[0].folders, (V{"c:\\", "data", "sub"}));
+    EXPECT_TRUE(call.result);
+    EXPECT_STREQ(call.file, "C:\\DATA\\SUB\\C.TXT");
+    // A task starts at C:\ .
+    EXPECT_EQ(call.cwdAfter, noChange ? "" : "DATA\\SUB");
+  }
+}
+
+TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBoxMatchedByItsId) {
+  s_.AddRule(Answer("",
+                    {{Action::Type::Check, 347, ""},
+                     {Action::Type::SetText, kName, "a.txt"},
+                     {Action::Type::Press, IDOK, ""}},
+                    1536));
+  Call call("Rebuild Database", OFN_ENABLETEMPLATE | OFN_SHOWHELP);
+  call.ofn.lpTemplateName = MAKEINTRESOURCE(1536);
+  call.ofn.lpfnHook = [](HWND d, UINT m, WPARAM w, LPARAM l) -> UINT {
+    if (m == WM_INITDIALOG) g_initRecord = reinterpret_cast<const OPENFILENAME*>(l);
+    if (m == WM_COMMAND && w == IDOK)
+      const_cast<OPENFILENAME*>(g_initRecord)->lCustData = IsDlgButtonChecked(d, 347);
+    return 0;
+  };
+  InTask(
+      [&](HWND owner) {
+        call.ofn.hInstance = instance_;
+        call.Run(owner, false);
+      },
+      win16_resources, win16_resources_size);
+  EXPECT_TRUE(call.result);
+  EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
+  EXPECT_EQ(call.ofn.lCustData, 1);
+  ASSERT_EQ(s_.ModalsSeen().size(), 1u);
+  EXPECT_EQ(s_.ModalsSeen()[0].kind, "commondialog");
+  EXPECT_EQ(s_.ModalsSeen()[0].templateId, 1536);
+  EXPECT_EQ(s_.ModalsSeen()[0].caption, "Rebuild Database");
+}
+
+// A path or title that does not fit fails; nothing is cut.
+TEST_F(FileDialog, BufferTooSmall) {
+  struct Case {
+    DWORD maxFile, maxTitle;
+    bool ok;
+  } const cases[] = {{13, 32, false}, {14, 32, true}, {128, 5, false}, {128, 6, true}};
+  for (const Case& c : cases) {
+    s_.AddRule(
+        Answer("Open", {{Action::Type::SetText, kName, "a.txt"}, {Action::Type::Press, IDOK, ""}}));
+    Call call("Open", 0);
+    call.ofn.nMaxFile = c.maxFile;
+    call.ofn.nMaxFileTitle = c.maxTitle;
+    InTask([&](HWND owner) { call.Run(owner, false); });
+    SCOPED_TRACE(c.maxFile * 100 + c.maxTitle);
+    EXPECT_EQ(call.result, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(call.error, 0u);
+      EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
+      EXPECT_STREQ(call.title, "A.TXT");
+      continue;
+    }
+    EXPECT_EQ(call.error, DWORD(FNERR_BUFFERTOOSMALL));
+    EXPECT_STREQ(call.title, "");
+    if (c.maxFile < 14) {
+      EXPECT_EQ(uint8_t(call.file[0]), 14);  // the size needed
+      EXPECT_EQ(call.file[1], 0);
+    } else {
+      EXPECT_STREQ(call.file, "");
+    }
+  }
+}
+
+TEST_F(FileDialog, BadRecordsFailWithoutADialog) {
+  struct Case {
+    DWORD size, flags;
+    bool hook, instance;
+    int templateId;
+    DWORD error;
+  } const cases[] = {
+      {70, 0, true, false, 0, CDERR_STRUCTSIZE},
+      {72, OFN_ENABLEHOOK, false, false, 0, CDERR_NOHOOK},
+      {72, OFN_ENABLETEMPLATE, true, true, 999, CDERR_FINDRESFAILURE},
+      {72, OFN_ENABLETEMPLATE, true, false, 1536, CDERR_NOHINSTANCE},
+  };
+  InTask(
+      [&](HWND owner) {
+        for (const Case& c : cases) {
+          Call call("Open", c.flags);
+          call.ofn.lStructSize = c.size;
+          if (!c.hook) call.ofn.lpfnHook = nullptr;
+          call.ofn.hInstance = c.instance ? instance_ : HINSTANCE(0);
+          call.ofn.lpTemplateName = MAKEINTRESOURCE(c.templateId);
+          call.Run(owner, false);
+          EXPECT_FALSE(call.result);
+          EXPECT_EQ(call.error, c.error);
+        }
+      },
+      win16_resources, win16_resources_size);
+  EXPECT_TRUE(s_.ModalsSeen().empty());
+}
+
+TEST_F(FileDialog, TheMainJobPolicyCancels) {
+  s_.UseDefaultModalPolicy(true);
+  Call call("Open", 0);
+  InTask([&](HWND owner) { call.Run(owner, false); });
+  EXPECT_FALSE(call.result);
+  EXPECT_EQ(call.error, 0u);
+  ASSERT_EQ(s_.ModalsSeen().size(), 1u);
+  EXPECT_EQ(s_.ModalsSeen()[0].kind, "commondialog");
+  EXPECT_TRUE(s_.ModalsSeen()[0].answered);
+}
+
+TEST(CommdlgModule, CallsResolveByName) {
+  Session s;
+  HMODULE commdlg = GetModuleHandle("COMMDLG");
+  ASSERT_NE(commdlg, 0);
+  auto address = [](auto f) { return reinterpret_cast<uintptr_t>(f); };
+  EXPECT_EQ(address(GetProcAddress(commdlg, "GetOpenFileName")), address(&GetOpenFileName));
+  EXPECT_EQ(address(GetProcAddress(commdlg, "getsavefilename")), address(&GetSaveFileName));
+  EXPECT_EQ(address(GetProcAddress(commdlg, "ChooseFont")), address(&ChooseFont));
+  EXPECT_EQ(address(GetProcAddress(commdlg, "CommDlgExtendedError")),
+            address(&CommDlgExtendedError));
+}
+
 }  // namespace
