@@ -354,8 +354,8 @@ TEST_F(FileDialog, CurrentDirectoryFollowsTheNavigation) {
   using V = std::vector<std::string>;
   for (bool noChange : {false, true}) {
     g_snaps.clear();
-    s_.AddRule(Answer("Open", {{Action::Type::SetText, kName, ".."},
-                               {Action::Type::Press, IDOK, ""}}));
+    s_.AddRule(
+        Answer("Open", {{Action::Type::SetText, kName, ".."}, {Action::Type::Press, IDOK, ""}}));
     s_.AddRule(Answer("Open", {{Action::Type::Press, IDCANCEL, ""}}));
     Call call("Open", noChange ? OFN_NOCHANGEDIR : 0);
     call.ofn.lpstrInitialDir = "C:\\DATA\\SUB";

@@ -81,14 +81,17 @@ class CommdlgTest : public ::testing::Test {
   HINSTANCE instance_ = 0;
 };
 
-// The texts of a list box.
-inline std::vector<std::string> ListItems(HWND dlg, int id) {
+// The texts of a list box, or of a combo box's list.
+inline std::vector<std::string> ListItems(HWND dlg, int id, bool combo = false) {
+  const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT,
+             len = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN,
+             text = combo ? CB_GETLBTEXT : LB_GETTEXT;
   std::vector<std::string> out;
-  LRESULT n = SendDlgItemMessage(dlg, id, LB_GETCOUNT, 0, 0);
+  LRESULT n = SendDlgItemMessage(dlg, id, count, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
     char buf[256] = "";
-    if (SendDlgItemMessage(dlg, id, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof buf))
-      SendDlgItemMessage(dlg, id, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+    if (SendDlgItemMessage(dlg, id, len, WPARAM(i), 0) < LRESULT(sizeof buf))
+      SendDlgItemMessage(dlg, id, text, WPARAM(i), LPARAM(buf));
     out.push_back(buf);
   }
   return out;

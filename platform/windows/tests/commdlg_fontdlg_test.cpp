@@ -20,18 +20,6 @@ struct Snapshot {
 std::vector<Snapshot> g_snaps;
 const CHOOSEFONT* g_initRecord = nullptr;
 
-std::vector<std::string> ComboItems(HWND dlg, int id) {
-  std::vector<std::string> out;
-  LRESULT n = SendDlgItemMessage(dlg, id, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    char buf[64] = "";
-    if (SendDlgItemMessage(dlg, id, CB_GETLBTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof buf))
-      SendDlgItemMessage(dlg, id, CB_GETLBTEXT, WPARAM(i), LPARAM(buf));
-    out.push_back(buf);
-  }
-  return out;
-}
-
 UINT Hook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_INITDIALOG) {
     g_initRecord = reinterpret_cast<const CHOOSEFONT*>(lParam);
@@ -39,7 +27,7 @@ UINT Hook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_COMMAND && wParam == IDOK)
     g_snaps.push_back({ItemText(dlg, kFace), ItemText(dlg, kStyle), ItemText(dlg, kSize),
-                       ComboItems(dlg, kFace), ComboItems(dlg, kSize)});
+                       ListItems(dlg, kFace, true), ListItems(dlg, kSize, true)});
   return 0;
 }
 
