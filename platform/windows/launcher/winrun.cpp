@@ -1,7 +1,7 @@
 // winrun: boots a session on the host clock, installs program files into
 // the program folder, and runs one program until it ends.
 //
-//   winrun --root HOSTDIR [--install HOSTDIR] [--drive X=HOSTDIR]...
+//   winrun --root HOSTDIR [--install HOSTDIR] [--drive X=HOSTDIR]... [--share \\SERVER\SHARE=X]...
 //          --program DOSPATH [--host-clock] [--screenshot FILE.png]
 //          [--trace FILE] -- ARGS...
 
@@ -69,6 +69,7 @@ BOOL CloseTopLevel(HWND hwnd, LPARAM) {
 int Usage() {
   std::fprintf(stderr,
                "usage: winrun --root HOSTDIR [--install HOSTDIR] [--drive X=HOSTDIR]... "
+               "[--share \\\\SERVER\\SHARE=X]... "
                "--program DOSPATH [--host-clock] [--screenshot FILE.png] [--trace FILE] -- "
                "ARGS...\n");
   return 1;
@@ -79,6 +80,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string root, install, program, screenshot, trace;
   std::vector<win16::testing::DriveMapping> drives;
+  std::vector<win16::testing::ShareMapping> shares;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
       char letter = d[0] >= 'a' && d[0] <= 'z' ? char(d[0] - 'a' + 'A') : d[0];
       if (letter < 'D' || letter > 'Z') return Usage();
       drives.push_back({letter, d.substr(2)});
+    } else if (a == "--share") {
+      std::string sh;
+      size_t eq = value(&sh) ? sh.find_last_of('=') : std::string::npos;
+      if (eq == std::string::npos || eq + 2 != sh.size()) return Usage();
+      shares.push_back({sh.substr(0, eq), sh[eq + 1]});
     } else {
       return Usage();
     }
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
   win16::testing::BootOptions options;
   options.root = root;
   options.extraDrives = drives;
+  options.shares = shares;
   options.hostClock = true;
   win16::testing::Session session(options);
   if (!trace.empty()) session.TraceMessages(trace);

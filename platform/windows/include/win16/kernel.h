@@ -186,12 +186,16 @@ LPSTR GetDOSEnvironment();
 #define LOADERR_PATHNOTFOUND 3
 #define LOADERR_INVALIDFORMAT 11
 #define LOADERR_OTHER 20
+// A library whose LibMain answered 0 (the library is not loaded).
+#define LOADERR_LIBMAIN LOADERR_OTHER
 
 // A loaded module matches by module name (file name without extension,
 // upper case) or file name; ".DLL" is appended when there is no extension;
 // the search: current directory, Windows directory, system directory, the
 // directory of the current task's program, then PATH. A module's load-time
-// imports load first, each counted once per importer. Failure
+// imports load first, each counted once per importer. A library that the
+// loader maps starts then: its LibMain runs once (win16/module.h), and a
+// refusal fails the load (LOADERR_LIBMAIN) and that of its importers. Failure
 // "LoadLibrary" can be injected. Returns the instance (>= 32) or an error.
 HINSTANCE LoadLibrary(LPCSTR name);
 // Drops one usage; the last release calls the module's WEP(0) and unloads.

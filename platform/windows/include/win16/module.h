@@ -52,6 +52,23 @@ struct Win16ExportTable {
       WIN16_EXPORTS_MAGIC, uint32_t(sizeof(win16_export_entries_) / sizeof(Win16Export)),    \
       win16_export_entries_};
 
+// Library start. When the loader maps a library (LoadLibrary, a load-time
+// import, or a library that the process already holds and the session
+// takes up), it looks up the export "LibMain" by name in any case and calls
+// it once, after the library's own imports have loaded and started and
+// before the load returns:
+//
+//   extern "C" int LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize,
+//                          LPSTR commandLine);   // (instance, 0, 0, null)
+//   WIN16_EXPORT(0, "LibMain", LibMain, "nwwws")
+//
+// The instance is the module handle, so the library can load its own
+// resources and register its classes under it. An answer of 0 unloads the
+// library (WEP is not called) and releases its imports; the load, or that
+// of the module importing it, fails with LOADERR_LIBMAIN. A library without
+// LibMain loads as it is. WEP(0) runs at the last release.
+typedef int (*LIBMAINPROC)(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
+
 // The signature descriptor of an export (by name or ordinal, as
 // GetProcAddress takes it); null when the module or the export is unknown.
 const char* GetProcSignature(HINSTANCE module, LPCSTR name);

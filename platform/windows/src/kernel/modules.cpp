@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -132,14 +131,10 @@ const Win16ExportTable* ExportsOf(void* handle) {
 // DT_NEEDED names of an ELF file; false when it is no 64-bit ELF shared
 // object. Every offset and size read from the file is checked.
 bool ReadImports(const std::string& hostPath, std::vector<std::string>* needed) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < std::streamoff(sizeof(Elf64_Ehdr)) || size > (std::streamoff(512) << 20)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  std::string data;  // a regular file only: a FIFO would block the session
+  if (!files::ReadRegularFile(hostPath, size_t(512) << 20, &data)) return false;
+  if (data.size() < sizeof(Elf64_Ehdr)) return false;
+  std::vector<uint8_t> bytes(data.begin(), data.end());
   Elf64_Ehdr eh;
   std::memcpy(&eh, bytes.data(), sizeof eh);
   if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
@@ -274,11 +269,25 @@ HMODULE FindLoaded(const std::string& requested) {
   return found;
 }
 
+// Libraries mapped in the process whose LibMain refused them: a query
+// (GetModuleHandle) does not take them up again; only a new LoadLibrary
+// tries, as a fresh load would.
+std::set<std::string>& RefusedAdoptions() {
+  static std::set<std::string> refused;
+  return refused;
+}
+
+bool StartLibrary(HMODULE h);
+
 // A library already mapped in the process under its Windows name (a test
-// program links it) becomes a session module without a second copy.
-HMODULE Adopt(const std::string& requested) {
+// program links it) becomes a session module without a second copy, and
+// starts as a library the loader maps does. 0 when it is not mapped (or is
+// not taken up by a query after a refusal), LOADERR_LIBMAIN when LibMain
+// refuses it.
+HMODULE Adopt(const std::string& requested, bool query) {
   std::string file = UpperAscii(BaseName(requested));
   if (!HasExtension(file)) file += ".DLL";
+  if (query && RefusedAdoptions().count(file)) return 0;
   void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!dl) return 0;
   auto e = std::make_unique<Entry>();
@@ -291,7 +300,19 @@ HMODULE Adopt(const std::string& requested) {
   e->dl = dl;
   e->exports = ExportsOf(dl);
   e->usage = 1;  // the process's own reference; never released
-  return Table().Add(std::move(e));
+  HMODULE h = Table().Add(std::move(e));
+  if (!h) {
+    dlclose(dl);
+    return 0;
+  }
+  if (!StartLibrary(h)) {
+    // The table's reference to the mapping goes; the process keeps its own.
+    if (std::unique_ptr<Entry> gone = Table().Remove(h)) dlclose(gone->dl);
+    RefusedAdoptions().insert(file);
+    return LOADERR_LIBMAIN;
+  }
+  RefusedAdoptions().erase(file);
+  return h;
 }
 
 void ReleaseModule(HMODULE h);
@@ -310,6 +331,17 @@ const Win16Export* FindExport(const Win16ExportTable* t, LPCSTR name) {
     if (ordinal ? x.ordinal == ordinal : (x.name && UpperAscii(x.name) == upper)) return &x;
   }
   return nullptr;
+}
+
+// Runs a library's LibMain, found as GetProcAddress finds it (by name in
+// any case), once, with (instance, data segment 0, heap size 0, no command
+// line). False when it answers 0; a library without LibMain starts as it
+// is.
+bool StartLibrary(HMODULE h) {
+  FARPROC f = GetProcAddress(h, "LibMain");
+  if (!f) return true;
+  auto libMain = reinterpret_cast<LIBMAINPROC>(reinterpret_cast<void (*)()>(f));
+  return libMain(h, 0, 0, nullptr) != 0;
 }
 
 // Removes a module from the table, unmaps it and drops its imports.
@@ -369,11 +401,19 @@ HMODULE LoadFile(const Found& f, bool program, std::set<std::string>& loading) {
   e->dl = dl;
   e->exports = ExportsOf(dl);
   e->usage = program ? 0 : 1;
+  std::vector<HMODULE> held = imports;
   e->imports = std::move(imports);
   HMODULE h = Table().Add(std::move(e));
   if (!h) {
     dlclose(dl);
+    ReleaseImports(held);
     return LOADERR_OUTOFMEMORY;
+  }
+  // Its imports have started; it starts before its loader returns. A
+  // refusal unloads it (no WEP: it never started) and releases its imports.
+  if (!program && !StartLibrary(h)) {
+    Unload(h);
+    return LOADERR_LIBMAIN;
   }
   return h;
 }
@@ -386,8 +426,11 @@ HINSTANCE LoadLibraryImpl(const std::string& requested, std::set<std::string>& l
     ++GetModule(h)->usage;
     return h;
   }
-  if (HMODULE h = Adopt(name)) {
+  // A library the process holds is never mapped a second time from a file.
+  if (HMODULE h = Adopt(name, false); h >= 32) {
     ++GetModule(h)->usage;
+    return h;
+  } else if (h == LOADERR_LIBMAIN) {
     return h;
   }
   Found f;
@@ -724,7 +767,8 @@ HMODULE GetModuleHandle(LPCSTR name) {
   std::string n = BoundedName(name);
   if (n.empty()) return 0;
   if (HMODULE h = FindLoaded(n)) return h;
-  return Adopt(n);
+  HMODULE h = Adopt(n, true);
+  return h >= 32 ? h : 0;
 }
 
 int16_t GetModuleUsage(HINSTANCE module) {
