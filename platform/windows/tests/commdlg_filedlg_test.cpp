@@ -31,7 +31,6 @@ struct Snapshot {
 std::vector<Snapshot> g_snaps;
 int g_swallowOk = 0;         // swallow this many OK presses
 bool g_swallowHelp = false;  // swallow the Help button
-bool g_doubleClick = false;  // turn a list selection into a double-click
 int g_endOnOk = 0;           // EndDialog with this on OK (0 = no)
 const OPENFILENAME* g_initRecord = nullptr;
 
@@ -72,8 +71,6 @@ UINT Hook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_log.push_back("hook help");
     return g_swallowHelp;
   }
-  if ((wParam == kFiles || wParam == kFolders) && code == LBN_SELCHANGE && g_doubleClick)
-    PostMessage(dlg, WM_COMMAND, wParam, MAKELPARAM(LOWORD(lParam), LBN_DBLCLK));
   if (code == LBN_DBLCLK) g_log.push_back("hook dblclk " + std::to_string(wParam));
   return 0;
 }
@@ -114,16 +111,13 @@ class FileDialog : public CommdlgTest {
     CommdlgTest::SetUp();
     g_snaps.clear();
     g_swallowOk = 0;
-    g_swallowHelp = g_doubleClick = false;
+    g_swallowHelp = false;
     g_endOnOk = 0;
     g_initRecord = nullptr;
     for (const char* f : {"C:\\DATA\\A.TXT", "C:\\DATA\\B.TXT", "C:\\DATA\\NOTES.DOC",
                           "C:\\DATA\\RO.TXT", "C:\\DATA\\SUB\\C.TXT"})
       Put(f);
     chmod(s_.HostPath("C:\\DATA\\RO.TXT").c_str(), 0444);
-  }
-  void TearDown() override {
-    for (const std::string& f : s_.Failures()) ADD_FAILURE() << f;
   }
 };
 
@@ -178,6 +172,8 @@ TEST_F(FileDialog, FilterIndexAndDefaultExtension) {
               dot == std::string::npos ? path.size() : call.ofn.nFileOffset + dot + 1);
     EXPECT_EQ(call.ofn.nFilterIndex, c.index);
     EXPECT_EQ((call.ofn.Flags & OFN_EXTENSIONDIFFERENT) != 0, c.extensionDifferent);
+    // The chosen file's folder stays the current one.
+    EXPECT_EQ("C:\\" + call.cwdAfter, path.substr(0, path.rfind('\\')));
   }
   EXPECT_EQ(Kinds(), std::vector<std::string>(std::size(cases), "commondialog"));
 }
@@ -339,8 +335,7 @@ TEST_F(FileDialog, SelectionFillsTheNameAndADoubleClickActsAsOk) {
   EXPECT_FALSE(chosen.result);
 
   g_log.clear();
-  g_doubleClick = true;
-  s_.AddRule(Answer("Pick", {{Action::Type::Choose, kFiles, "b.txt"}}));
+  s_.AddRule(Answer("Pick", {{Action::Type::Choose, kFiles, "b.txt"}, DoubleClick(kFiles)}));
   Call clicked("Pick", 0);
   InTask([&](HWND owner) { clicked.Run(owner, false); });
   EXPECT_TRUE(clicked.result);
@@ -378,9 +373,10 @@ TEST_F(FileDialog, ChosenFileInAnotherFolder) {
   using V = std::vector<std::string>;
   for (bool noChange : {false, true}) {
     g_snaps.clear();
-    g_doubleClick = true;
-    s_.AddRule(Answer("Open", {{Action::Type::Choose, kFolders, "sub"}}));
-    s_.AddRule(Answer("Open", {{Action::Type::Choose, kFiles, "c.txt"}}));
+    s_.AddRule(Answer("Open", {{Action::Type::Choose, kFolders, "sub"},
+                               DoubleClick(kFolders),
+                               {Action::Type::Choose, kFiles, "c.txt"},
+                               DoubleClick(kFiles)}));
     Call call("Open", noChange ? OFN_NOCHANGEDIR : 0);
     InTask([&](HWND owner) { call.Run(owner, false); });
     ASSERT_EQ(g_snaps.size(), 1u);

@@ -34,6 +34,17 @@ inline Rule Answer(const std::string& caption, std::vector<Action> actions, int 
   return Rule{dialogId, caption, "", false, std::move(actions), 1};
 }
 
+// A double-click on the selected item of list `id`, through the list.
+inline Action DoubleClick(int id) {
+  return Action{Action::Type::Call, 0, "", [id](HWND dlg) {
+                  HWND list = GetDlgItem(dlg, id);
+                  LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+                  RECT r{};
+                  SendMessage(list, LB_GETITEMRECT, WPARAM(sel), LPARAM(&r));
+                  SendMessage(list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + 1, r.top + 1));
+                }};
+}
+
 class CommdlgTest : public ::testing::Test {
  protected:
   void SetUp() override { g_log.clear(); }

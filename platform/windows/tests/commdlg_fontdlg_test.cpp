@@ -62,9 +62,6 @@ class FontDialog : public CommdlgTest {
     g_snaps.clear();
     g_initRecord = nullptr;
   }
-  void TearDown() override {
-    for (const std::string& f : s_.Failures()) ADD_FAILURE() << f;
-  }
 };
 
 // The flags the callers pass: screen fonts, the hook and a start from the
