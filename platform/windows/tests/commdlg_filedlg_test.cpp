@@ -462,6 +462,7 @@ TEST_F(FileDialog, BadRecordsFailWithoutADialog) {
       {72, OFN_ENABLEHOOK, false, false, 0, CDERR_NOHOOK},
       {72, OFN_ENABLETEMPLATE, true, true, 999, CDERR_FINDRESFAILURE},
       {72, OFN_ENABLETEMPLATE, true, false, 1536, CDERR_NOHINSTANCE},
+      {72, 0, true, false, 0, CDERR_INITIALIZATION},  // no file buffer
   };
   InTask(
       [&](HWND owner) {
@@ -471,6 +472,7 @@ TEST_F(FileDialog, BadRecordsFailWithoutADialog) {
           if (!c.hook) call.ofn.lpfnHook = nullptr;
           call.ofn.hInstance = c.instance ? instance_ : HINSTANCE(0);
           call.ofn.lpTemplateName = MAKEINTRESOURCE(c.templateId);
+          if (c.error == CDERR_INITIALIZATION) call.ofn.nMaxFile = 0;
           call.Run(owner, false);
           EXPECT_FALSE(call.result);
           EXPECT_EQ(call.error, c.error);

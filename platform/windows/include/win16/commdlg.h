@@ -94,7 +94,8 @@ DWORD CommDlgExtendedError();
 //   title that does not fit its buffer ends the call with
 //   FNERR_BUFFERTOOSMALL and FALSE; the first WORD of lpstrFile then holds
 //   the size needed (when nMaxFile is at least 2). Nothing is ever cut.
-// - OFN_ALLOWMULTISELECT, OFN_CREATEPROMPT, OFN_SHAREAWARE and the custom
+// - A record without lpstrFile or nMaxFile fails with CDERR_INITIALIZATION.
+//   OFN_ALLOWMULTISELECT, OFN_CREATEPROMPT, OFN_SHAREAWARE and the custom
 //   filter are not supported: the dialog runs as without them.
 
 #define OFN_READONLY 0x00000001L
@@ -174,6 +175,8 @@ BOOL GetSaveFileName(LPOPENFILENAME ofn);
 //   tenths of a point; nFontType the style bits and SCREEN_FONTTYPE (or
 //   PRINTER_FONTTYPE for CF_PRINTERFONTS alone); rgbColors with
 //   CF_EFFECTS.
+// - CF_APPLY, CF_NOVECTORFONTS, CF_NOSIMULATIONS, CF_WYSIWYG and the
+//   CF_NO...SEL flags change nothing.
 
 #define CF_SCREENFONTS 0x00000001L
 #define CF_PRINTERFONTS 0x00000002L

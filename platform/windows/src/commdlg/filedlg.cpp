@@ -224,8 +224,7 @@ BOOL Init(HWND dlg, FileDialog& f) {
   std::string start = Bounded(ofn->lpstrInitialDir, kMaxText);
   if (!start.empty()) Navigate(ToOem(start));
   FillFilters(dlg, f);
-  std::string first =
-      ofn->lpstrFile && ofn->nMaxFile ? Trimmed(Bounded(ofn->lpstrFile, ofn->nMaxFile)) : "";
+  std::string first = Trimmed(Bounded(ofn->lpstrFile, ofn->nMaxFile));
   if (HasWildcards(first)) f.pattern = first;
   SetDlgItemText(dlg, kName, (first.empty() ? f.pattern : first).c_str());
   SendDlgItemMessage(dlg, kName, EM_LIMITTEXT, WPARAM(kMaxText - 1), 0);
@@ -263,9 +262,9 @@ bool WriteResult(FileDialog& f, HWND dlg, const std::string& fullOem) {
   std::string title = path.substr(nameAt);
   size_t need = path.size() + 1;
   bool titleFits = !ofn->lpstrFileTitle || title.size() + 1 <= ofn->nMaxFileTitle;
-  if (!ofn->lpstrFile || need > ofn->nMaxFile || !titleFits) {
+  if (need > ofn->nMaxFile || !titleFits) {
     // Never a cut name: the caller learns the size it needs.
-    if (ofn->lpstrFile && ofn->nMaxFile >= 2 && need > ofn->nMaxFile) {
+    if (ofn->nMaxFile >= 2 && need > ofn->nMaxFile) {
       ofn->lpstrFile[0] = char(need & 0xFF);
       ofn->lpstrFile[1] = char(need >> 8);
     }
@@ -464,6 +463,10 @@ BOOL RunFileDialog(LPOPENFILENAME ofn, bool save) {
   }
   if (ofn->lStructSize != OPENFILENAME_SIZE) {
     SetError(CDERR_STRUCTSIZE);
+    return FALSE;
+  }
+  if (!ofn->lpstrFile || !ofn->nMaxFile) {
+    SetError(CDERR_INITIALIZATION);
     return FALSE;
   }
   const DWORD flags = ofn->Flags;

@@ -390,13 +390,14 @@ const std::vector<uint8_t>& FontTemplate() {
   w.Item(W::kButton, "OK", IDOK, 218, 6, 40, 14, BS_DEFPUSHBUTTON | tab);
   w.Item(W::kButton, "Cancel", IDCANCEL, 218, 23, 40, 14, BS_PUSHBUTTON | tab);
   w.Item(W::kButton, "&Help", kHelpButton, 218, 57, 40, 14, BS_PUSHBUTTON | tab);
-  w.Item(W::kButton, "Effects", kEffects, 6, 72, 84, 34, BS_GROUPBOX);
   w.Item(W::kButton, "Stri&keout", kStrikeOut, 10, 82, 49, 10, BS_AUTOCHECKBOX | tab);
   w.Item(W::kButton, "&Underline", kUnderline, 10, 94, 51, 10, BS_AUTOCHECKBOX);
   w.Item(W::kStatic, "&Color:", kColorText, 6, 110, 30, 9, SS_LEFT);
   w.Item(W::kComboBox, "", kColor, 6, 120, 84, 100, CBS_DROPDOWNLIST | WS_VSCROLL | tab);
-  w.Item(W::kButton, "Sample", 1073, 98, 72, 160, 49, BS_GROUPBOX);
   w.Item(W::kStatic, "AaBbYyZz", kSample, 104, 81, 149, 37, SS_CENTER | SS_NOPREFIX);
+  // The frames come last: a sibling made earlier lies above a later one.
+  w.Item(W::kButton, "Effects", kEffects, 6, 72, 84, 34, BS_GROUPBOX);
+  w.Item(W::kButton, "Sample", 1073, 98, 72, 160, 49, BS_GROUPBOX);
   t = w.Bytes();
   return t;
 }
