@@ -390,33 +390,47 @@ TEST_F(FileDialog, ChosenFileInAnotherFolder) {
   }
 }
 
-TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBoxMatchedByItsId) {
-  s_.AddRule(Answer("",
-                    {{Action::Type::Check, 347, ""},
-                     {Action::Type::SetText, kName, "a.txt"},
-                     {Action::Type::Press, IDOK, ""}},
-                    1536));
-  Call call("Rebuild Database", OFN_ENABLETEMPLATE | OFN_SHOWHELP);
-  call.ofn.lpTemplateName = MAKEINTRESOURCE(1536);
-  call.ofn.lpfnHook = [](HWND d, UINT m, WPARAM w, LPARAM l) -> UINT {
-    if (m == WM_INITDIALOG) g_initRecord = reinterpret_cast<const OPENFILENAME*>(l);
-    if (m == WM_COMMAND && w == IDOK)
-      const_cast<OPENFILENAME*>(g_initRecord)->lCustData = IsDlgButtonChecked(d, 347);
-    return 0;
-  };
-  InTask(
-      [&](HWND owner) {
-        call.ofn.hInstance = instance_;
-        call.Run(owner, false);
-      },
-      win16_resources, win16_resources_size);
-  EXPECT_TRUE(call.result);
-  EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
-  EXPECT_EQ(call.ofn.lCustData, 1);
-  ASSERT_EQ(s_.ModalsSeen().size(), 1u);
-  EXPECT_EQ(s_.ModalsSeen()[0].kind, "commondialog");
-  EXPECT_EQ(s_.ModalsSeen()[0].templateId, 1536);
-  EXPECT_EQ(s_.ModalsSeen()[0].caption, "Rebuild Database");
+// The caller's template as a resource (its rule matches the template id)
+// and as a block of its bytes (no id: the rule matches the title).
+TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBox) {
+  for (bool block : {false, true}) {
+    std::vector<Action> actions = {{Action::Type::Check, 347, ""},
+                                   {Action::Type::SetText, kName, "a.txt"},
+                                   {Action::Type::Press, IDOK, ""}};
+    s_.AddRule(block ? Answer("Rebuild Database", actions) : Answer("", actions, 1536));
+    Call call("Rebuild Database", block ? OFN_ENABLETEMPLATEHANDLE : OFN_ENABLETEMPLATE);
+    call.ofn.lpTemplateName = MAKEINTRESOURCE(1536);
+    call.ofn.lpfnHook = [](HWND d, UINT m, WPARAM w, LPARAM l) -> UINT {
+      if (m == WM_INITDIALOG) g_initRecord = reinterpret_cast<const OPENFILENAME*>(l);
+      if (m == WM_COMMAND && w == IDOK)
+        const_cast<OPENFILENAME*>(g_initRecord)->lCustData = IsDlgButtonChecked(d, 347);
+      return 0;
+    };
+    InTask(
+        [&](HWND owner) {
+          call.ofn.hInstance = instance_;
+          HGLOBAL copy = 0;
+          if (block) {
+            HRSRC r = FindResource(instance_, MAKEINTRESOURCE(1536), RT_DIALOG);
+            DWORD size = SizeofResource(instance_, r);
+            copy = GlobalAlloc(GMEM_MOVEABLE, size);
+            std::memcpy(GlobalLock(copy), LockResource(LoadResource(instance_, r)), size);
+            GlobalUnlock(copy);
+            call.ofn.hInstance = copy;
+          }
+          call.Run(owner, false);
+          if (copy) GlobalFree(copy);
+        },
+        win16_resources, win16_resources_size);
+    SCOPED_TRACE(block);
+    EXPECT_TRUE(call.result);
+    EXPECT_STREQ(call.file, "C:\\DATA\\A.TXT");
+    EXPECT_EQ(call.ofn.lCustData, 1);
+    const Session::ModalSeen& seen = s_.ModalsSeen().back();
+    EXPECT_EQ(seen.kind, "commondialog");
+    EXPECT_EQ(seen.templateId, block ? -1 : 1536);
+    EXPECT_EQ(seen.caption, "Rebuild Database");
+  }
 }
 
 // A path or title that does not fit fails; nothing is cut.
