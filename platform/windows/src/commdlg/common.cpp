@@ -1,6 +1,5 @@
-// The part the common dialogs share: the extended error, built-in
-// templates, and one modal run that puts the caller's hook in front of the
-// dialog's own procedure.
+// The part the common dialogs share: the extended error and one modal run that puts the caller's
+// hook in front of the dialog's own procedure.
 #include "commdlg/common.h"
 
 #include <cstring>
@@ -17,19 +16,6 @@ DWORD g_error = 0;
 std::map<HWND, const CommonDialog*>& Live() {
   static std::map<HWND, const CommonDialog*> m;
   return m;
-}
-
-void Put16(std::vector<uint8_t>& b, int v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(unsigned(v) >> 8));
-}
-void Put32(std::vector<uint8_t>& b, DWORD v) {
-  Put16(b, int(v & 0xFFFF));
-  Put16(b, int(v >> 16));
-}
-void PutText(std::vector<uint8_t>& b, const char* s) {
-  if (s) b.insert(b.end(), s, s + std::strlen(s));
-  b.push_back(0);
 }
 
 // The template id a rule matches: an integer name, or "#123".
@@ -107,43 +93,6 @@ bool CallerTemplate(const CommonDialog& d, std::vector<uint8_t>* out) {
 }  // namespace
 
 void SetError(DWORD code) { g_error = code; }
-
-TemplateWriter::TemplateWriter(DWORD style, int x, int y, int cx, int cy, const char* caption,
-                               int points, const char* face) {
-  Put32(bytes_, style | (face ? DS_SETFONT : 0));
-  countAt_ = bytes_.size();
-  bytes_.push_back(0);
-  Put16(bytes_, x);
-  Put16(bytes_, y);
-  Put16(bytes_, cx);
-  Put16(bytes_, cy);
-  bytes_.push_back(0);  // no menu
-  bytes_.push_back(0);  // the dialog class
-  PutText(bytes_, caption);
-  if (face) {
-    Put16(bytes_, points);
-    PutText(bytes_, face);
-  }
-}
-
-void TemplateWriter::Item(Class cls, const char* text, int id, int x, int y, int cx, int cy,
-                          DWORD style) {
-  Put16(bytes_, x);
-  Put16(bytes_, y);
-  Put16(bytes_, cx);
-  Put16(bytes_, cy);
-  Put16(bytes_, id);
-  Put32(bytes_, style | WS_CHILD | WS_VISIBLE);
-  bytes_.push_back(cls);
-  PutText(bytes_, text);
-  bytes_.push_back(0);  // no creation data
-  ++count_;
-}
-
-const std::vector<uint8_t>& TemplateWriter::Bytes() {
-  bytes_[countAt_] = uint8_t(count_);
-  return bytes_;
-}
 
 bool Prepare(const RecordParts& r, CommonDialog* d) {
   if (r.enableHook && !r.hook) {

@@ -1,12 +1,12 @@
-// What the common dialogs share: the extended error, a writer for their
-// built-in templates, and the modal run that loads the caller's template,
-// puts the hook in front of the dialog's own procedure and answers Help.
+// What the common dialogs share: the extended error and the modal run that loads the caller's
+// template, puts the hook in front of the dialog's own procedure and answers Help.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "win16/dialog_template.h"
 #include "windows.h"
 
 namespace win16::commdlg {
@@ -16,23 +16,6 @@ constexpr int kHelpButton = 1038;
 
 // Sets the value CommDlgExtendedError reports (0 clears it).
 void SetError(DWORD code);
-
-// A Win 3.x dialog template built in memory (coordinates in dialog units).
-class TemplateWriter {
- public:
-  enum Class : uint8_t { kButton = 0x80, kEdit, kStatic, kListBox, kScrollBar, kComboBox };
-  // DS_SETFONT is added when a face is given.
-  TemplateWriter(DWORD style, int x, int y, int cx, int cy, const char* caption, int points = 0,
-                 const char* face = nullptr);
-  void Item(Class cls, const char* text, int id, int x, int y, int cx, int cy, DWORD style);
-  // The finished bytes (the item count is filled in).
-  const std::vector<uint8_t>& Bytes();
-
- private:
-  std::vector<uint8_t> bytes_;
-  size_t countAt_ = 0;
-  int count_ = 0;
-};
 
 // The dialog's own procedure: called for WM_INITDIALOG before the hook,
 // and for every other message the hook left alone. `self` is the

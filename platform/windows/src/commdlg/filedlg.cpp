@@ -430,28 +430,27 @@ const std::vector<uint8_t>& FileTemplate(bool save) {
   static std::vector<uint8_t> built[2];
   std::vector<uint8_t>& t = built[save];
   if (!t.empty()) return t;
-  using W = TemplateWriter;
-  W w(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 36, 24, 264, 134,
-      save ? "Save As" : "Open", 8, "MS Sans Serif");
+  DialogTemplateBuilder w(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 36, 24, 264, 134,
+                          save ? "Save As" : "Open", 8, "MS Sans Serif");
   const DWORD tab = WS_TABSTOP | WS_GROUP;
-  w.Item(W::kStatic, "File &Name:", 1090, 6, 6, 76, 9, SS_LEFT);
-  w.Item(W::kEdit, "", kName, 6, 16, 90, 12, ES_AUTOHSCROLL | ES_OEMCONVERT | WS_BORDER | tab);
-  w.Item(W::kListBox, "", kFiles, 6, 32, 90, 68,
-         LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | tab);
-  w.Item(W::kStatic, "&Directories:", -1, 110, 6, 92, 9, SS_LEFT);
-  w.Item(W::kStatic, "", kFolderText, 110, 18, 92, 9, SS_LEFT | SS_NOPREFIX);
-  w.Item(W::kListBox, "", kFolders, 110, 32, 92, 68,
-         LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | tab);
-  w.Item(W::kStatic, save ? "Save File as &Type:" : "List Files of &Type:", 1089, 6, 104, 90, 9,
-         SS_LEFT);
-  w.Item(W::kComboBox, "", kFilter, 6, 114, 90, 36, CBS_DROPDOWNLIST | WS_VSCROLL | tab);
-  w.Item(W::kStatic, "Dri&ves:", 1091, 110, 104, 92, 9, SS_LEFT);
-  w.Item(W::kComboBox, "", kDrives, 110, 114, 92, 68, CBS_DROPDOWNLIST | WS_VSCROLL | tab);
-  w.Item(W::kButton, "OK", IDOK, 208, 6, 50, 14, BS_DEFPUSHBUTTON | tab);
-  w.Item(W::kButton, "Cancel", IDCANCEL, 208, 24, 50, 14, BS_PUSHBUTTON | tab);
-  w.Item(W::kButton, "&Help", kHelpButton, 208, 46, 50, 14, BS_PUSHBUTTON | tab);
-  w.Item(W::kButton, "&Read Only", kReadOnly, 208, 68, 50, 12, BS_AUTOCHECKBOX | tab);
-  t = w.Bytes();
+  w.Item(6, 6, 76, 9, 1090, SS_LEFT, kDlgStatic, "File &Name:");
+  w.Item(6, 16, 90, 12, kName, ES_AUTOHSCROLL | ES_OEMCONVERT | WS_BORDER | tab, kDlgEdit, "");
+  w.Item(6, 32, 90, 68, kFiles,
+         LBS_SORT | LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | tab, kDlgListBox, "");
+  w.Item(110, 6, 92, 9, -1, SS_LEFT, kDlgStatic, "&Directories:");
+  w.Item(110, 18, 92, 9, kFolderText, SS_LEFT | SS_NOPREFIX, kDlgStatic, "");
+  w.Item(110, 32, 92, 68, kFolders, LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | tab,
+         kDlgListBox, "");
+  w.Item(6, 104, 90, 9, 1089, SS_LEFT, kDlgStatic,
+         save ? "Save File as &Type:" : "List Files of &Type:");
+  w.Item(6, 114, 90, 36, kFilter, CBS_DROPDOWNLIST | WS_VSCROLL | tab, kDlgComboBox, "");
+  w.Item(110, 104, 92, 9, 1091, SS_LEFT, kDlgStatic, "Dri&ves:");
+  w.Item(110, 114, 92, 68, kDrives, CBS_DROPDOWNLIST | WS_VSCROLL | tab, kDlgComboBox, "");
+  w.Item(208, 6, 50, 14, IDOK, BS_DEFPUSHBUTTON | tab, kDlgButton, "OK");
+  w.Item(208, 24, 50, 14, IDCANCEL, BS_PUSHBUTTON | tab, kDlgButton, "Cancel");
+  w.Item(208, 46, 50, 14, kHelpButton, BS_PUSHBUTTON | tab, kDlgButton, "&Help");
+  w.Item(208, 68, 50, 12, kReadOnly, BS_AUTOCHECKBOX | tab, kDlgButton, "&Read Only");
+  t.assign(w.Data(), w.Data() + w.Size());
   return t;
 }
 

@@ -376,29 +376,28 @@ BOOL FontProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, void* self) {
 const std::vector<uint8_t>& FontTemplate() {
   static std::vector<uint8_t> t;
   if (!t.empty()) return t;
-  using W = TemplateWriter;
-  W w(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 13, 54, 264, 147, "Font", 8,
-      "MS Sans Serif");
+  DialogTemplateBuilder w(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 13, 54, 264, 147,
+                          "Font", 8, "MS Sans Serif");
   const DWORD tab = WS_TABSTOP | WS_GROUP;
   const DWORD list = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_HASSTRINGS | WS_VSCROLL | tab;
-  w.Item(W::kStatic, "&Font:", 1088, 6, 3, 40, 9, SS_LEFT);
-  w.Item(W::kComboBox, "", kFace, 6, 13, 94, 54, list | CBS_SORT);
-  w.Item(W::kStatic, "Font St&yle:", 1089, 108, 3, 44, 9, SS_LEFT);
-  w.Item(W::kComboBox, "", kStyle, 108, 13, 64, 54, list);
-  w.Item(W::kStatic, "&Size:", 1090, 179, 3, 30, 9, SS_LEFT);
-  w.Item(W::kComboBox, "", kSize, 179, 13, 32, 54, list);
-  w.Item(W::kButton, "OK", IDOK, 218, 6, 40, 14, BS_DEFPUSHBUTTON | tab);
-  w.Item(W::kButton, "Cancel", IDCANCEL, 218, 23, 40, 14, BS_PUSHBUTTON | tab);
-  w.Item(W::kButton, "&Help", kHelpButton, 218, 57, 40, 14, BS_PUSHBUTTON | tab);
-  w.Item(W::kButton, "Stri&keout", kStrikeOut, 10, 82, 49, 10, BS_AUTOCHECKBOX | tab);
-  w.Item(W::kButton, "&Underline", kUnderline, 10, 94, 51, 10, BS_AUTOCHECKBOX);
-  w.Item(W::kStatic, "&Color:", kColorText, 6, 110, 30, 9, SS_LEFT);
-  w.Item(W::kComboBox, "", kColor, 6, 120, 84, 100, CBS_DROPDOWNLIST | WS_VSCROLL | tab);
-  w.Item(W::kStatic, "AaBbYyZz", kSample, 104, 81, 149, 37, SS_CENTER | SS_NOPREFIX);
+  w.Item(6, 3, 40, 9, 1088, SS_LEFT, kDlgStatic, "&Font:");
+  w.Item(6, 13, 94, 54, kFace, list | CBS_SORT, kDlgComboBox, "");
+  w.Item(108, 3, 44, 9, 1089, SS_LEFT, kDlgStatic, "Font St&yle:");
+  w.Item(108, 13, 64, 54, kStyle, list, kDlgComboBox, "");
+  w.Item(179, 3, 30, 9, 1090, SS_LEFT, kDlgStatic, "&Size:");
+  w.Item(179, 13, 32, 54, kSize, list, kDlgComboBox, "");
+  w.Item(218, 6, 40, 14, IDOK, BS_DEFPUSHBUTTON | tab, kDlgButton, "OK");
+  w.Item(218, 23, 40, 14, IDCANCEL, BS_PUSHBUTTON | tab, kDlgButton, "Cancel");
+  w.Item(218, 57, 40, 14, kHelpButton, BS_PUSHBUTTON | tab, kDlgButton, "&Help");
+  w.Item(10, 82, 49, 10, kStrikeOut, BS_AUTOCHECKBOX | tab, kDlgButton, "Stri&keout");
+  w.Item(10, 94, 51, 10, kUnderline, BS_AUTOCHECKBOX, kDlgButton, "&Underline");
+  w.Item(6, 110, 30, 9, kColorText, SS_LEFT, kDlgStatic, "&Color:");
+  w.Item(6, 120, 84, 100, kColor, CBS_DROPDOWNLIST | WS_VSCROLL | tab, kDlgComboBox, "");
+  w.Item(104, 81, 149, 37, kSample, SS_CENTER | SS_NOPREFIX, kDlgStatic, "AaBbYyZz");
   // The frames come last: a sibling made earlier lies above a later one.
-  w.Item(W::kButton, "Effects", kEffects, 6, 72, 84, 34, BS_GROUPBOX);
-  w.Item(W::kButton, "Sample", 1073, 98, 72, 160, 49, BS_GROUPBOX);
-  t = w.Bytes();
+  w.Item(6, 72, 84, 34, kEffects, BS_GROUPBOX, kDlgButton, "Effects");
+  w.Item(98, 72, 160, 49, 1073, BS_GROUPBOX, kDlgButton, "Sample");
+  t.assign(w.Data(), w.Data() + w.Size());
   return t;
 }
 
