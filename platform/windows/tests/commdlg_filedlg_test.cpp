@@ -390,6 +390,24 @@ TEST_F(FileDialog, ChosenFileInAnotherFolder) {
   }
 }
 
+// OK while the folder list has the focus (Enter there) opens the folder
+// picked in it; with the current folder picked, OK takes the name.
+TEST_F(FileDialog, OkInTheFolderListOpensThePickedFolder) {
+  Action focusFolders{Action::Type::Call, 0, "", [](HWND d) { SetFocus(GetDlgItem(d, kFolders)); }};
+  s_.AddRule(Answer(
+      "Open",
+      {{Action::Type::Choose, kFolders, "sub"}, focusFolders, {Action::Type::Press, IDOK, ""}}));
+  s_.AddRule(
+      Answer("Open", {{Action::Type::SetText, kName, "c.txt"}, {Action::Type::Press, IDOK, ""}}));
+  Call call("Open", OFN_FILEMUSTEXIST);
+  InTask([&](HWND owner) { call.Run(owner, false); });
+  ASSERT_EQ(g_snaps.size(), 2u);
+  EXPECT_EQ(g_snaps[0].cwd, "DATA");
+  EXPECT_EQ(g_snaps[1].cwd, "DATA\\SUB");
+  EXPECT_TRUE(call.result);
+  EXPECT_STREQ(call.file, "C:\\DATA\\SUB\\C.TXT");
+}
+
 // The caller's template as a resource (its rule matches the template id)
 // and as a block of its bytes (no id: the rule matches the title).
 TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBox) {

@@ -73,7 +73,8 @@ DWORD CommDlgExtendedError();
 // - The lists show lower-case names, as Windows 3.1 does. A selection in
 //   1120 puts its name into 1152; a double-click there acts as OK (after
 //   the hook saw it). A double-click in 1121 opens that folder; so do OK on
-//   a folder's name and OK while 1121 has the focus.
+//   a folder's name and OK while 1121 has the focus on another folder than
+//   the current one.
 // - The task's current drive and directory follow the navigation while
 //   the dialog runs (lpstrInitialDir, ANSI, is the first folder when it
 //   exists), and stay at the folder of the chosen file afterwards, also

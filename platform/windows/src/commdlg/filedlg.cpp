@@ -295,9 +295,14 @@ bool WriteResult(FileDialog& f, HWND dlg, const std::string& fullOem) {
 }
 
 void Ok(HWND dlg, FileDialog& f) {
+  // Enter in the folder list opens the folder picked there; once open (it
+  // is the current one) OK takes the name.
   if (GetFocus() && GetFocus() == GetDlgItem(dlg, kFolders)) {
-    OpenSelectedFolder(dlg, f);
-    return;
+    LRESULT i = SendDlgItemMessage(dlg, kFolders, LB_GETCURSEL, 0, 0);
+    if (i >= 0 && size_t(i) < f.folders.size() && f.folders[size_t(i)] != CurrentFolder()) {
+      OpenSelectedFolder(dlg, f);
+      return;
+    }
   }
   std::string text = Trimmed(ItemText(dlg, kName, int(kMaxText)));
   if (text.empty()) return;
