@@ -451,6 +451,22 @@ TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBox) {
   }
 }
 
+// The lists show ANSI lower case; the name comes back in ANSI (DOS upper
+// case), not in the OEM form of OpenFile's names.
+TEST_F(FileDialog, NamesComeBackInAnsi) {
+  std::ofstream(s_.HostPath("C:\\DATA") + "/CAF\xC3\x89.TXT") << "x";  // host UTF-8
+  s_.AddRule(Answer(
+      "Open", {{Action::Type::Choose, kFiles, "caf\xE9.txt"}, {Action::Type::Press, IDOK, ""}}));
+  Call call("Open", OFN_FILEMUSTEXIST);
+  InTask([&](HWND owner) { call.Run(owner, false); });
+  ASSERT_EQ(g_snaps.size(), 1u);
+  EXPECT_EQ(g_snaps[0].files,
+            (std::vector<std::string>{"a.txt", "b.txt", "caf\xE9.txt", "ro.txt"}));
+  EXPECT_TRUE(call.result);
+  EXPECT_STREQ(call.file, "C:\\DATA\\CAF\xC9.TXT");
+  EXPECT_STREQ(call.title, "CAF\xC9.TXT");
+}
+
 // A path or title that does not fit fails; nothing is cut.
 TEST_F(FileDialog, BufferTooSmall) {
   struct Case {
