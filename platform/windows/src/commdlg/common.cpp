@@ -1,5 +1,5 @@
-// The part the common dialogs share: the extended error and one modal run that puts the caller's
-// hook in front of the dialog's own procedure.
+// The part the common dialogs share: the extended error and one modal run
+// that puts the caller's hook in front of the dialog's own procedure.
 #include "commdlg/common.h"
 
 #include <cstring>
@@ -139,7 +139,7 @@ int Run(const CommonDialog& d) {
 }
 
 int Message(HWND dialog, const std::string& text, UINT flags) {
-  char caption[128] = "";
+  char caption[256] = "";
   GetWindowText(dialog, caption, sizeof caption);
   return MessageBox(dialog, text.c_str(), caption, flags);
 }

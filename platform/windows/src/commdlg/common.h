@@ -1,5 +1,6 @@
-// What the common dialogs share: the extended error and the modal run that loads the caller's
-// template, puts the hook in front of the dialog's own procedure and answers Help.
+// What the common dialogs share: the extended error and the modal run
+// that loads the caller's template, puts the hook in front of the
+// dialog's own procedure and answers Help.
 #pragma once
 
 #include <cstdint>
