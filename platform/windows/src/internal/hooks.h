@@ -274,4 +274,16 @@ bool Idle(const Info& info);
 
 }  // namespace modal
 
+namespace res {
+
+// requested by commdlg
+// A modal dialog from template bytes as DialogBoxIndirectParam makes it,
+// whose modal loop the harness sees as `kind` with `templateId` (-1 =
+// none); a non-null `caption` replaces the template's. The EndDialog
+// value, -1 when the dialog could not be made.
+int DialogBoxAs(modal::Kind kind, HINSTANCE instance, const uint8_t* data, size_t size, HWND owner,
+                DLGPROC proc, LPARAM param, int templateId, const char* caption);
+
+}  // namespace res
+
 }  // namespace win16
