@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "commdlg_fixture.h"
 #include "printer_fixture.h"
 
 namespace {
 
 using PrintDlgTest = PrinterTest;
 using Action = win16::testing::Session::Action;
-using Rule = win16::testing::Session::Rule;
 
 PRINTDLG SetupRecord(DWORD flags = PD_PRINTSETUP) {
   PRINTDLG pd{};
@@ -59,29 +59,26 @@ std::string ItemText(HWND dlg, int id, int index) {
 
 TEST_F(PrintDlgTest, SetupFormHandsOutNewBlocksThenTakesThemBack) {
   std::string shown;
-  s_.AddRule(Rule{-1,
-                  "Print Setup",
-                  "",
-                  false,
-                  {Action{Action::Type::Call, 0, "",
-                          [&](HWND dlg) {
-                            char text[64];
-                            GetDlgItemText(dlg, stc1, text, sizeof text);
-                            shown = std::string(text) + "|" + ItemText(dlg, cmb1, 0) + "|" +
-                                    ItemText(dlg, cmb2, 0) + "|" +
-                                    std::to_string(IsDlgButtonChecked(dlg, rad1)) +
-                                    std::to_string(IsDlgButtonChecked(dlg, rad3)) +
-                                    std::to_string(IsDlgButtonChecked(dlg, rad4));
-                          }},
-                   Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDOK}},
-                  1});
+  s_.AddRule(cdtest::Answer(
+      "Print Setup", {Action{Action::Type::Call, 0, "",
+                             [&](HWND dlg) {
+                               char text[64];
+                               GetDlgItemText(dlg, stc1, text, sizeof text);
+                               shown = std::string(text) + "|" + ItemText(dlg, cmb1, 0) + "|" +
+                                       ItemText(dlg, cmb2, 0) + "|" +
+                                       std::to_string(IsDlgButtonChecked(dlg, rad1)) +
+                                       std::to_string(IsDlgButtonChecked(dlg, rad3)) +
+                                       std::to_string(IsDlgButtonChecked(dlg, rad4)) +
+                                       std::to_string(IsWindowVisible(GetDlgItem(dlg, pshHelp)));
+                             }},
+                      Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDOK}}));
   std::string winIni = Read("C:\\WINDOWS\\WIN.INI");
   InTask([&] {
     PRINTDLG pd = SetupRecord();
     ASSERT_TRUE(PrintDlg(&pd));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(shown,
-              "(currently PDF Printer on LPT1:)|PDF Printer on LPT1:|Letter 8 1/2 x 11 in|110");
+              "(currently PDF Printer on LPT1:)|PDF Printer on LPT1:|Letter 8 1/2 x 11 in|1100");
     ASSERT_NE(pd.hDevMode, 0);
     ASSERT_NE(pd.hDevNames, 0);
     EXPECT_GE(GlobalSize(pd.hDevMode), sizeof(DEVMODE));
@@ -99,15 +96,11 @@ TEST_F(PrintDlgTest, SetupFormHandsOutNewBlocksThenTakesThemBack) {
     // The blocks go back in: the form starts in landscape, and the
     // caller's blocks are reused for the answer.
     HGLOBAL devMode = pd.hDevMode, devNames = pd.hDevNames;
-    s_.AddRule(
-        Rule{-1,
-             "Print Setup",
-             "",
-             false,
-             {Action{Action::Type::Call, 0, "",
-                     [&](HWND dlg) { shown = std::to_string(IsDlgButtonChecked(dlg, rad4)); }},
-              Action{Action::Type::Check, rad3}, Action{Action::Type::Press, IDOK}},
-             1});
+    s_.AddRule(cdtest::Answer(
+        "Print Setup",
+        {Action{Action::Type::Call, 0, "",
+                [&](HWND dlg) { shown = std::to_string(IsDlgButtonChecked(dlg, rad4)); }},
+         Action{Action::Type::Check, rad3}, Action{Action::Type::Press, IDOK}}));
     ASSERT_TRUE(PrintDlg(&pd));
     EXPECT_EQ(shown, "1");
     EXPECT_EQ(pd.hDevMode, devMode);
@@ -115,12 +108,8 @@ TEST_F(PrintDlgTest, SetupFormHandsOutNewBlocksThenTakesThemBack) {
     EXPECT_EQ(LockedDevMode(pd.hDevMode).dmOrientation, DMORIENT_PORTRAIT);
 
     // Cancel changes nothing.
-    s_.AddRule(Rule{-1,
-                    "Print Setup",
-                    "",
-                    false,
-                    {Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDCANCEL}},
-                    1});
+    s_.AddRule(cdtest::Answer(
+        "Print Setup", {Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDCANCEL}}));
     EXPECT_FALSE(PrintDlg(&pd));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(LockedDevMode(pd.hDevMode).dmOrientation, DMORIENT_PORTRAIT);
@@ -129,17 +118,17 @@ TEST_F(PrintDlgTest, SetupFormHandsOutNewBlocksThenTakesThemBack) {
   });
   // The form answers the caller; the printer's own settings stay.
   EXPECT_EQ(Read("C:\\WINDOWS\\WIN.INI"), winIni);
+  ASSERT_EQ(s_.ModalsSeen().size(), 3u);
+  EXPECT_EQ(s_.ModalsSeen()[0].kind, "commondialog");
+  EXPECT_EQ(s_.ModalsSeen()[0].caption, "Print Setup");
 }
 
 TEST_F(PrintDlgTest, CallersDeviceModeAloneSetsTheFormForTheDefaultPrinter) {
   int landscapeShown = -1;
-  s_.AddRule(Rule{-1,
-                  "Print Setup",
-                  "",
-                  false,
-                  {Action{Action::Type::Call, 0, "",
-                          [&](HWND dlg) { landscapeShown = IsDlgButtonChecked(dlg, rad4); }},
-                   Action{Action::Type::Press, IDOK}}});
+  s_.AddRule(cdtest::Answer(
+      "Print Setup", {Action{Action::Type::Call, 0, "",
+                             [&](HWND dlg) { landscapeShown = IsDlgButtonChecked(dlg, rad4); }},
+                      Action{Action::Type::Press, IDOK}}));
   InTask([&] {
     // Only the orientation, and no device named: the merge keeps the
     // printer's other settings.
@@ -188,11 +177,8 @@ UINT SetupHook(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 TEST_F(PrintDlgTest, SetupHookSeesTheRecordFirstAndMaySwallowMessages) {
   HookLog log;
   g_hook = &log;
-  s_.AddRule(Rule{-1,
-                  "Print Setup",
-                  "",
-                  false,
-                  {Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDOK}}});
+  s_.AddRule(cdtest::Answer(
+      "Print Setup", {Action{Action::Type::Check, rad4}, Action{Action::Type::Press, IDOK}}));
   InTask([&] {
     PRINTDLG pd = SetupRecord(PD_PRINTSETUP | PD_ENABLESETUPHOOK);
     pd.lpfnSetupHook = SetupHook;
@@ -203,16 +189,43 @@ TEST_F(PrintDlgTest, SetupHookSeesTheRecordFirstAndMaySwallowMessages) {
     EXPECT_EQ(log.commands, 2);
     EXPECT_EQ(LockedDevMode(pd.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);
 
-    // A hook that swallows OK and ends the dialog itself ends the call
-    // with nothing handed out.
+    // A hook that swallows OK and ends the form itself: the call succeeds
+    // and the blocks stay as they were.
+    s_.AddRule(cdtest::Answer(
+        "Print Setup", {Action{Action::Type::Check, rad3}, Action{Action::Type::Press, IDOK}}));
     HGLOBAL devMode = pd.hDevMode;
     log.swallowOk = true;
-    EXPECT_FALSE(PrintDlg(&pd));
+    EXPECT_TRUE(PrintDlg(&pd));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_EQ(pd.hDevMode, devMode);
     EXPECT_EQ(LockedDevMode(pd.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);
   });
   g_hook = nullptr;
+}
+
+UINT HelpHook(HWND, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND && wParam == pshHelp) cdtest::g_log.push_back("hook help");
+  return FALSE;
+}
+
+TEST_F(PrintDlgTest, HelpReachesTheHookThenTheOwner) {
+  cdtest::g_log.clear();
+  s_.AddRule(cdtest::Answer("Print Setup", {Action{Action::Type::Press, pshHelp},
+                                            Action{Action::Type::Press, IDCANCEL}}));
+  InTask([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = cdtest::OwnerProc;
+    wc.lpszClassName = "PrOwner";
+    RegisterClass(&wc);
+    HWND owner =
+        CreateWindow("PrOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    PRINTDLG pd = SetupRecord(PD_PRINTSETUP | PD_SHOWHELP | PD_ENABLESETUPHOOK);
+    pd.hwndOwner = owner;
+    pd.lpfnSetupHook = HelpHook;
+    EXPECT_FALSE(PrintDlg(&pd));
+    DestroyWindow(owner);
+  });
+  EXPECT_EQ(cdtest::g_log, (std::vector<std::string>{"hook help", "owner help"}));
 }
 
 TEST_F(PrintDlgTest, SetupFormFailuresReportTheirErrorWithoutAForm) {

@@ -1,31 +1,14 @@
 // PrintDlg's set-up form: the printers win.ini lists, the default one, and
 // the orientation and paper of the chosen printer as its driver gives them.
 // The caller's device mode and names come in and go out as global blocks.
-#include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "commdlg/common.h"
 #include "internal/hooks.h"
-#include "res/format.h"
 #include "windows.h"
-
-// What every common dialog shares: the last error and the modal run.
-namespace win16::commdlg {
-namespace {
-DWORD g_extendedError = 0;
-}  // namespace
-
-void SetExtendedError(DWORD error) { g_extendedError = error; }
-
-int RunDialog(HINSTANCE instance, const uint8_t* data, size_t, HWND owner, DLGPROC proc,
-              LPARAM param, int, const char*) {
-  return DialogBoxIndirectParam(instance, data, owner, proc, param);
-}
-}  // namespace win16::commdlg
-
-DWORD CommDlgExtendedError() { return win16::commdlg::g_extendedError; }
 
 namespace {
 
@@ -146,7 +129,6 @@ bool PutBlock(HGLOBAL* h, const std::vector<uint8_t>& bytes) {
 }
 
 struct Setup {
-  PRINTDLG* pd = nullptr;
   std::vector<Printer> printers;
   int defaultIndex = -1;
   int current = -1;
@@ -154,11 +136,6 @@ struct Setup {
   std::vector<uint8_t> devMode;  // the current printer's record
   bool accepted = false;
 };
-
-std::map<HWND, Setup*>& Setups() {
-  static std::map<HWND, Setup*> m;
-  return m;
-}
 
 // The printer's current settings, with `input` merged when given.
 DWORD LoadSettings(const Printer& p, const void* input, std::vector<uint8_t>* record) {
@@ -242,92 +219,50 @@ BOOL Command(HWND dlg, Setup& st, UINT id, UINT notify) {
     case IDCANCEL:
       EndDialog(dlg, IDCANCEL);
       return TRUE;
-    case pshHelp:
-      if (st.pd->hwndOwner)
-        SendMessage(st.pd->hwndOwner, RegisterWindowMessage("commdlg_help"), WPARAM(dlg),
-                    LPARAM(reinterpret_cast<intptr_t>(st.pd)));
-      return TRUE;
   }
   return FALSE;
 }
 
-BOOL SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The form's own procedure, behind the caller's hook.
+BOOL SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, void* self) {
+  Setup& st = *static_cast<Setup*>(self);
   if (msg == WM_INITDIALOG) {
-    auto* st = reinterpret_cast<Setup*>(lParam);
-    Setups()[dlg] = st;
-    InitDialog(dlg, *st);
-    if (st->pd->Flags & PD_ENABLESETUPHOOK)
-      return BOOL(
-          st->pd->lpfnSetupHook(dlg, msg, wParam, LPARAM(reinterpret_cast<intptr_t>(st->pd))));
+    InitDialog(dlg, st);
     return TRUE;
   }
-  auto it = Setups().find(dlg);
-  if (it == Setups().end()) return FALSE;
-  Setup& st = *it->second;
-  if (msg == WM_NCDESTROY) Setups().erase(it);
-  if ((st.pd->Flags & PD_ENABLESETUPHOOK) && st.pd->lpfnSetupHook(dlg, msg, wParam, lParam))
-    return TRUE;
   if (msg == WM_COMMAND) return Command(dlg, st, UINT(wParam), HIWORD(lParam));
   return FALSE;
 }
 
-// The form's template, in dialog units.
-std::vector<uint8_t> SetupTemplate(bool help) {
-  using win16::resfmt::Put16;
-  using win16::resfmt::Put32;
-  struct Item {
-    int x, y, cx, cy, id;
-    DWORD style;
-    uint8_t cls;  // 0x80 button, 0x82 static, 0x85 combo box
-    const char* text;
-  };
+// The form's template, in dialog units. The group boxes go below the
+// controls they frame; the shared run hides Help without PD_SHOWHELP.
+std::vector<uint8_t> SetupTemplate() {
   const DWORD radio = BS_RADIOBUTTON | WS_TABSTOP;
   const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
-  std::vector<Item> items = {
-      {12, 14, 120, 12, rad1, radio | WS_GROUP, 0x80, "&Default Printer"},
-      {24, 26, 184, 10, stc1, SS_LEFT | SS_NOPREFIX, 0x82, ""},
-      {12, 37, 120, 12, rad2, radio, 0x80, "Specific &Printer:"},
-      {24, 49, 184, 80, cmb1, list, 0x85, ""},
-      {16, 82, 60, 12, rad3, radio | WS_GROUP, 0x80, "Po&rtrait"},
-      {16, 98, 60, 12, rad4, radio, 0x80, "&Landscape"},
-      {94, 82, 28, 10, -1, SS_LEFT, 0x82, "Si&ze:"},
-      {124, 80, 84, 60, cmb2, list, 0x85, ""},
-      {94, 100, 28, 10, -1, SS_LEFT, 0x82, "&Source:"},
-      {124, 98, 84, 60, cmb3, list, 0x85, ""},
-      {218, 6, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0x80, "OK"},
-      {218, 23, 40, 14, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "Cancel"},
-  };
-  // The group boxes go below the controls they frame.
-  for (const Item& box : {Item{6, 3, 206, 62, -1, BS_GROUPBOX, 0x80, "Printer"},
-                          Item{6, 68, 76, 60, -1, BS_GROUPBOX, 0x80, "Orientation"},
-                          Item{88, 68, 124, 60, -1, BS_GROUPBOX, 0x80, "Paper"}})
-    items.push_back(box);
-  if (help) items.push_back({218, 40, 40, 14, pshHelp, BS_PUSHBUTTON | WS_TABSTOP, 0x80, "&Help"});
-  std::vector<uint8_t> t;
-  auto text = [&](const char* s) { t.insert(t.end(), s, s + strlen(s) + 1); };
-  Put32(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  t.push_back(uint8_t(items.size()));
-  for (int v : {0, 0, 264, 134}) Put16(t, uint32_t(v));
-  t.push_back(0);  // no menu
-  t.push_back(0);  // the dialog class
-  text(kCaption);
-  for (const Item& it : items) {
-    for (int v : {it.x, it.y, it.cx, it.cy, it.id}) Put16(t, uint32_t(uint16_t(v)));
-    Put32(t, it.style | WS_CHILD | WS_VISIBLE);
-    t.push_back(it.cls);
-    text(it.text);
-    t.push_back(0);  // no creation data
-  }
-  return t;
-}
-
-DWORD Fail(DWORD error) {
-  win16::commdlg::SetExtendedError(error);
-  return error;
+  const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
+  win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 264, 134,
+                                 kCaption);
+  t.Item(12, 14, 120, 12, rad1, radio | WS_GROUP, win16::kDlgButton, "&Default Printer");
+  t.Item(24, 26, 184, 10, stc1, SS_LEFT | SS_NOPREFIX, win16::kDlgStatic, "");
+  t.Item(12, 37, 120, 12, rad2, radio, win16::kDlgButton, "Specific &Printer:");
+  t.Item(24, 49, 184, 80, cmb1, list, win16::kDlgComboBox, "");
+  t.Item(16, 82, 60, 12, rad3, radio | WS_GROUP, win16::kDlgButton, "Po&rtrait");
+  t.Item(16, 98, 60, 12, rad4, radio, win16::kDlgButton, "&Landscape");
+  t.Item(94, 82, 28, 10, -1, SS_LEFT, win16::kDlgStatic, "Si&ze:");
+  t.Item(124, 80, 84, 60, cmb2, list, win16::kDlgComboBox, "");
+  t.Item(94, 100, 28, 10, -1, SS_LEFT, win16::kDlgStatic, "&Source:");
+  t.Item(124, 98, 84, 60, cmb3, list, win16::kDlgComboBox, "");
+  t.Item(218, 6, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, win16::kDlgButton, "OK");
+  t.Item(218, 23, 40, 14, IDCANCEL, push, win16::kDlgButton, "Cancel");
+  t.Item(218, 40, 40, 14, pshHelp, push, win16::kDlgButton, "&Help");
+  t.Item(6, 3, 206, 62, -1, BS_GROUPBOX, win16::kDlgButton, "Printer");
+  t.Item(6, 68, 76, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Orientation");
+  t.Item(88, 68, 124, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Paper");
+  return std::vector<uint8_t>(t.Data(), t.Data() + t.Size());
 }
 
 // The printer the form starts on and its record; 0 or the error.
-DWORD Prepare(PRINTDLG* pd, Setup* st) {
+DWORD StartingPrinter(const PRINTDLG* pd, Setup* st) {
   st->printers = InstalledPrinters(&st->defaultIndex);
   if (pd->hDevNames) {
     Printer named;
@@ -372,25 +307,40 @@ DWORD Prepare(PRINTDLG* pd, Setup* st) {
 }  // namespace
 
 BOOL PrintDlg(PRINTDLG* pd) {
-  win16::commdlg::SetExtendedError(0);
-  if (!pd) return Fail(CDERR_INITIALIZATION), FALSE;
-  if (pd->lStructSize != PRINTDLG_SIZE) return Fail(CDERR_STRUCTSIZE), FALSE;
+  using namespace win16::commdlg;
+  SetError(0);
+  if (!pd) return SetError(CDERR_INITIALIZATION), FALSE;
+  if (pd->lStructSize != PRINTDLG_SIZE) return SetError(CDERR_STRUCTSIZE), FALSE;
   // Only the set-up form is offered; the print form is not.
-  if (!(pd->Flags & PD_PRINTSETUP)) return Fail(CDERR_INITIALIZATION), FALSE;
-  if ((pd->Flags & PD_ENABLESETUPHOOK) && !pd->lpfnSetupHook) return Fail(CDERR_NOHOOK), FALSE;
+  if (!(pd->Flags & PD_PRINTSETUP)) return SetError(CDERR_INITIALIZATION), FALSE;
+  RecordParts parts;
+  parts.owner = pd->hwndOwner;
+  parts.enableTemplateHandle = pd->Flags & PD_ENABLESETUPTEMPLATEHANDLE;
+  parts.enableTemplate = pd->Flags & PD_ENABLESETUPTEMPLATE;
+  parts.instance = parts.enableTemplateHandle ? pd->hSetupTemplate : pd->hInstance;
+  parts.templateName = pd->lpSetupTemplateName;
+  parts.enableHook = pd->Flags & PD_ENABLESETUPHOOK;
+  parts.hook = pd->lpfnSetupHook;
+  parts.record = LPARAM(reinterpret_cast<intptr_t>(pd));
+  parts.showHelp = pd->Flags & PD_SHOWHELP;
+  CommonDialog dialog;
+  if (!Prepare(parts, &dialog)) return FALSE;
   Setup st;
-  st.pd = pd;
-  if (DWORD error = Prepare(pd, &st)) return Fail(error), FALSE;
+  if (DWORD error = StartingPrinter(pd, &st)) return SetError(error), FALSE;
 
-  std::vector<uint8_t> form = SetupTemplate(pd->Flags & PD_SHOWHELP);
-  int result = win16::commdlg::RunDialog(0, form.data(), form.size(), pd->hwndOwner, SetupProc,
-                                         LPARAM(reinterpret_cast<intptr_t>(&st)), -1, kCaption);
-  if (result == -1) return Fail(CDERR_DIALOGFAILURE), FALSE;
-  if (!st.accepted) return FALSE;
+  std::vector<uint8_t> form = SetupTemplate();
+  dialog.builtIn = &form;
+  dialog.caption = kCaption;
+  dialog.proc = SetupProc;
+  dialog.self = &st;
+  int result = Run(dialog);
+  if (result == -1) return FALSE;
+  // A hook that ended the form itself leaves the blocks as they were.
+  if (!st.accepted) return result == IDOK;
 
   const Printer& p = st.printers[size_t(st.current)];
   if (!PutBlock(&pd->hDevMode, st.devMode) ||
       !PutBlock(&pd->hDevNames, DevNamesBytes(p, st.useDefault)))
-    return Fail(CDERR_MEMALLOCFAILURE), FALSE;
+    return SetError(CDERR_MEMALLOCFAILURE), FALSE;
   return TRUE;
 }

@@ -515,6 +515,9 @@ const BuiltinName kShell[] = {
 };
 const BuiltinName kCommdlg[] = {
     {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
+    {"GetOpenFileName", "_Z15GetOpenFileNameP12OPENFILENAME", "ip"},
+    {"GetSaveFileName", "_Z15GetSaveFileNameP12OPENFILENAME", "ip"},
+    {"ChooseFont", "_Z10ChooseFontP10CHOOSEFONT", "ip"},
     {"PrintDlg", "_Z8PrintDlgP8PRINTDLG", "ip"},
 };
 const BuiltinName kToolhelp[] = {
