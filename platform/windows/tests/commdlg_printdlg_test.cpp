@@ -7,6 +7,9 @@
 #include "commdlg_fixture.h"
 #include "printer_fixture.h"
 
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
+
 namespace {
 
 using PrintDlgTest = PrinterTest;
@@ -226,6 +229,26 @@ TEST_F(PrintDlgTest, HelpReachesTheHookThenTheOwner) {
     DestroyWindow(owner);
   });
   EXPECT_EQ(cdtest::g_log, (std::vector<std::string>{"hook help", "owner help"}));
+}
+
+TEST_F(PrintDlgTest, CallersTemplateIsAnsweredByItsIdAndKeepsOnlyItsControls) {
+  s_.AddRule(cdtest::Answer("",
+                            {Action{Action::Type::Check, 347}, Action{Action::Type::Check, rad4},
+                             Action{Action::Type::Press, IDOK}},
+                            420));
+  InTask(
+      [&] {
+        PRINTDLG pd = SetupRecord(PD_PRINTSETUP | PD_ENABLESETUPTEMPLATE);
+        pd.hInstance = instance_;
+        pd.lpSetupTemplateName = MAKEINTRESOURCE(420);
+        ASSERT_TRUE(PrintDlg(&pd));
+        EXPECT_EQ(LockedDevMode(pd.hDevMode).dmOrientation, DMORIENT_LANDSCAPE);
+        EXPECT_EQ(LockedDevNames(pd.hDevNames).device, "PDF Printer");
+      },
+      win16_resources, win16_resources_size);
+  ASSERT_EQ(s_.ModalsSeen().size(), 1u);
+  EXPECT_EQ(s_.ModalsSeen()[0].kind, "commondialog");
+  EXPECT_EQ(s_.ModalsSeen()[0].templateId, 420);
 }
 
 TEST_F(PrintDlgTest, SetupFormFailuresReportTheirErrorWithoutAForm) {

@@ -23,12 +23,18 @@ class PrinterTest : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(s_.Failures().empty()); }
 
-  void InTask(const std::function<void()>& fn) {
-    HTASK t =
-        s_.StartTask("PRTEST", "C:\\QORVIN\\PRTEST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+  // Runs `fn` in a task (of a module with the given resources) until it
+  // ends.
+  void InTask(const std::function<void()>& fn, const uint8_t* resources = nullptr,
+              size_t size = 0) {
+    HTASK t = s_.StartTask(
+        "PRTEST", "C:\\QORVIN\\PRTEST.EXE",
+        [&](HINSTANCE inst, HINSTANCE, char*, int) {
+          instance_ = inst;
           fn();
           return 0;
-        });
+        },
+        "", SW_SHOWNORMAL, resources, size);
     ASSERT_NE(t, 0);
     s_.RunUntilIdle();
     EXPECT_FALSE(s_.TaskRunning(t));
@@ -44,4 +50,5 @@ class PrinterTest : public ::testing::Test {
   }
 
   win16::testing::Session s_;
+  HINSTANCE instance_ = 0;
 };

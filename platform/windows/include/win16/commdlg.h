@@ -241,9 +241,10 @@ BOOL ChooseFont(LPCHOOSEFONT cf);
 // the printers of win.ini's [devices] with the default of [windows]
 // device=, the orientation and the paper of the chosen one. The device mode
 // and names come in (optional) and go out, allocated when the caller
-// passes none and reused or grown when it does. The set-up hook
-// (PD_ENABLESETUPHOOK) gets WM_INITDIALOG with the PRINTDLG as lParam, then
-// every message first; a non-zero answer swallows it. Failures return
+// passes none and reused or grown when it does. The hook, Help and a
+// caller's template follow the rules above with PD_ENABLESETUPHOOK,
+// PD_SHOWHELP and PD_ENABLESETUPTEMPLATE (lpSetupTemplateName of
+// hInstance) or PD_ENABLESETUPTEMPLATEHANDLE (hSetupTemplate). Failures return
 // FALSE with CommDlgExtendedError: CDERR_STRUCTSIZE (lStructSize not 52),
 // CDERR_NOHOOK, CDERR_INITIALIZATION (no PD_PRINTSETUP: the print form is
 // not offered; or a malformed DEVNAMES block), PDERR_NODEFAULTPRN (a
