@@ -54,11 +54,16 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
 
   std::vector<files::Drive> drives;
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
-  if (!files::Boot(root, drives))
-    s.failures.push_back("the session's drives could not be set up under " + root);
+  bool booted = files::Boot(root, drives);
+  if (!booted) s.failures.push_back("the session's drives could not be set up under " + root);
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
     if (!host.empty()) std::filesystem::create_directories(host, ec);
+  }
+  // The platform's system modules, at every boot.
+  for (const std::string& folder : options.systemModuleFolders) {
+    std::string why;
+    if (booted && !InstallModules(folder, "C:\\WINDOWS\\SYSTEM", &why)) s.failures.push_back(why);
   }
   std::string winIni = HostPath("C:\\WINDOWS\\WIN.INI");
   if (!winIni.empty() && !std::filesystem::exists(winIni, ec)) {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kernel_fixture.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -50,11 +51,8 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
   const std::string lib = std::string("KTST") + form.suffix;
   const std::string importer = std::string("KTU") + form.suffix;
   Session s;
-  std::string folder = s.HostPath("C:\\QORVIN");
-  fs::create_directories(folder);
   for (const std::string& file : {std::string("KTBASE"), lib, importer})
-    fs::copy_file(std::string(WIN16_TEST_MODULE_DIR) + "/" + file + ".DLL",
-                  folder + "/" + file + ".DLL", fs::copy_options::overwrite_existing);
+    PutModule(s, file + ".DLL", "C:\\QORVIN", file + ".DLL");
   if (how == How::Adopted) {
     // As a test that links the library: mapped before the session asks.
     std::string built = std::string(WIN16_TEST_MODULE_DIR) + "/" + lib + ".DLL";
@@ -62,7 +60,7 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
   }
   const std::string started = lib + " own=1 ds=0 heap=0 cmd=null text=mine";
 
-  HTASK t = s.StartTask("KTHOST", "C:\\QORVIN\\KTHOST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+  InTask(s, [&] {
     HINSTANCE base = LoadLibrary("KTBASE");
     EXPECT_GE(base, 32);
     const int baseUsage = GetModuleUsage(base);
@@ -91,11 +89,7 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
       EXPECT_EQ(StartEvents(s).size(), 1u) << "asking for the module does not start it again";
     }
     FreeLibrary(base);
-    return 0;
   });
-  ASSERT_NE(t, 0);
-  s.RunUntilIdle();
-  EXPECT_FALSE(s.TaskRunning(t));
   EXPECT_TRUE(s.Failures().empty());
 }
 
