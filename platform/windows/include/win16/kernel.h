@@ -60,7 +60,8 @@ HGLOBAL GlobalHandleFromSelector(WORD selector);
 #define GlobalUnlockPtr(p) GlobalUnlock(GlobalPtrHandle(p))
 #define GlobalAllocPtr(flags, cb) (GlobalLock(GlobalAlloc((flags), (cb))))
 #define GlobalFreePtr(p) (GlobalUnlockPtr(p), (BOOL)GlobalFree(GlobalPtrHandle(p)))
-// Free space the session reports (a fixed large value less what is used).
+// Free space the session reports: 12 MB less the global blocks in use (by
+// their GlobalSize; discarded blocks count nothing), at least 0.
 DWORD GlobalCompact(DWORD minFree);
 DWORD GetFreeSpace(UINT flags);
 void* GlobalWire(HGLOBAL mem);     // as GlobalLock
