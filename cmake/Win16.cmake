@@ -39,13 +39,21 @@ function(win16_resources target script)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
+# The main of every test program: GoogleTest with the listener that fails
+# the running test for each failure its session recorded and nobody took.
+set(WIN16_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/../platform/windows/testing/gtest/main.cpp)
+
 # win16_test(<name> SOURCES... LIBS ...)
 # A GoogleTest program; every test case runs in its own process (one
 # Windows session per process).
 function(win16_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET win16_test_main)
+    add_library(win16_test_main STATIC ${WIN16_TEST_MAIN})
+    target_link_libraries(win16_test_main PUBLIC win16 GTest::gtest)
+  endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE win16 win16_testing GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${name} PRIVATE win16 win16_testing GTest::gtest win16_test_main ${T_LIBS})
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${WIN16_MODULE_DIR};${CMAKE_BINARY_DIR}/lib")
   # Where the built modules and the sources lie, for tests that copy them

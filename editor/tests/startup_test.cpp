@@ -391,6 +391,7 @@ TEST_P(StartupFailure, EndsWithZeroAndNoWindows) {
   const FailureCase& c = GetParam();
   Editor e;
   e.s.AnswerMessageBox("KOVKRNL7", IDOK);
+  e.s.AnswerMessageBox("Insufficient memory", IDOK);  // the Untitled window failed
   win16::InjectFailure(c.call, c.nth, c.count);
   HTASK t = e.Start("");
   ASSERT_TRUE(e.Ended(t));

@@ -1,7 +1,9 @@
-// KOVGUI7 stand-in: dialog look registration, the control classes the
-// editor registers at start, and the standard dialog font. Only what the
-// editor relies on.
+// KOVGUI7 stand-in: dialog look, the GUI library's control classes (button
+// bar, tunnel button, drag lists), the page dialog, the about box and the
+// standard dialog font. Only what the callers rely on.
 #pragma once
+
+#include <cstddef>
 
 #include "kovkrnl7.h"
 #include "windows.h"
@@ -10,27 +12,26 @@
 #define KOVGUI7_API extern "C" __attribute__((visibility("default")))
 #endif
 
-// Class names of the controls registered below.
-#define KOVGUI_STATUSBAR_CLASS "QGStatusBar:7:WIN"
-#define KOVGUI_BUTTONBAR_CLASS "QGButtonBar:7:WIN"
-#define KOVGUI_TUNNEL_CLASS "QGTunnel:7:WIN"
-#define KOVGUI_TUNNELFRAME_CLASS "QGTunnelFrame:7:WIN"
-
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
 
-// Dialog look: the calls succeed (return 1) and change nothing; dialogs
-// keep the session's own look, nothing is subclassed.
+// Library start: keeps the library's instance, under which its classes are
+// registered. Returns 1.
+KOVGUI7_API int16_t LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR cmdLine);
+
+// ---- dialog look -------------------------------------------------------------
+// The calls succeed (return 1) and change nothing; dialogs keep the
+// session's own look, nothing is subclassed.
 KOVGUI7_API BOOL KovGuiDlg3dRegister(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE instance);
+KOVGUI7_API BOOL KovGuiDlg3dColorChange();
+KOVGUI7_API BOOL KovGuiSysColorChange();
 
-// Class-only: each registers its class(es) once as a system-wide class
-// (CS_GLOBALCLASS, owned by no task) whose procedure is DefWindowProc.
-// Windows of these classes draw and do nothing of their own yet. A repeat
-// call succeeds without registering again. TRUE on success.
-KOVGUI7_API BOOL KovGuiRegisterStatusBarClass();
-KOVGUI7_API BOOL KovGuiRegisterButtonBarClass();
-KOVGUI7_API BOOL KovGuiRegisterTunnelControls();
+// Centres a top-level dialog over its owner, or over the screen when it has
+// none (or the owner is hidden or iconic), kept on the screen. The mode is
+// accepted and changes nothing. A child window (a page of a page dialog) is
+// left where its parent placed it. TRUE for a window, FALSE otherwise.
+KOVGUI7_API BOOL KovGuiCenterDialog(HWND dialog, WORD mode);
 
 // The standard dialog font: "MS Sans Serif" of the given weight (400 when
 // 0) and point size (8 when 0 or negative), ANSI character set, sized for
@@ -38,3 +39,244 @@ KOVGUI7_API BOOL KovGuiRegisterTunnelControls();
 // *font when `font` is not null and returned; 0 on failure. The caller
 // owns it and deletes it with DeleteObject.
 KOVGUI7_API HFONT KovGuiGetDialogFont(HWND window, HFONT* font, int16_t weight, int16_t pointSize);
+
+// ---- control classes -------------------------------------------------------
+#define KOVGUI_STATUSBAR_CLASS "QGStatus:7:WIN"
+#define KOVGUI_BUTTONBAR_CLASS "QGButtonBar:7:WIN"
+#define KOVGUI_TUNNELBUTTON_CLASS "QGTunnelButton:7:WIN"
+#define KOVGUI_TUNNELTUNNELER_CLASS "QGTunnelTunneler:7:WIN"
+
+// Every class is registered once, session-wide (CS_GLOBALCLASS under the
+// library's instance), through one registration per class that all the
+// calls below share:
+// - KovGuiRegisterStatusBarClass, KovGuiRegisterButtonBarClass and
+//   KovGuiRegisterTunnelControls register their classes for the rest of
+//   the session (a repeat call succeeds and does nothing more).
+// - KovGuiRegisterControls makes every control the console needs
+//   available (today the button bar and the tunnel button) and counts its
+//   users; KovGuiUnregisterControls takes one user away, and the last one
+//   unregisters the classes that no other call above keeps. A class whose
+//   windows still exist stays registered (UnregisterClass refuses it) and
+//   is reused by the next registration.
+// TRUE on success; a failed registration ("RegisterClass" can be injected)
+// gives FALSE and counts no user.
+//
+// "QGStatus:7:WIN" and "QGTunnelTunneler:7:WIN" are class-only: their
+// procedure is DefWindowProc.
+KOVGUI7_API BOOL KovGuiRegisterStatusBarClass();
+KOVGUI7_API BOOL KovGuiRegisterButtonBarClass();
+KOVGUI7_API BOOL KovGuiRegisterTunnelControls();
+KOVGUI7_API BOOL KovGuiRegisterControls();
+KOVGUI7_API BOOL KovGuiUnregisterControls();
+
+// ---- tunnel button "QGTunnelButton:7:WIN" -----------------------------------
+// An edit field with a browse button ("...") at its right edge, as high as
+// the control and as wide as it is high.
+// - WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH and the EM_ messages
+//   (EM_LIMITTEXT, EM_SETSEL, ...) go to the edit field; WM_SETFONT gives
+//   the font to both parts, WM_GETFONT returns it; the focus goes to the
+//   edit field; WM_ENABLE enables or disables both parts.
+// - The edit field's notifications (EN_CHANGE, EN_UPDATE, EN_SETFOCUS, ...)
+//   reach the control's parent as WM_COMMAND (control id, MAKELPARAM
+//   (control, code)), as an edit of that id would send them.
+// - A press on the browse button sends the parent WM_COMMAND (control id,
+//   MAKELPARAM(control, KOVTUNNEL_BROWSE)).
+#define KOVTUNNEL_BROWSE 0x8000
+
+// ---- button bar "QGButtonBar:7:WIN" -----------------------------------------
+// A row of buttons (a column when the window is taller than wide), laid out
+// from the top left with 2 pixels of margin; a separator takes the metric's
+// width (or height). A press and release on an enabled button sends the
+// parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
+#define KOVBAR_ADDBUTTON (WM_USER + 1)       // 0 / KOVBUTTONRECORD*: index, -1 on failure
+#define KOVBAR_CLEAR (WM_USER + 2)           // removes every button
+#define KOVBAR_SETBUTTONSIZE (WM_USER + 3)   // lParam MAKELPARAM(width, height), 1..1024
+#define KOVBAR_SETMETRIC (WM_USER + 7)       // metric (0: default) / 0; lays out again
+#define KOVBAR_GETMETRIC (WM_USER + 8)       // the metric in effect
+#define KOVBAR_ENABLEBUTTON (WM_USER + 11)   // 1 enable, 0 disable / position: TRUE if found
+#define KOVBAR_SETDATA (WM_USER + 12)        // index / 32-bit data: TRUE if found
+#define KOVBAR_GETDATA (WM_USER + 13)        // command / 0: the data, 0 when none
+#define KOVBAR_SETSTYLE (WM_USER + 14)       // style word / 0: the previous word
+#define KOVBAR_GETSTYLE (WM_USER + 22)       // the style word
+#define KOVBAR_ENABLECOMMAND (WM_USER + 23)  // 1 enable, 0 disable / command: TRUE if found
+
+#define KOVBAR_NOTIFY 6              // HIWORD of a click's lParam
+#define KOVBAR_STYLE_TEXT 0x0100     // style word: labels shown
+#define KOVBAR_STYLE_PICTURE 0x0200  // style word: pictures shown
+// The style word starts as KOVBAR_STYLE_PICTURE; a word with neither bit
+// shows the labels, so no button is ever blank. With both, the label goes
+// under the picture.
+#define KOVBAR_DEFAULT_METRIC 8  // separator width in pixels
+#define KOVBAR_DEFAULT_SIZE 24   // button width and height until set
+#define KOVBAR_MAX_BUTTONS 256
+
+// One button as both callers hand it over (16 bytes in the original
+// layout: command at 0, style at 2, two words at 4 and 6, a far label at 8,
+// 4 zero bytes at 12). It passes only in memory, so the label is a native
+// pointer and the record's real size is sizeof(KOVBUTTONRECORD).
+// How the bar reads a record, by its style word:
+// - bit 0x0008: a separator (both callers use 8); nothing else is read;
+// - else bit 0x0200 (the editor's TOOLBUTTON, style 0x230): `picture` is an
+//   image index, drawn as a plain glyph of the stand-in's own;
+// - else (the console's BUTTONRECORD, style 18): `picture` is a bitmap
+//   handle of the caller's, drawn while it is valid (0: none). The bar never
+//   deletes it.
+// The label is copied when the button is added (at most 255 characters),
+// so the caller may reuse its buffer at once.
+struct KOVBUTTONRECORD {
+  WORD command;       // 0 for a separator
+  WORD style;         // see above
+  WORD picture;       // image index or bitmap handle
+  WORD picture2;      // the editor repeats the image index; unused
+  const char* label;  // may be null
+  DWORD reserved;     // 0
+};
+#define KOVBAR_SEPARATOR 0x0008
+#define KOVBAR_IMAGEINDEX 0x0200
+
+// ---- page dialog --------------------------------------------------------------
+// KovGuiRunPageDialog (header, 0, 0) shows one modal sheet, a session
+// dialog made from an in-memory template, owned by the header's owner:
+// a list of the pages on the left (list box KOVGUI_PAGELIST_ID, one item per
+// page in array order: the page's short name, or its title when it has
+// none) and the page shown on its right. The sheet's caption is the shown
+// page's title. Choosing an item (LBN_SELCHANGE to the sheet, as a click or
+// the harness's Choose sends it) shows that page. A page is a child dialog
+// made from its own template (CreateDialogParam, so it keeps its template
+// id) by its procedure, with the page's data as WM_INITDIALOG lParam; it is
+// made when first shown, hidden when left (so it keeps its state), and all
+// pages are destroyed with the sheet. Enter and Escape on the sheet go to
+// the shown page as its IDOK and IDCANCEL. Closing the sheet by its system
+// menu ends it with 0.
+// The result is what a page passed to KovGuiEndPageDialog; -1 when the
+// header is null, it has no pages, or neither the sheet nor its start page
+// can be made. The index of the page shown last is written back to
+// `startPage`, so the next run opens where the user left.
+#define KOVGUI_PAGELIST_ID 0x7FF0
+
+// One page (42 bytes in the original layout). Native: the procedure and
+// the data are native pointers; `size` keeps 42.
+struct KOVPAGE {
+  WORD size;           // 0: 42
+  WORD reserved2;      // 2
+  DWORD reserved4;     // 4
+  DLGPROC proc;        // 8: the page's dialog procedure (null: one that handles nothing)
+  HINSTANCE instance;  // 12: holds the template, icon and strings; 0 = the header's
+  HICON icon;          // 14: kept for the caller; the stand-in's list shows no icons
+  WORD reserved16;     // 16
+  WORD templateId;     // 18: dialog template of the page
+  WORD titleId;        // 20: string: the sheet's caption while the page is shown
+  WORD shortNameId;    // 22: string: the page's item in the page list (0: the title)
+  WORD reserved24;     // 24
+  void* data;          // 26: the page's data (WM_INITDIALOG lParam)
+  WORD userWords[6];   // 30..41: the caller's own; the service leaves them alone
+};
+
+// The sheet (48 bytes in the original layout). Native; `size` keeps 48 and
+// is not required (the editor leaves it 0).
+struct KOVPAGEHEADER {
+  WORD size;            // 0: 48
+  WORD reserved2;       // 2
+  DWORD reserved4;      // 4
+  HWND owner;           // 8
+  HINSTANCE instance;   // 10: strings and templates of pages without their own
+  WORD listLabelId;     // 12: string shown above the page list; 0 = none
+  WORD listWidth;       // 14: width of the page list in dialog units; 0 = 75
+  WORD pageCount;       // 16: at most 64 are used
+  KOVPAGE* pages;       // 18
+  WORD listRows;        // 22: items the page list shows at least; 0 = one per page
+  WORD startPage;       // 24: in: the first page shown (too large: 0); out: the last shown
+  BYTE reserved26[22];  // 26..47
+};
+
+KOVGUI7_API int16_t KovGuiRunPageDialog(KOVPAGEHEADER* header, WORD reserved1, WORD reserved2);
+// From a page of a running sheet: ends the sheet, whose run returns
+// `result`. From any other dialog: EndDialog (dialog, result), so that the
+// dialog's own modal call returns `result`. TRUE when something ended.
+KOVGUI7_API BOOL KovGuiEndPageDialog(HWND dialog, int16_t result);
+// The address of the page's data pointer (&KOVPAGE::data of its record, so
+// a page reaches its whole record at offsetof(KOVPAGE, data) before it);
+// null for a window that is not a page of a running sheet. Works from the
+// page's WM_INITDIALOG on.
+KOVGUI7_API void** KovGuiGetPageData(HWND page);
+
+// ---- drag lists -------------------------------------------------------------------
+// KovGuiMakeDragList (list, flags, drag cursor, no-drop cursor, id)
+// subclasses a list box; `id` names it in the notifications. Flags:
+#define KOVDRAG_SOURCE 0x0001  // a press on an item may start a drag
+#define KOVDRAG_TARGET 0x0004  // drags are offered to this list
+// Other bits are kept and change nothing here. A repeat call changes the
+// flags, cursors and id. TRUE on success.
+//
+// A drag starts when the left button, pressed on an item of a source list,
+// moves more than KOVDRAG_THRESHOLD pixels in x or y; the list then keeps
+// the mouse until the button is released (Escape cancels). Notifications
+// are the registered message KOVDRAG_MESSAGE, sent to the parent of the
+// target list under the cursor, wParam that list's id, lParam a
+// KOVDRAGINFO:
+// - KOVDRAG_BEGIN once, over the first target list the cursor reaches
+//   (the source itself when it is a target), accept preset 0. A refused
+//   begin ends the drag at once.
+// - KOVDRAG_OVER at each move over a target list, accept preset with the
+//   last answer.
+// - KOVDRAG_DROP at the release, only over a target list whose last
+//   answer accepted.
+// Off every target list the drop is refused until a target accepts again.
+// The drag cursor shows while the drop is accepted, the no-drop cursor (the
+// arrow when 0) otherwise; the cursor of before comes back at the end.
+#define KOVDRAG_MESSAGE "QGUI:Qorvin_Drag_List"
+#define KOVDRAG_DROP 256
+#define KOVDRAG_BEGIN 257
+#define KOVDRAG_OVER 258
+#define KOVDRAG_THRESHOLD 4
+
+// The notification record, byte-exact.
+#pragma pack(push, 1)
+struct KOVDRAGINFO {
+  WORD code;      // 0: KOVDRAG_BEGIN, KOVDRAG_OVER or KOVDRAG_DROP
+  HWND source;    // 2: the source list
+  HWND target;    // 4: the list under the cursor
+  WORD sourceId;  // 6: the source list's id
+  int16_t item;   // 8: KovGuiListItemFromPoint (target, point)
+  WORD accept;    // 10: the answer: non-zero accepts
+  POINT point;    // 12: the cursor, screen coordinates
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVDRAGINFO) == 16);
+static_assert(offsetof(KOVDRAGINFO, accept) == 10 && offsetof(KOVDRAGINFO, point) == 12);
+
+KOVGUI7_API BOOL KovGuiMakeDragList(HWND list, WORD flags, HCURSOR dragCursor, HCURSOR noDropCursor,
+                                    WORD id);
+// The item of `list` under `point` (screen coordinates); -1 when the point
+// lies outside the list or below its last item (LB_INSERTSTRING with -1
+// then appends, which is where such a drop belongs).
+KOVGUI7_API int16_t KovGuiListItemFromPoint(HWND list, POINT point);
+
+// ---- about box ----------------------------------------------------------------------
+// The about-box and banner descriptor (58 bytes in the original layout; the
+// editor's and the console's records agree). Native; `size` must be 58.
+struct KOVABOUTINFO {
+  WORD size;                // 0: 58
+  WORD reserved2;           // 2
+  DWORD reserved4;          // 4
+  HWND owner;               // 8
+  HINSTANCE instance;       // 10
+  HICON icon;               // 12: shown when non-zero; the caller destroys it
+  const char* title;        // 14: product name
+  const char* version;      // 18
+  const char* notice;       // 22
+  const char* user;         // 26
+  const char* company;      // 30
+  const char* shortText;    // 34: the console's short text
+  BYTE reserved38[12];      // 38..49
+  const char* furtherLine;  // 50: the editor's further credit line
+  DWORD reserved54;         // 54..57
+};
+
+// A modal dialog owned by the descriptor's owner, captioned "About "
+// and the title: the icon, then one static text per non-empty text in the
+// order title, version, notice, user, company, short text, further line
+// (each at most 255 characters), and an OK button. Returns IDOK when
+// closed, 0 for a null descriptor or a size word other than 58, -1 when
+// the dialog cannot be made.
+KOVGUI7_API int16_t KovGuiAboutBox(const KOVABOUTINFO* info);

@@ -1,74 +1,69 @@
-// KOVGUI7 stand-in.
+// KOVGUI7 stand-in: the library's start, its instance, shared text helpers
+// and its export table.
 #include "kovgui7.h"
 
 #include <cstring>
 
+#include "internal.h"
 #include "win16/module.h"
 
+namespace kovgui {
 namespace {
 
 constexpr KOVLIBVERSION kOwnVersion = {7, 0, 60, 52};
-
-BOOL RegisterPlainClass(const char* name) {
-  WNDCLASS existing;
-  if (GetClassInfo(0, name, &existing)) return TRUE;
-  WNDCLASS wc;
-  std::memset(&wc, 0, sizeof(wc));
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = DefWindowProc;
-  wc.hInstance = 0;  // system-wide: survives the task that asked for it
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-  wc.lpszClassName = name;
-  return RegisterClass(&wc) != 0;
-}
+HINSTANCE g_instance = 0;
 
 }  // namespace
 
+HINSTANCE Instance() {
+  // Asked each time: a library that a test program links is adopted without
+  // a LibMain call, and a later session in the same process has new handles.
+  HINSTANCE loaded = GetModuleHandle("KOVGUI7.DLL");
+  return loaded ? loaded : g_instance;
+}
+
+void SetInstance(HINSTANCE instance) { g_instance = instance; }
+
+std::string LoadText(HINSTANCE instance, UINT id) {
+  char buf[256];
+  if (!id || LoadString(instance, id, buf, sizeof buf) <= 0) return std::string();
+  return buf;
+}
+
+std::string BoundedText(const char* text) {
+  return text ? std::string(text, strnlen(text, 255)) : std::string();
+}
+
+}  // namespace kovgui
+
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out) {
-  if (out) *out = kOwnVersion;
+  if (out) *out = kovgui::kOwnVersion;
 }
 
-KOVGUI7_API BOOL KovGuiDlg3dRegister(HINSTANCE) { return TRUE; }
-
-KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE) { return TRUE; }
-
-KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE) { return TRUE; }
-
-KOVGUI7_API BOOL KovGuiRegisterStatusBarClass() {
-  return RegisterPlainClass(KOVGUI_STATUSBAR_CLASS);
-}
-
-KOVGUI7_API BOOL KovGuiRegisterButtonBarClass() {
-  return RegisterPlainClass(KOVGUI_BUTTONBAR_CLASS);
-}
-
-KOVGUI7_API BOOL KovGuiRegisterTunnelControls() {
-  return RegisterPlainClass(KOVGUI_TUNNEL_CLASS) && RegisterPlainClass(KOVGUI_TUNNELFRAME_CLASS);
-}
-
-KOVGUI7_API HFONT KovGuiGetDialogFont(HWND window, HFONT* font, int16_t weight, int16_t pointSize) {
-  if (weight <= 0) weight = 400;
-  if (pointSize <= 0) pointSize = 8;
-  HDC dc = GetDC(window);
-  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(window, dc);
-  if (dpi <= 0) dpi = 96;
-  int height = -((pointSize * dpi + 36) / 72);
-  HFONT f =
-      CreateFont(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-  if (font) *font = f;
-  return f;
+KOVGUI7_API int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+  kovgui::SetInstance(instance);
+  return 1;
 }
 
 WIN16_EXPORTS_BEGIN
+WIN16_EXPORT(0, "LibMain", LibMain, "iwwws")
 WIN16_EXPORT(24, "KovGuiGetDialogFont", KovGuiGetDialogFont, "wwpii")
+WIN16_EXPORT(56, "KovGuiCenterDialog", KovGuiCenterDialog, "iww")
+WIN16_EXPORT(400, "KovGuiRunPageDialog", KovGuiRunPageDialog, "ipww")
+WIN16_EXPORT(401, "KovGuiGetPageData", KovGuiGetPageData, "pw")
+WIN16_EXPORT(403, "KovGuiEndPageDialog", KovGuiEndPageDialog, "iwi")
 WIN16_EXPORT(0, "KovGuiGetVersion", KovGuiGetVersion, "vp")
 WIN16_EXPORT(0, "KovGuiDlg3dRegister", KovGuiDlg3dRegister, "iw")
 WIN16_EXPORT(0, "KovGuiDlg3dAutoSubclass", KovGuiDlg3dAutoSubclass, "iw")
 WIN16_EXPORT(0, "KovGuiDlg3dUnregister", KovGuiDlg3dUnregister, "iw")
+WIN16_EXPORT(0, "KovGuiDlg3dColorChange", KovGuiDlg3dColorChange, "i")
+WIN16_EXPORT(0, "KovGuiSysColorChange", KovGuiSysColorChange, "i")
 WIN16_EXPORT(0, "KovGuiRegisterStatusBarClass", KovGuiRegisterStatusBarClass, "i")
 WIN16_EXPORT(0, "KovGuiRegisterButtonBarClass", KovGuiRegisterButtonBarClass, "i")
 WIN16_EXPORT(0, "KovGuiRegisterTunnelControls", KovGuiRegisterTunnelControls, "i")
+WIN16_EXPORT(0, "KovGuiRegisterControls", KovGuiRegisterControls, "i")
+WIN16_EXPORT(0, "KovGuiUnregisterControls", KovGuiUnregisterControls, "i")
+WIN16_EXPORT(0, "KovGuiMakeDragList", KovGuiMakeDragList, "iwwwww")
+WIN16_EXPORT(0, "KovGuiListItemFromPoint", KovGuiListItemFromPoint, "iwd")
+WIN16_EXPORT(0, "KovGuiAboutBox", KovGuiAboutBox, "ip")
 WIN16_EXPORTS_END

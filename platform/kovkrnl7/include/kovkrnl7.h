@@ -59,7 +59,43 @@ KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out);
 KOVKRNL7_API HFILE KovKrnlFileOpen(LPCSTR path, WORD mode);
 // Creates or truncates a file (ANSI name) for reading and writing;
 // attributes 0 normal, 1 read-only. Handle or HFILE_ERROR.
+// win16::InjectFailure("KovKrnlFileCreate") makes it fail.
 KOVKRNL7_API HFILE KovKrnlFileCreate(LPCSTR path, WORD attributes);
+// Deletes a file (ANSI name). 0 on success, else the DOS error (2 not
+// found, 5 read-only or a directory, 32 open). Injectable as
+// "KovKrnlFileDelete" (then 5, nothing deleted).
+KOVKRNL7_API int16_t KovKrnlFileDelete(LPCSTR path);
+// Renames or moves a file within one drive (ANSI names). 0 on success,
+// else the DOS error (5 when `to` exists). Injectable as
+// "KovKrnlFileRename" (then 5, nothing renamed).
+KOVKRNL7_API int16_t KovKrnlFileRename(LPCSTR from, LPCSTR to);
+
+// ---- path texts (OEM; no file system access) ----------------------------
+// A "root" is "C:\", "C:", "\" or "\\SERVER\SHARE"; '/' counts as '\'.
+
+// Appends `name` to the directory in `path` (pathSize bytes) with one
+// backslash between them (none after a drive colon or an empty path).
+// 0 on success; -1 when the result does not fit (path unchanged).
+KOVKRNL7_API int16_t KovKrnlAppendPath(LPSTR path, LPCSTR name, int16_t pathSize);
+// The last component of `path` (after the last backslash or colon; empty
+// for a root) into out[outSize], cut to fit. 0 when it fitted whole, 1
+// when it was cut, -1 for a missing argument.
+KOVKRNL7_API int16_t KovKrnlGetFileName(LPCSTR path, LPSTR out, int16_t outSize);
+// The extension of the last component, without its dot (text after the
+// first dot; empty when none), into out[outSize], cut to fit; so it is
+// the form of the viewer's [Viewer-FileMap] keys ("TXT"). 0 whole, 1 cut,
+// -1 for a missing argument.
+KOVKRNL7_API int16_t KovKrnlGetExtension(LPCSTR path, LPSTR out, int16_t outSize);
+// Cuts the last component off `path` in place ("C:\A\B" -> "C:\A",
+// "C:\A" -> "C:\"); a trailing backslash is dropped first. 0 on success;
+// -1 at a root or for a bare name (path unchanged), so a walk upwards ends.
+KOVKRNL7_API int16_t KovKrnlStripFileName(LPSTR path);
+// Normalises `path` in place: '/' becomes '\', repeated backslashes and
+// "." components go, ".." removes the component before it, a trailing
+// backslash goes except at a root; case is kept. -1 (path unchanged) when
+// ".." would climb above a root, for "\\SERVER" without a share, or when
+// the result does not fit; 0 otherwise.
+KOVKRNL7_API int16_t KovKrnlNormalizePath(LPSTR path, int16_t pathSize);
 
 // Fully qualifies `path` (OEM) against the current drive and directory,
 // resolving "." and "..", upper case, at most 80 characters. Writes the

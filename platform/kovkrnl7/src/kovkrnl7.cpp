@@ -77,6 +77,15 @@ void FillFind(const DOSFINDDATA& d, KOVFINDDATA* f) {
   lstrcpyn(f->name, d.name, int(sizeof(d.name)) + 1);
 }
 
+constexpr int16_t kErrorFileNotFound = 2;
+constexpr int16_t kErrorAccessDenied = 5;
+
+std::string Oem(const char* ansi) {
+  std::string oem(std::strlen(ansi), '\0');
+  AnsiToOemBuff(ansi, oem.data(), UINT(oem.size()));
+  return oem;
+}
+
 int DriveOfPath(const char* path) {
   if (path[0] != 0 && path[1] == ':') {
     uint8_t c = win16::files::OemUpper(uint8_t(path[0]));
@@ -122,8 +131,20 @@ KOVKRNL7_API HFILE KovKrnlFileOpen(LPCSTR path, WORD mode) {
 }
 
 KOVKRNL7_API HFILE KovKrnlFileCreate(LPCSTR path, WORD attributes) {
-  if (path == nullptr) return HFILE_ERROR;
+  if (path == nullptr || win16::ShouldFail("KovKrnlFileCreate")) return HFILE_ERROR;
   return _lcreat(path, attributes & 0x0003);
+}
+
+KOVKRNL7_API int16_t KovKrnlFileDelete(LPCSTR path) {
+  if (path == nullptr) return kErrorFileNotFound;
+  if (win16::ShouldFail("KovKrnlFileDelete")) return kErrorAccessDenied;
+  return int16_t(DosDeleteFile(Oem(path).c_str()));
+}
+
+KOVKRNL7_API int16_t KovKrnlFileRename(LPCSTR from, LPCSTR to) {
+  if (from == nullptr || to == nullptr) return kErrorFileNotFound;
+  if (win16::ShouldFail("KovKrnlFileRename")) return kErrorAccessDenied;
+  return int16_t(DosRenameFile(Oem(from).c_str(), Oem(to).c_str()));
 }
 
 KOVKRNL7_API int16_t KovKrnlFullPath(LPCSTR path, LPSTR out, int16_t outSize) {
@@ -219,6 +240,10 @@ WIN16_EXPORTS_BEGIN
 WIN16_EXPORT(403, "KovKrnlSetCurrentDirectory", KovKrnlSetCurrentDirectory, "is")
 WIN16_EXPORT(420, "KovKrnlFileCreate", KovKrnlFileCreate, "wsw")
 WIN16_EXPORT(434, "KovKrnlFileOpen", KovKrnlFileOpen, "wsw")
+WIN16_EXPORT(422, "KovKrnlFileDelete", KovKrnlFileDelete, "is")
+WIN16_EXPORT(601, "KovKrnlGetExtension", KovKrnlGetExtension, "ispi")
+WIN16_EXPORT(602, "KovKrnlGetFileName", KovKrnlGetFileName, "ispi")
+WIN16_EXPORT(603, "KovKrnlStripFileName", KovKrnlStripFileName, "ip")
 WIN16_EXPORT(705, "KovKrnlGetConfigDirectory", KovKrnlGetConfigDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlCheckLibraryVersions", KovKrnlCheckLibraryVersions, "iwippw")
 WIN16_EXPORT(0, "KovKrnlGetVersion", KovKrnlGetVersion, "vp")
@@ -229,4 +254,7 @@ WIN16_EXPORT(0, "KovKrnlFindClose", KovKrnlFindClose, "vi")
 WIN16_EXPORT(0, "KovKrnlGetCurrentDrive", KovKrnlGetCurrentDrive, "i")
 WIN16_EXPORT(0, "KovKrnlSetCurrentDrive", KovKrnlSetCurrentDrive, "ii")
 WIN16_EXPORT(0, "KovKrnlGetCurrentDirectory", KovKrnlGetCurrentDirectory, "ipi")
+WIN16_EXPORT(0, "KovKrnlFileRename", KovKrnlFileRename, "iss")
+WIN16_EXPORT(0, "KovKrnlAppendPath", KovKrnlAppendPath, "ipsi")
+WIN16_EXPORT(0, "KovKrnlNormalizePath", KovKrnlNormalizePath, "ipi")
 WIN16_EXPORTS_END

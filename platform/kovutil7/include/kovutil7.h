@@ -1,5 +1,5 @@
-// KOVUTIL7 stand-in: the message box the editor shows its messages with.
-// Only what the editor relies on.
+// KOVUTIL7 stand-in: the message box, the help service and the directory
+// browser that the editor and the console call.
 #pragma once
 
 #include "kovkrnl7.h"
@@ -18,3 +18,99 @@ KOVUTIL7_API void KovUtilGetVersion(KOVLIBVERSION* out);
 KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
                                            WORD helpContext, WORD helpFlags, DWORD reserved1,
                                            DWORD reserved2);
+
+// ---- help service ---------------------------------------------------------
+// Keeps a help file per window, a default one and the current context, and
+// shows help only through WinHelp (so every topic shown is a "winhelp"
+// event of the session). One state for the whole session, as a library's
+// data is.
+
+// One row of a help-context table: a command or dialog id and its help
+// context. A table ends with a row of zeros.
+#pragma pack(push, 1)
+struct KOVHELPCONTEXT {
+  WORD id;
+  WORD context;
+  WORD reserved;  // 0
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVHELPCONTEXT) == 6);
+
+// What follows the window fields: the console keeps its help-context table
+// there, the editor the menu item last selected.
+struct KOVHELPMENUSELECTION {
+  WORD itemId;
+  WORD popupFlag;  // 16 when the item is a popup, else 0
+};
+union KOVHELPTAIL {
+  const KOVHELPCONTEXT* contextTable;
+  KOVHELPMENUSELECTION menu;
+};
+
+// The help record the callers pass (memory only, fields in order). The
+// table in `tail` is read only when `statusTray` is not 0: the console
+// fills both, the editor leaves `statusTray` 0 and keeps its menu
+// selection there, which is never read as a table.
+struct KOVHELPINFO {
+  char helpFile[261];  // zero-terminated
+  HINSTANCE instance;
+  HWND window;
+  HWND statusTray;  // console: its status tray; editor: 0
+  KOVHELPTAIL tail;
+};
+
+// The record used when a window has none of its own. Copied.
+KOVUTIL7_API void KovUtilHelpSetDefaultFile(const KOVHELPINFO* record);
+// The record of `window`, which becomes the current one. Copied.
+KOVUTIL7_API void KovUtilHelpSetFile(HWND window, const KOVHELPINFO* record);
+// Sets the current context: `context` mapped through the current record's
+// table when it has one (a row with that id gives its context; an id with
+// no row stays as it is). `second` is kept beside it (callers pass 0).
+// Returns the context set.
+KOVUTIL7_API WORD KovUtilHelpSetContext(WORD context, WORD second);
+// Shows `context` (mapped as above) from the help file of `window`'s
+// record, else the current, else the default one: WinHelp HELP_CONTEXT, or
+// HELP_CONTENTS for context 0. It becomes the current context. FALSE when
+// no help file is known.
+KOVUTIL7_API BOOL KovUtilHelpShowContext(HWND window, WORD context);
+// As KovUtilHelpShowContext with a file and table of the caller's (either
+// may be null: the record's are used then); context 0 shows the current
+// context.
+KOVUTIL7_API BOOL KovUtilHelpShow(HWND window, LPCSTR helpFile, const KOVHELPCONTEXT* table,
+                                  WORD context, WORD second);
+// The Help menu's own items: 15365 "How to Use Help" (HELP_HELPONHELP) and
+// 15368 "Search for Help On..." (HELP_PARTIALKEY with an empty key). FALSE
+// for any other id.
+KOVUTIL7_API BOOL KovUtilHelpMenuCommand(HWND window, WORD id);
+// Ends help for `window`: WinHelp HELP_QUIT for its help file, and its
+// record is forgotten.
+KOVUTIL7_API void KovUtilHelpDone(HWND window);
+// Read-back: the current help file into file[size] (cut to fit) and the
+// current context as the result; *second gets the value kept beside it.
+KOVUTIL7_API WORD KovUtilHelpGetCurrent(LPSTR file, int16_t size, WORD* second);
+
+// ---- directory browser ------------------------------------------------------
+// The request (memory only, fields in order; `size` keeps its Win16 value
+// 36). Paths are OEM.
+struct KOVBROWSEDIRINFO {
+  WORD size;   // 36
+  WORD flags;  // 0
+  HWND owner;
+  LPCSTR title;        // the dialog's caption
+  LPSTR directory;     // in: where to start ("" or invalid: the current directory)
+  WORD directorySize;  // out: the chosen directory, fully qualified
+  LPCSTR reserved1;    // 0
+  LPCSTR reserved2;    // 0
+  WORD reserved3;      // 0
+  LPCSTR okText;       // null: "OK"
+  LPCSTR cancelText;   // null: "Cancel"
+  WORD helpContext;    // not 0: a Help button shows it (KovUtilHelpShowContext)
+};
+
+// A modal dialog (caption: the title) with the directory in an edit and a
+// list of its subdirectories and the drives: selecting an entry offers it,
+// double-clicking enters it; OK takes the edit's directory (relative to the
+// one shown), refusing with a message box one that does not exist or does
+// not fit the buffer. Returns 1 with the directory in the buffer, 0 on
+// Cancel or for a malformed request. The current directory is not changed.
+KOVUTIL7_API int16_t KovUtilBrowseDirectory(KOVBROWSEDIRINFO* request);

@@ -17,6 +17,15 @@ KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR capti
 }
 
 WIN16_EXPORTS_BEGIN
+WIN16_EXPORT(21, "KovUtilBrowseDirectory", KovUtilBrowseDirectory, "ip")
+WIN16_EXPORT(102, "KovUtilHelpShowContext", KovUtilHelpShowContext, "iww")
+WIN16_EXPORT(107, "KovUtilHelpSetContext", KovUtilHelpSetContext, "www")
+WIN16_EXPORT(0, "KovUtilHelpSetDefaultFile", KovUtilHelpSetDefaultFile, "vp")
+WIN16_EXPORT(0, "KovUtilHelpSetFile", KovUtilHelpSetFile, "vwp")
+WIN16_EXPORT(0, "KovUtilHelpShow", KovUtilHelpShow, "iwspww")
+WIN16_EXPORT(0, "KovUtilHelpMenuCommand", KovUtilHelpMenuCommand, "iww")
+WIN16_EXPORT(0, "KovUtilHelpDone", KovUtilHelpDone, "vw")
+WIN16_EXPORT(0, "KovUtilHelpGetCurrent", KovUtilHelpGetCurrent, "wpip")
 WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 WIN16_EXPORTS_END

@@ -3,7 +3,8 @@
 // runs one program until it ends.
 //
 //   winrun --root HOSTDIR [--install HOSTDIR] [--system-modules HOSTDIR]
-//          [--drive X=HOSTDIR]... --program DOSPATH [--host-clock]
+//          [--drive X=HOSTDIR]... [--share \\SERVER\SHARE=X]...
+//          --program DOSPATH [--host-clock]
 //          [--screenshot FILE.png] [--trace FILE] -- ARGS...
 //
 // Relative host paths are taken against the caller's folder. A file
@@ -49,7 +50,8 @@ BOOL CloseTopLevel(HWND hwnd, LPARAM) {
 int Usage() {
   std::fprintf(stderr,
                "usage: winrun --root HOSTDIR [--install HOSTDIR] [--system-modules HOSTDIR] "
-               "[--drive X=HOSTDIR]... --program DOSPATH [--host-clock] [--screenshot FILE.png] "
+               "[--drive X=HOSTDIR]... [--share \\\\SERVER\\SHARE=X]... --program DOSPATH "
+               "[--host-clock] [--screenshot FILE.png] "
                "[--trace FILE] -- ARGS...\n");
   return 2;
 }
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   std::string root, install, program, screenshot, trace;
   std::string systemModules = win16::DefaultSystemModuleFolder();
   std::vector<DriveMapping> drives;
+  std::vector<win16::testing::ShareMapping> shares;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -143,6 +146,11 @@ int main(int argc, char** argv) {
       char letter = d[0] >= 'a' && d[0] <= 'z' ? char(d[0] - 'a' + 'A') : d[0];
       if (letter < 'D' || letter > 'Z' || LetterUsed(drives, letter)) return Usage();
       drives.push_back({letter, Absolute(d.substr(2))});
+    } else if (a == "--share") {
+      std::string sh;
+      size_t eq = value(&sh) ? sh.find_last_of('=') : std::string::npos;
+      if (eq == std::string::npos || eq + 2 != sh.size()) return Usage();
+      shares.push_back({sh.substr(0, eq), sh[eq + 1]});
     } else {
       return Usage();
     }
@@ -173,6 +181,7 @@ int main(int argc, char** argv) {
   BootOptions options;
   options.root = root;
   options.extraDrives = drives;
+  options.shares = shares;
   options.hostClock = true;
   options.systemModuleFolders = {systemModules};
   std::unique_ptr<Session> session = Boot(options);

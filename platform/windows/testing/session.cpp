@@ -19,6 +19,7 @@ using sched::S;
 
 namespace {
 Session* g_current = nullptr;
+FailureReporter g_reporter = nullptr;
 }  // namespace
 
 struct Session::Impl {
@@ -54,8 +55,13 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
 
   std::vector<files::Drive> drives;
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
+  std::vector<files::Share> shares;
+  for (const ShareMapping& m : options.shares) shares.push_back({m.unc, m.letter});
   bool booted = files::Boot(root, drives);
-  if (!booted) s.failures.push_back("the session's drives could not be set up under " + root);
+  if (!booted)
+    s.failures.push_back("the session's drives could not be set up under " + root);
+  else if (!files::SetShares(shares))
+    s.failures.push_back("a share names no drive of the session, or is no \\\\SERVER\\SHARE");
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
     if (!host.empty()) std::filesystem::create_directories(host, ec);
@@ -79,6 +85,9 @@ Session::~Session() {
     sched::TeardownTasks();
     sched::CloseTrace();
   }
+  // What no test took fails the test that leaves it.
+  if (g_reporter)
+    for (const std::string& f : TakeFailures()) g_reporter(f);
   files::Shutdown();
   g_current = nullptr;
   sched::DestroyState();
@@ -286,7 +295,24 @@ void Session::UseDefaultModalPolicy(bool on) { S()->defaultModalPolicy = on; }
 
 const std::vector<Session::Event>& Session::Events() const { return S()->events; }
 
+bool Session::SetClipboardText(const std::string& ansi) {
+  HarnessScope hs;
+  return user::SeedClipboardText(ansi);
+}
+
+std::string Session::ClipboardText() const {
+  HarnessScope hs;
+  return user::ClipboardTextNow();
+}
+
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
+
+std::vector<std::string> Session::TakeFailures() {
+  HarnessScope hs;
+  std::vector<std::string> taken;
+  taken.swap(S()->failures);
+  return taken;
+}
 
 bool Session::Screenshot(const std::string& hostPngPath, HWND hwnd) const {
   HarnessScope hs;
@@ -301,6 +327,8 @@ void Session::TraceMessages(const std::string& hostPath) {
 
 Session* Current() { return g_current; }
 
+void SetFailureReporter(FailureReporter reporter) { g_reporter = reporter; }
+
 void LogEvent(const std::string& kind, const std::string& detail) {
   sched::State* s = S();
   if (!s) return;
@@ -310,6 +338,19 @@ void LogEvent(const std::string& kind, const std::string& detail) {
 }  // namespace win16::testing
 
 namespace win16::sched {
+void EndAllTasks() {
+  State* s = S();
+  if (!s) return;
+  Task* self = Self();
+  // The same unwind as the session's end; the scheduler runs each of them
+  // to its end (a task to unwind counts as ready).
+  for (HTASK h : s->order) {
+    Task* t = FindTask(h);
+    if (t && t != self && !t->dead) t->unwind = true;
+  }
+  if (self) EndCurrentTask(0);
+}
+
 void RecordFailure(const std::string& what) {
   State* s = S();
   if (!s) return;
@@ -320,8 +361,10 @@ void RecordFailure(const std::string& what) {
   if (!dir || !*dir) return;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  // Numbered apart from failures(): TakeFailures empties that list.
+  static unsigned shots = 0;
   std::string path = std::string(dir) + "/failure-" + std::to_string(getpid()) + "-" +
-                     std::to_string(s->failures.size()) + ".png";
+                     std::to_string(++shots) + ".png";
   if (gdi::SaveScreenshot(path, 0))
     std::fprintf(stderr, "session failure: %s (screen: %s)\n", what.c_str(), path.c_str());
 }

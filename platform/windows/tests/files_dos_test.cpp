@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "files_fixture.h"
@@ -142,4 +144,59 @@ TEST_F(FilesTest, FindReportsSizeAttributesAndSessionTime) {
   EXPECT_EQ(WORD(f.wr_time) >> 11, t.hour);
   DosFindClose(&f);
   EXPECT_EQ(DosFindNext(&f), DOSERR_NO_MORE_FILES);
+}
+
+TEST_F(FilesTest, FcbDeleteTakesMatchingFilesOfTheCurrentDirectory) {
+  const std::vector<std::string> all = {"A.TXT",        "AB.DOC",   "B.TXT",  "DIR.TXT", "HID.TXT",
+                                        "LONGER~1.TEX", "OPEN.TXT", "RO.TXT", "SYS.TXT"};
+  struct Case {
+    int drive;            // the FCB's drive byte
+    const char name[12];  // 11 characters, blank-padded
+    int answer;
+    std::vector<std::string> deleted;
+  } cases[] = {
+      {0, "A       TXT", 0, {"A.TXT"}},
+      {3, "?       TXT", 0, {"A.TXT", "B.TXT"}},
+      {0, "????????TXT", 0, {"A.TXT", "B.TXT"}},
+      {0, "????????T??", 0, {"A.TXT", "B.TXT", "LONGER~1.TEX"}},
+      {0, "LONGER~1TEX", 0, {"LONGER~1.TEX"}},
+      {0, "LONGER  TEX", 0xFF, {}},  // the long name itself does not match
+      {0, "RO      TXT", 0xFF, {}},
+      {0, "HID     TXT", 0xFF, {}},
+      {0, "SYS     TXT", 0xFF, {}},
+      {0, "OPEN    TXT", 0xFF, {}},
+      {0, "DIR     TXT", 0xFF, {}},
+      {0, "NONE    TXT", 0xFF, {}},
+      {5, "???????????", 0xFF, {}},  // E: is not mapped
+  };
+  ASSERT_EQ(DosMakeDirectory("C:\\WORK"), 0);
+  ASSERT_EQ(DosChangeDirectory("C:\\WORK"), 0);
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(c_ + "/WORK");
+    for (const char* n :
+         {"A.TXT", "AB.DOC", "B.TXT", "longer.text", "RO.TXT", "HID.TXT", "SYS.TXT", "OPEN.TXT"})
+      Put(std::string("WORK/") + n);
+    std::filesystem::create_directory(c_ + "/WORK/DIR.TXT");
+    ASSERT_EQ(DosSetFileAttributes("RO.TXT", _A_RDONLY), 0);
+    ASSERT_EQ(DosSetFileAttributes("HID.TXT", _A_HIDDEN), 0);
+    ASSERT_EQ(DosSetFileAttributes("SYS.TXT", _A_SYSTEM), 0);
+    HFILE open = _lopen("OPEN.TXT", OF_READ);
+    ASSERT_NE(open, HFILE_ERROR);
+    BYTE fcb[37] = {BYTE(c.drive)};
+    memcpy(fcb + 1, c.name, 11);
+    EXPECT_EQ(DosFcbDelete(fcb), c.answer) << c.name;
+    _lclose(open);
+    std::vector<std::string> left;
+    DOSFINDDATA f;
+    if (DosFindFirst("*.*", _A_HIDDEN | _A_SYSTEM | _A_SUBDIR, &f) == 0) {
+      do left.push_back(f.name);
+      while (DosFindNext(&f) == 0);
+    }
+    std::vector<std::string> expected = {".", ".."};
+    for (const std::string& n : all)
+      if (std::find(c.deleted.begin(), c.deleted.end(), n) == c.deleted.end())
+        expected.push_back(n);
+    EXPECT_EQ(left, expected) << c.name;
+    ASSERT_EQ(DosSetFileAttributes("RO.TXT", _A_NORMAL), 0);
+  }
 }

@@ -92,9 +92,10 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseChanges) {
   EXPECT_EQ(_lcreat("C:\\RO.DAT", 0), HFILE_ERROR);
   EXPECT_EQ(DosDeleteFile("C:\\RO.DAT"), DOSERR_ACCESS_DENIED);
   EXPECT_EQ(DosSetFileAttributes("C:\\RO.DAT", _A_NORMAL), 0);
-  h = _lcreat("C:\\SYS.DAT", 3);  // system: no host form, stays writable
+  h = _lcreat("C:\\SYS.DAT", 3);  // system: kept beside the file, which stays writable
   _lclose(h);
-  EXPECT_EQ(DosGetFileAttributes("C:\\SYS.DAT"), _A_ARCH);
+  EXPECT_EQ(DosGetFileAttributes("C:\\SYS.DAT"), _A_SYSTEM | _A_ARCH);
+  EXPECT_TRUE(access((c_ + "/SYS.DAT").c_str(), W_OK) == 0);
   EXPECT_EQ(DosDeleteFile("C:\\RO.DAT"), 0);
   EXPECT_FALSE(HostExists("RO.DAT"));
 }
@@ -197,4 +198,54 @@ TEST_F(FilesTest, TemporaryNamesAndSystemFolders) {
   EXPECT_EQ(GetSystemDirectory(dir, sizeof dir), 17u);
   EXPECT_STREQ(dir, "C:\\WINDOWS\\SYSTEM");
   EXPECT_EQ(GetWindowsDirectory(dir, 5), 11u);  // the size it needs
+}
+
+TEST_F(FilesTest, CreateNewFileOnlyMakesAFreeName) {
+  HFILE h = DosCreateNewFile("C:\\FRESH.DAT");
+  ASSERT_NE(h, HFILE_ERROR);
+  EXPECT_EQ(DosLastError(), 0);
+  EXPECT_EQ(_lwrite(h, "made", 4), 4u);
+  EXPECT_EQ(_llseek(h, 0, 0), 0);
+  char buf[8] = {};
+  EXPECT_EQ(_lread(h, buf, sizeof buf), 4u);  // open for reading and writing
+  _lclose(h);
+  EXPECT_EQ(Read("FRESH.DAT"), "made");
+  EXPECT_EQ(DosGetFileAttributes("C:\\FRESH.DAT"), _A_ARCH);
+  Put("Long Existing Name.txt", "whole");
+  struct Case {
+    const char* path;
+    int error;
+  } cases[] = {
+      {"C:\\FRESH.DAT", DOSERR_FILE_EXISTS}, {"C:\\LONGEX~1.TXT", DOSERR_FILE_EXISTS},
+      {"C:\\WINDOWS", DOSERR_FILE_EXISTS},   {"C:\\NODIR\\X.DAT", DOSERR_PATH_NOT_FOUND},
+      {"C:\\NUL", DOSERR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosCreateNewFile(c.path), HFILE_ERROR) << c.path;
+    EXPECT_EQ(DosLastError(), c.error) << c.path;
+  }
+  EXPECT_EQ(Read("FRESH.DAT"), "made");
+  EXPECT_EQ(Read("Long Existing Name.txt"), "whole");
+}
+
+TEST_F(FilesTest, ReadsAndSeeksFailWhenInjected) {
+  // A large read in pieces: the second piece fails, the ones around it do not.
+  std::string data(20480 * 3 + 5, 'x');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char('a' + i % 26);
+  Put("BIG.DAT", data);
+  HFILE h = _lopen("C:\\BIG.DAT", OF_READ);
+  ASSERT_NE(h, HFILE_ERROR);
+  win16::InjectFailure("_lread", 2);
+  std::vector<char> piece(20480);
+  EXPECT_EQ(_lread(h, piece.data(), 20480), 20480u);
+  EXPECT_EQ(_lread(h, piece.data(), 20480), UINT(HFILE_ERROR));
+  EXPECT_EQ(DosLastError(), DOSERR_ACCESS_DENIED);
+  EXPECT_EQ(_lread(h, piece.data(), 20480), 20480u);
+  EXPECT_EQ(std::string(piece.data(), 4), data.substr(20480, 4));  // the failed piece read nothing
+  win16::InjectFailure("_llseek");
+  EXPECT_EQ(_llseek(h, 0, 2), -1);
+  EXPECT_EQ(DosLastError(), DOSERR_ACCESS_DENIED);
+  EXPECT_EQ(_llseek(h, 0, 1), 40960);
+  EXPECT_EQ(_llseek(h, 0, 2), LONG(data.size()));
+  _lclose(h);
 }

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <vector>
 
 #include "files_fixture.h"
@@ -147,4 +149,77 @@ TEST_F(FilesTest, AHostileAliasTableCannotLeadOutOfTheDrive) {
   EXPECT_EQ(DosToHostPath("C:\\EVIL.TXT"), c_ + "/EVIL.TXT");
   EXPECT_EQ(DosToHostPath("C:\\LOWER.TXT"), c_ + "/LOWER.TXT");
   EXPECT_EQ(DosToHostPath("C:\\WINDOWS\\GOOD~1.TXT"), c_ + "/WINDOWS/good long name.txt");
+}
+
+TEST_F(FilesTest, AnAliasLineCannotShadowARealName) {
+  Put("FOO.TXT", "real foo");
+  Put("something-long.txt", "long one");
+  Put("real~1.txt", "real tilde");
+  Put("long real.txt", "long two");
+  win16::files::Shutdown();
+  std::ofstream(root_ + "/aliases.tsv") << "C\t\tFOO.TXT\tsomething-long.txt\n"
+                                           "C\t\tREAL~1.TXT\tlong real.txt\n"
+                                           "C\t\tSOMETH~01.TXT\tsomething-long.txt\n";
+  ASSERT_TRUE(win16::files::Boot(root_, {}));
+  struct Case {
+    const char* dos;
+    const char* data;
+  } cases[] = {
+      {"C:\\FOO.TXT", "real foo"},
+      {"C:\\REAL~1.TXT", "real tilde"},
+      {"C:\\SOMETH~1.TXT", "long one"},
+      {"C:\\LONGRE~1.TXT", "long two"},
+  };
+  for (const Case& c : cases) {
+    HFILE h = _lopen(c.dos, OF_READ);
+    ASSERT_NE(h, HFILE_ERROR) << c.dos;
+    char buf[32] = {};
+    _lread(h, buf, sizeof buf - 1);
+    _lclose(h);
+    EXPECT_STREQ(buf, c.data) << c.dos;
+  }
+  // The dropped lines are gone from the table for good.
+  Reboot();
+  std::string table = Read("../aliases.tsv");
+  EXPECT_EQ(table.find("FOO.TXT"), std::string::npos);
+  EXPECT_EQ(table.find("REAL~1.TXT"), std::string::npos);
+  EXPECT_EQ(DosToHostPath("C:\\SOMETH~1.TXT"), c_ + "/something-long.txt");
+}
+
+TEST_F(FilesTest, TheNameCacheSeesEveryChange) {
+  // A folder changed just now, and one whose host time is long past: a
+  // change from outside shows in both.
+  for (const char* dir : {"NEW", "OLD"}) {
+    Put(std::string(dir) + "/first.txt");
+    if (std::string(dir) == "OLD") {
+      struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (c_ + "/OLD").c_str(), old, 0), 0);
+    }
+    std::string d = std::string("C:\\") + dir + "\\";
+    EXPECT_EQ(DosGetFileAttributes((d + "FIRST.TXT").c_str()), _A_ARCH);
+    EXPECT_EQ(DosGetFileAttributes((d + "SECOND.TXT").c_str()), -1);
+    Put(std::string(dir) + "/second.txt");
+    Put(std::string(dir) + "/a long name.txt");
+    std::filesystem::remove(c_ + "/" + dir + "/first.txt");
+    EXPECT_EQ(DosGetFileAttributes((d + "SECOND.TXT").c_str()), _A_ARCH) << dir;
+    EXPECT_EQ(DosGetFileAttributes((d + "ALONGN~1.TXT").c_str()), _A_ARCH) << dir;
+    EXPECT_EQ(DosGetFileAttributes((d + "FIRST.TXT").c_str()), -1) << dir;
+    EXPECT_EQ(DosLastError(), DOSERR_FILE_NOT_FOUND);
+  }
+  // What the session itself creates, renames and deletes shows at once.
+  HFILE h = _lcreat("C:\\OLD\\MADE.TXT", 0);
+  ASSERT_NE(h, HFILE_ERROR);
+  _lclose(h);
+  DOSFINDDATA f;
+  ASSERT_EQ(DosFindFirst("C:\\OLD\\MADE.TXT", 0, &f), 0);
+  ASSERT_EQ(DosRenameFile("C:\\OLD\\MADE.TXT", "C:\\OLD\\RENAMED.TXT"), 0);
+  EXPECT_EQ(DosFindFirst("C:\\OLD\\MADE.TXT", 0, &f), DOSERR_NO_MORE_FILES);
+  EXPECT_EQ(DosFindFirst("C:\\OLD\\RENAMED.TXT", 0, &f), 0);
+  ASSERT_EQ(DosRenameFile("C:\\OLD", "C:\\MOVED"), 0);
+  EXPECT_EQ(DosFindFirst("C:\\MOVED\\RENAMED.TXT", 0, &f), 0);
+  EXPECT_EQ(DosFindFirst("C:\\OLD\\RENAMED.TXT", 0, &f), DOSERR_PATH_NOT_FOUND);
+  ASSERT_EQ(DosDeleteFile("C:\\MOVED\\RENAMED.TXT"), 0);
+  EXPECT_EQ(_lopen("C:\\MOVED\\RENAMED.TXT", OF_READ), HFILE_ERROR);
+  ASSERT_EQ(DosMakeDirectory("C:\\MOVED\\SUB"), 0);
+  EXPECT_EQ(DosChangeDirectory("C:\\MOVED\\SUB"), 0);
 }

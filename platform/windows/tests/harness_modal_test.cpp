@@ -122,13 +122,14 @@ TEST_F(HarnessModal, MessageBoxRulesMatchOnTextAndCountTheirTimes) {
   ASSERT_EQ(s_.Failures().size(), 1u);
   // The retry rule was good for one time only.
   EXPECT_FALSE(Idle(Kind::MessageBox, -1, "Editor", "Disk error", MB_RETRYCANCEL));
-  EXPECT_EQ(s_.Failures().size(), 2u);
+  EXPECT_EQ(s_.TakeFailures().size(), 2u);
 }
 
 TEST_F(HarnessModal, UnansweredModalFailsWithADescriptionOfTheWindow) {
   EXPECT_FALSE(Idle(Kind::Dialog, 42, "Settings"));
-  ASSERT_EQ(s_.Failures().size(), 1u);
-  const std::string& f = s_.Failures()[0];
+  std::vector<std::string> failures = s_.TakeFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  const std::string& f = failures[0];
   for (const char* part : {"dialog", "42", "Settings", "101", "name", "102", "Verbose", "103"})
     EXPECT_NE(f.find(part), std::string::npos) << part << " in " << f;
   ASSERT_EQ(s_.ModalsSeen().size(), 1u);
@@ -147,7 +148,32 @@ TEST_F(HarnessModal, AWindowStillWaitingAfterItsRuleTakesTheNextOne) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"command 2 notify 0"}));
   EXPECT_FALSE(Idle(Kind::Dialog, 100, "Settings"));
   EXPECT_EQ(s_.ModalsSeen().size(), 1u);
-  EXPECT_EQ(s_.Failures().size(), 1u);
+  EXPECT_EQ(s_.TakeFailures().size(), 1u);
+}
+
+// A test function runs inside the modal window's task with its handle,
+// between the other actions of its rule.
+TEST_F(HarnessModal, CallRunsInsideTheTaskWithTheModalWindow) {
+  HWND seenWindow = 0;
+  HTASK seenTask = 0;
+  std::vector<std::string> logAtCall;
+  Action call{Action::Type::Call};
+  call.call = [&](HWND w) {
+    seenWindow = w;
+    seenTask = GetCurrentTask();
+    logAtCall = g_log;
+  };
+  s_.AddRule(Rule{100,
+                  "",
+                  "",
+                  false,
+                  {{Action::Type::SetText, kEdit, "x"}, call, {Action::Type::Press, IDOK, ""}},
+                  0});
+  EXPECT_TRUE(Idle(Kind::Dialog, 100, "Settings"));
+  EXPECT_EQ(seenWindow, dlg_);
+  EXPECT_EQ(seenTask, task_);
+  EXPECT_TRUE(logAtCall.empty());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"command 1 notify 0"}));
 }
 
 struct DefaultCase {
@@ -203,8 +229,9 @@ TEST(HarnessModalLoop, MessageBoxIsAnsweredOrFailsWithoutHanging) {
       EXPECT_EQ(answer, IDNO);
       EXPECT_TRUE(s.Failures().empty());
     } else {
-      ASSERT_EQ(s.Failures().size(), 1u);
-      EXPECT_NE(s.Failures()[0].find("Overwrite REPORT.TXT?"), std::string::npos);
+      std::vector<std::string> failures = s.TakeFailures();
+      ASSERT_EQ(failures.size(), 1u);
+      EXPECT_NE(failures[0].find("Overwrite REPORT.TXT?"), std::string::npos);
     }
   }
 }

@@ -160,7 +160,7 @@ TEST(ResDialogBox, UnansweredDialogEndsWithCancelAndAFailure) {
   EXPECT_FALSE(s.TaskRunning(t));
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_TRUE(ownerEnabled);
-  EXPECT_EQ(s.Failures().size(), 1u);
+  EXPECT_EQ(s.TakeFailures().size(), 1u);
   ASSERT_EQ(s.ModalsSeen().size(), 1u);
   EXPECT_FALSE(s.ModalsSeen()[0].answered);
 }
@@ -230,7 +230,7 @@ TEST(ResMessageBox, ReturnsThePressedOrTheCancelLikeButton) {
     EXPECT_EQ(s.ModalsSeen()[i].text, "case " + std::to_string(i) + ".");
     EXPECT_EQ(s.ModalsSeen()[i].caption, i == 0 ? "Error" : "Caption");
   }
-  EXPECT_EQ(int(s.Failures().size()), unanswered);
+  EXPECT_EQ(int(s.TakeFailures().size()), unanswered);
 }
 
 TEST(ResMessageBox, DefaultPolicyTakesTheDefaultButton) {

@@ -375,7 +375,7 @@ TEST_F(ResMenuLoop, GrayedItemOrNoRuleEndsTheLoopWithoutACommand) {
   g_log.clear();
   OpenPopup();
   EXPECT_EQ(g_log, (std::vector<std::string>{"initpopup 0", "tracked"}));
-  EXPECT_EQ(s_.Failures().size(), 2u);
+  EXPECT_EQ(s_.TakeFailures().size(), 2u);
 }
 
 TEST_F(ResMenuLoop, AltMnemonicOpensTheMenuBar) {

@@ -160,8 +160,9 @@ TEST(SchedClock, RunUntilDeadlineRecordsAFailure) {
   });
   EXPECT_FALSE(s.RunUntil([] { return false; }, 250));
   EXPECT_EQ(s.Now(), 250u);
-  ASSERT_EQ(s.Failures().size(), 1u);
-  EXPECT_NE(s.Failures()[0].find("250"), std::string::npos);
+  std::vector<std::string> failures = s.TakeFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("250"), std::string::npos);
 }
 
 // PM_NOYIELD never lets another task in; a plain empty peek does.

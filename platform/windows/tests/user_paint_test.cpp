@@ -370,3 +370,46 @@ TEST(UserPaint, SetSysColorsTellsTopLevelWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserPaint, RedrawOffKeepsInvalidationsUntilItIsOn) {
+  Session s;
+  InTask(s, "APP", [](HINSTANCE hi) {
+    HWND w = Popup(hi, 0, 0, 200, 100);
+    HWND kid =
+        CreateWindow("Paint", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, w, HMENU(1), hi, nullptr);
+    Settle();
+    SendMessage(w, WM_SETREDRAW, FALSE, 0);
+    RECT part{100, 20, 150, 60};
+    InvalidateRect(w, &part, TRUE);
+    InvalidateRect(kid, nullptr, TRUE);
+    Pump();
+    UpdateWindow(w);
+    EXPECT_TRUE(g_paints.empty()) << "no WM_PAINT while redraw is off, for it or its child";
+    // Drawing straight onto the screen is held back too.
+    HDC dc = GetDC(kid);
+    SetPixel(dc, 5, 5, RGB(255, 0, 0));
+    ReleaseDC(kid, dc);
+    HDC screen = GetDC(0);
+    EXPECT_NE(GetPixel(screen, 15, 15), RGB(255, 0, 0));
+    RECT kept;
+    EXPECT_TRUE(GetUpdateRect(w, &kept, FALSE)) << "the invalidation is kept";
+    EXPECT_TRUE(Same(kept, part));
+
+    SendMessage(w, WM_SETREDRAW, TRUE, 0);
+    Pump();
+    ASSERT_EQ(g_paints.size(), 2u);
+    EXPECT_EQ(g_paints[0].hwnd, w);
+    EXPECT_TRUE(Same(g_paints[0].rc, part));
+    EXPECT_EQ(g_paints[1].hwnd, kid);
+    EXPECT_TRUE(Same(g_paints[1].rc, RECT{0, 0, 50, 50}));
+    dc = GetDC(kid);
+    SetPixel(dc, 5, 5, RGB(255, 0, 0));
+    ReleaseDC(kid, dc);
+    EXPECT_EQ(GetPixel(screen, 15, 15), RGB(255, 0, 0));
+    ReleaseDC(0, screen);
+  });
+}
+
+}  // namespace

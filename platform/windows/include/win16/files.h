@@ -16,6 +16,13 @@
 // '/' separates like '\', but a path that starts with '/' is a host path
 // and is refused; full paths hold at most 80 characters; ".." stops at a
 // drive's root (error 3); a symlink that leaves its drive is refused (5).
+// Only regular files open: a FIFO, socket or device node is refused with 5
+// (never waited on), by the file calls, the profile calls and the loader.
+// Network paths: \\SERVER\SHARE\rest is \rest on the drive that the
+// session's share table maps the share to (any case; ".." stops at the
+// share, the drive path keeps the 80-character limit; a network path
+// itself may have 128). A share that is not in the table, or a path with
+// no share part, is refused with 3.
 // Files written in the session get the session's local time as their host
 // mtime (stored as if it were UTC), and DOS times are read back the same way.
 #pragma once
@@ -105,8 +112,9 @@ typedef OFSTRUCT* LPOFSTRUCT;
 // HFILE values are small per-session numbers from 5 up; HFILE_ERROR on
 // failure (DosLastError() then gives the reason). At most 255 files open.
 HFILE WINAPI _lopen(LPCSTR path, int mode);
-// attribute: 0 normal, 1 read-only, 2 hidden, 3 system. Truncates an
-// existing file; opens read/write.
+// attribute: 0 normal, 1 read-only, 2 hidden, 3 system (each with the
+// archive bit). Truncates an existing file and gives it that attribute;
+// opens read/write.
 HFILE WINAPI _lcreat(LPCSTR path, int attribute);
 UINT WINAPI _lread(HFILE file, void* buffer, UINT count);         // HFILE_ERROR on error
 UINT WINAPI _lwrite(HFILE file, const void* buffer, UINT count);  // 0 bytes truncates here
@@ -222,14 +230,29 @@ int DosMakeDirectory(const char* path);
 int DosRemoveDirectory(const char* path);             // 5 when not empty or current
 int DosDeleteFile(const char* path);                  // 5 for a read-only file or a directory
 int DosRenameFile(const char* from, const char* to);  // one drive; 5 when `to` exists
-// Attributes: _A_RDONLY from the host mode, _A_SUBDIR, _A_HIDDEN for host
-// dot-files, _A_ARCH for files. -1 on error.
+// Creates and opens (read/write) a file only when the name is free: an
+// existing one is refused with 80 and left as it was. HFILE_ERROR on
+// failure, the reason in DosLastError().
+HFILE DosCreateNewFile(const char* path);
+// The FCB delete: `fcb` is a file control block, the drive byte (0 the
+// current drive, 1 A) and the 11-character blank-padded name, '?' matching
+// any character. Deletes every file of that drive's current directory whose
+// DOS name matches (a long host name only through its alias), except
+// read-only, hidden and system files, folders and files open in the
+// session. 0 when at least one was deleted, 0xFF when none was.
+int DosFcbDelete(const BYTE* fcb);
+// Attributes: _A_RDONLY from the host mode, _A_SUBDIR; _A_HIDDEN, _A_SYSTEM
+// and _A_ARCH as last set (kept in ROOT/attributes.tsv; a rename keeps them,
+// a delete drops them); a new file has _A_ARCH and so has a file written
+// to; a host dot-file is always hidden. -1 on error.
 int DosGetFileAttributes(const char* path);
-int DosSetFileAttributes(const char* path, int attributes);  // only _A_RDONLY is kept
+// _A_RDONLY, _A_HIDDEN, _A_SYSTEM and _A_ARCH; 5 for _A_SUBDIR, _A_VOLID or
+// a drive's root.
+int DosSetFileAttributes(const char* path, int attributes);
 int DosGetFileTime(HFILE file, WORD* date, WORD* time);
 int DosSetFileTime(HFILE file, WORD date, WORD time);
 int DosGetDiskFree(int drive /* 0 = current, 1 = A */, DOSDISKFREE* out);
-// Normal files always; hidden, system and directories when asked (with
+// Normal files always; hidden, system and directories only when asked (with
 // "." and ".." in a subfolder); only the volume label ("DRIVE_C") with
 // exactly _A_VOLID. Sorted by DOS name. 18 when nothing matches, 3 for a
 // missing folder. A search is freed when it runs out or by DosFindClose.
@@ -242,6 +265,13 @@ void DosGetTime(DOSTIME* out);
 // "..", upper-cases. 0 or a DOS error code (3 when leaving the root or
 // longer than 80 characters; 15 for an unknown drive).
 int DosFullPath(const char* path, char* out, int size);
+// Converts between the two forms of a path through the share table: a
+// network path gives its full drive path ("D:\DATA"), any other path the
+// network form of its full path on the first share that maps its drive
+// ("\\SERVER\SHARE\DATA"; the drive's root ends in a backslash).
+// Returns the length written, or 0, leaving `out` untouched, when no share
+// maps the path or the result does not fit in `size` (with its NUL).
+int DosMapSharePath(const char* path, char* out, int size);
 
 // ---- for the other areas of the session ---------------------------------
 namespace win16::files {

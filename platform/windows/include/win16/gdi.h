@@ -463,6 +463,80 @@ static_assert(sizeof(BITMAPCOREHEADER) == 12);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(PALETTEENTRY) == 4);
 
+// ---- Printers. DEVMODE is the byte-exact Win16 record (68 bytes, spec
+// version 0x30A) that a printer driver's ExtDeviceMode (ordinal 90) and
+// CreateDC exchange; dmFields names the fields a record carries.
+#define CCHDEVICENAME 32
+#define DM_SPECVERSION 0x030A
+
+#define DM_ORIENTATION 0x00000001UL
+#define DM_PAPERSIZE 0x00000002UL
+#define DM_PAPERLENGTH 0x00000004UL
+#define DM_PAPERWIDTH 0x00000008UL
+#define DM_SCALE 0x00000010UL
+#define DM_COPIES 0x00000100UL
+#define DM_DEFAULTSOURCE 0x00000200UL
+#define DM_PRINTQUALITY 0x00000400UL
+#define DM_COLOR 0x00000800UL
+#define DM_DUPLEX 0x00001000UL
+#define DM_YRESOLUTION 0x00002000UL
+#define DM_TTOPTION 0x00004000UL
+
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMBIN_AUTO 7
+#define DMRES_DRAFT (-1)
+#define DMRES_LOW (-2)
+#define DMRES_MEDIUM (-3)
+#define DMRES_HIGH (-4)
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2
+#define DMDUP_HORIZONTAL 3
+#define DMTT_BITMAP 1
+#define DMTT_DOWNLOAD 2
+#define DMTT_SUBDEV 3
+
+// ExtDeviceMode modes (bits): 0 asks for the record's size.
+#define DM_UPDATE 1  // store the settings in the profile
+#define DM_COPY 2    // write the settings to the output record
+#define DM_PROMPT 4  // the driver's own dialog (not offered by the session's driver)
+#define DM_MODIFY 8  // merge the input record's named fields first
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_OUT_BUFFER DM_COPY
+
+#pragma pack(push, 1)
+struct DEVMODE {
+  char dmDeviceName[CCHDEVICENAME];
+  uint16_t dmSpecVersion;
+  uint16_t dmDriverVersion;
+  uint16_t dmSize;         // 68: the public part
+  uint16_t dmDriverExtra;  // bytes of driver data after it
+  uint32_t dmFields;
+  int16_t dmOrientation;
+  int16_t dmPaperSize;
+  int16_t dmPaperLength;  // tenths of a millimetre
+  int16_t dmPaperWidth;
+  int16_t dmScale;  // percent
+  int16_t dmCopies;
+  int16_t dmDefaultSource;
+  int16_t dmPrintQuality;  // dots per inch, or a DMRES_ value
+  int16_t dmColor;
+  int16_t dmDuplex;
+  int16_t dmYResolution;
+  int16_t dmTTOption;
+};
+#pragma pack(pop)
+static_assert(sizeof(DEVMODE) == 68);
+typedef DEVMODE* LPDEVMODE;
+
+// A printer driver's ExtDeviceMode (ordinal 90). Returns the record's size
+// for mode 0, IDOK (1) when done, a negative value on error.
+typedef int (*LPFNDEVMODE)(HWND hwnd, HMODULE driver, LPDEVMODE output, LPSTR device, LPSTR port,
+                           LPDEVMODE input, LPSTR profile, WORD mode);
+
 // BITMAP: bmBits is a native pointer (null for bitmaps the session holds).
 struct BITMAP {
   int16_t bmType;
@@ -492,6 +566,13 @@ typedef int (*FONTENUMPROC)(const LOGFONT*, const TEXTMETRIC*, int fontType, LPA
 HDC GetDC(HWND hwnd);        // client area; 0 = the screen
 HDC GetWindowDC(HWND hwnd);  // whole window; 0 = the screen
 int ReleaseDC(HWND hwnd, HDC hdc);
+// "DISPLAY" gives the screen. Any other driver is a printer driver, loaded
+// as "<driver>.DRV" (the system directory holds the session's PDFPRN.DRV):
+// the DC is a Letter page at 300 dpi in the orientation of the driver's
+// settings for device and port, with `initData` (a DEVMODE, or null)
+// merged into them. Drawing on it is accepted and clipped to the page;
+// nothing is kept yet. 0 when the driver cannot be loaded or refuses the
+// record. An IC of a printer is the same page.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateCompatibleDC(HDC hdc);  // 0 = compatible with the screen

@@ -453,6 +453,24 @@ struct COMPAREITEMSTRUCT {
 #define EN_VSCROLL 0x0602
 
 // ---- LISTBOX -----------------------------------------------------------------------
+// An owner-drawn list (LBS_OWNERDRAWFIXED or LBS_OWNERDRAWVARIABLE, whose
+// items all take the one height WM_MEASUREITEM gives at creation) tells
+// its parent:
+// - WM_DELETEITEM once for every item that LB_DELETESTRING or
+//   LB_RESETCONTENT removes or that is left when the list is destroyed,
+//   while the parent exists. The item has left the list when the message
+//   comes; a reset and a destruction report the last item first.
+// - WM_COMPAREITEM to place each LB_ADDSTRING item of a sorted list without
+//   LBS_HASSTRINGS: item 1 is an item of the list, item 2 the new one (id
+//   -1); -1, 0 or 1 as item 1 sorts before, with or after item 2. A new
+//   item follows the items it equals.
+// - WM_DRAWITEM with ODA_DRAWENTIRE when painted; with ODA_SELECT when only
+//   an item's selection changes and ODA_FOCUS when the focus rectangle
+//   moves (the item losing it, the selection changes, the item gaining it).
+// LB_GETTEXT of a list without strings copies the item data's bytes.
+// LB_SETHORIZONTALEXTENT keeps the width (LB_GETHORIZONTALEXTENT answers
+// it); a list with WS_HSCROLL scrolls across it while it is wider than the
+// list, and its items' rectangles span it.
 #define LBS_NOTIFY 0x0001L
 #define LBS_SORT 0x0002L
 #define LBS_NOREDRAW 0x0004L
@@ -523,6 +541,12 @@ struct COMPAREITEMSTRUCT {
 #define DDL_EXCLUSIVE 0x8000
 
 // ---- COMBOBOX -----------------------------------------------------------------------
+// An owner-drawn combo passes its list's WM_MEASUREITEM, WM_DRAWITEM,
+// WM_DELETEITEM and WM_COMPAREITEM on to its parent as its own (ODT_COMBOBOX,
+// its id and handle); CBS_SORT sorts as LBS_SORT does. An owner-drawn
+// CBS_DROPDOWNLIST has its field drawn by the parent: WM_DRAWITEM for the
+// selected item (nothing while none is), with ODS_SELECTED | ODS_FOCUS while
+// the combo has the focus. Without CBS_HASSTRINGS its WM_GETTEXT is empty.
 #define CBS_SIMPLE 0x0001L
 #define CBS_DROPDOWN 0x0002L
 #define CBS_DROPDOWNLIST 0x0003L

@@ -19,6 +19,21 @@
 //   (COLOR_WINDOW + 1, COLOR_SCROLLBAR + 1) that FillRect understands.
 // - The MDI client lists its first nine children in the window menu
 //   ("&1 Title", after a separator) with the active one checked.
+// - While an MDI child is maximised, the frame's menu bar holds the child's
+//   system menu as its first item (a bitmap pop-up) and a restore item
+//   (bitmap, SC_RESTORE, right-aligned) as its last: GetMenuItemCount,
+//   GetSubMenu and the WM_INITMENUPOPUP index count them. A choice from
+//   either reaches the frame as WM_COMMAND with the SC_ value, which
+//   DefFrameProc sends on to the child as WM_SYSCOMMAND. The items move to
+//   a child that takes over the maximised state, to a bar that
+//   WM_MDISETMENU sets, and go when the child is restored or destroyed.
+//   DefMDIChildProc's WM_SIZE keeps them in step, as in Windows.
+// - WM_MDICREATE keeps the low 16 bits of the MDICREATESTRUCT style (the
+//   class's own bits) with WS_HSCROLL, WS_VSCROLL, WS_DISABLED, WS_MINIMIZE
+//   and WS_MAXIMIZE; MDIS_ALLCHILDSTYLES keeps every bit but WS_POPUP.
+// - DefWindowProc's WM_SETREDRAW FALSE stops the window and its children
+//   painting (no WM_PAINT, GetDC drawing clipped away) while invalidations
+//   are kept; TRUE lets the kept ones paint.
 #pragma once
 
 #include "win16/types.h"
@@ -293,3 +308,97 @@ void MessageBeep(UINT uAlert);
 HCURSOR SetCursor(HCURSOR hcur);  // returns the previous cursor
 HCURSOR GetCursor();
 int ShowCursor(BOOL fShow);  // returns the new display count
+
+// ---- help and the end of the session ---------------------------------------
+
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_SETCONTENTS 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FORCEFILE 0x0009
+#define HELP_KEY 0x0101
+#define HELP_COMMAND 0x0102
+#define HELP_PARTIALKEY 0x0105
+
+// Never runs help: logs an event "winhelp" whose detail is
+// "<file> <command> <data>": the file as given ("-" when null), the
+// command by its HELP_ name (HELP_CONTENTS, HELP_SETCONTENTS for 3 and 5)
+// or, when it has none, its decimal number, and the data in decimal, or,
+// for HELP_KEY, HELP_PARTIALKEY and HELP_COMMAND, the string it points to
+// in double quotes (at most 255 characters). Returns TRUE. dwData is
+// pointer-sized so that it can carry a string.
+BOOL WinHelp(HWND hwnd, LPCSTR lpszHelpFile, UINT fuCommand, LPARAM dwData);
+
+#define EW_RESTARTWINDOWS 0x42
+#define EW_REBOOTSYSTEM 0x43
+
+// Logs an event "exitwindows" with the code ("0x42"), then sends
+// WM_QUERYENDSESSION to every top-level window, top first. When one
+// answers 0, every window asked (it too) gets WM_ENDSESSION(FALSE) in the
+// same order and the call returns FALSE. When all agree, each gets
+// WM_ENDSESSION(TRUE) and every task of the session ends (its windows are
+// destroyed as at any task's end); the calling task does not return.
+// Nothing is done to the host: the main job ends with its tasks, a test
+// goes on. A call made while one runs returns FALSE.
+BOOL ExitWindows(DWORD dwReturnCode, UINT wReserved);
+
+// ---- clipboard -------------------------------------------------------------
+
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_METAFILEPICT 3
+#define CF_SYLK 4
+#define CF_DIF 5
+#define CF_TIFF 6
+#define CF_OEMTEXT 7
+#define CF_DIB 8
+#define CF_PALETTE 9
+#define CF_OWNERDISPLAY 0x0080
+#define CF_DSPTEXT 0x0081
+#define CF_DSPBITMAP 0x0082
+#define CF_DSPMETAFILEPICT 0x0083
+#define CF_PRIVATEFIRST 0x0200
+#define CF_PRIVATELAST 0x02FF
+#define CF_GDIOBJFIRST 0x0300
+#define CF_GDIOBJLAST 0x03FF
+
+// One clipboard per session, as in Windows 3.1:
+// - OpenClipboard fails while another window (or, for hwnd 0, another
+//   task) has it open. It closes by itself when its opener is destroyed or
+//   its task ends.
+// - EmptyClipboard and SetClipboardData need the calling task to have it
+//   open. EmptyClipboard sends WM_DESTROYCLIPBOARD to the owner, frees
+//   every format's data and makes the opener the owner.
+// - SetClipboardData takes the data over: a global block then belongs to
+//   the session (no task's end frees it) until EmptyClipboard or the next
+//   SetClipboardData of its format frees it. CF_BITMAP, CF_DSPBITMAP,
+//   CF_PALETTE and CF_GDIOBJFIRST..LAST are GDI objects and are deleted
+//   then (the session has no metafiles: CF_METAFILEPICT is a plain block);
+//   CF_OWNERDISPLAY and CF_PRIVATEFIRST..LAST are left to the owner. Data
+//   0 is rendered on demand: GetClipboardData sends the owner
+//   WM_RENDERFORMAT, whose SetClipboardData needs no open clipboard, and
+//   an owner being destroyed gets WM_RENDERALLFORMATS first.
+// - GetClipboardData (clipboard open by the caller) returns the
+//   clipboard's own data: the caller locks the block, reads within
+//   GlobalSize and never frees it. CF_TEXT is ANSI text ended by a NUL;
+//   a reader stops at the block's end when there is none.
+// - Formats enumerate in the order they were first set. Registered
+//   formats (RegisterClipboardFormat, win16/kernel.h) are global atoms
+//   from 0xC000, shared with RegisterWindowMessage.
+BOOL OpenClipboard(HWND hwnd);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT uFormat, HANDLE hData);
+HANDLE GetClipboardData(UINT uFormat);
+BOOL IsClipboardFormatAvailable(UINT uFormat);
+int CountClipboardFormats();
+// Needs the clipboard open by the caller; 0 starts, 0 ends.
+UINT EnumClipboardFormats(UINT uFormat);
+// The name of a registered format; 0 for a predefined or unknown one.
+int GetClipboardFormatName(UINT uFormat, LPSTR lpszFormatName, int cchMaxCount);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();

@@ -127,7 +127,8 @@ int64_t FromDosDateTime(WORD date, WORD time) {
 int HostAttributes(const std::string& host, const std::string& hostName) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return -1;
-  int a = S_ISDIR(st.st_mode) ? _A_SUBDIR : _A_ARCH;
+  bool folder = S_ISDIR(st.st_mode);
+  int a = (folder ? _A_SUBDIR : 0) | KeptAttributes(host, folder);
   if (!(st.st_mode & S_IWUSR)) a |= _A_RDONLY;
   if (!hostName.empty() && hostName[0] == '.') a |= _A_HIDDEN;
   return a;
@@ -216,6 +217,7 @@ int DosMakeDirectory(const char* path) {
   if (r.host.empty() || !r.parentExists) return SetError(r.error ? r.error : DOSERR_PATH_NOT_FOUND);
   if (r.exists || full.size() <= 3) return SetError(DOSERR_ACCESS_DENIED);
   if (mkdir(r.host.c_str(), 0777) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  FolderChanged(r.host);
   return SetError(0);
 }
 
@@ -228,6 +230,8 @@ int DosRemoveDirectory(const char* path) {
   if (full.size() <= 3) return SetError(DOSERR_ACCESS_DENIED);
   if (CurrentDos().cwd[full[0] - 'A'] == full.substr(3)) return SetError(DOSERR_CURRENT_DIRECTORY);
   if (rmdir(r.host.c_str()) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  FolderChanged(r.host);
+  AttributesDropped(r.host);
   return SetError(0);
 }
 
@@ -240,6 +244,8 @@ int DosDeleteFile(const char* path) {
   if (a < 0 || (a & (_A_SUBDIR | _A_RDONLY))) return SetError(DOSERR_ACCESS_DENIED);
   if (IsHostFileOpen(r.host)) return SetError(DOSERR_SHARING_VIOLATION);
   if (unlink(r.host.c_str()) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  FolderChanged(r.host);
+  AttributesDropped(r.host);
   return SetError(0);
 }
 
@@ -255,6 +261,9 @@ int DosRenameFile(const char* from, const char* to) {
   if (rt.exists || f.size() <= 3) return SetError(DOSERR_ACCESS_DENIED);
   if (IsHostFileOpen(rf.host)) return SetError(DOSERR_SHARING_VIOLATION);
   if (rename(rf.host.c_str(), rt.host.c_str()) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  FolderChanged(rf.host);
+  FolderChanged(rt.host);
+  AttributesMoved(rf.drive, rf.host, rt.host);
   return SetError(0);
 }
 
@@ -286,10 +295,40 @@ int DosSetFileAttributes(const char* path, int attributes) {
   if (r.host.empty() || !r.exists) return SetError(r.error ? r.error : DOSERR_FILE_NOT_FOUND);
   struct stat st;
   if (stat(r.host.c_str(), &st) != 0) return SetError(DOSERR_FILE_NOT_FOUND);
-  if (attributes & (_A_SUBDIR | _A_VOLID)) return SetError(DOSERR_ACCESS_DENIED);
+  if ((attributes & (_A_SUBDIR | _A_VOLID)) || full.size() <= 3)
+    return SetError(DOSERR_ACCESS_DENIED);
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & _A_RDONLY) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
   if (chmod(r.host.c_str(), mode) != 0) return SetError(DOSERR_ACCESS_DENIED);
+  if (!KeepAttributes(r.drive, r.host, S_ISDIR(st.st_mode), attributes))
+    return SetError(DOSERR_ACCESS_DENIED);
+  return SetError(0);
+}
+
+int DosFcbDelete(const BYTE* fcb) {
+  if (!fcb) return SetError(DOSERR_INVALID_ACCESS), 0xFF;
+  int drive = fcb[0] == 0 ? CurrentDos().drive : fcb[0] - 1;
+  if (!DriveExists(drive)) return SetError(DOSERR_INVALID_DRIVE), 0xFF;
+  std::string pattern(11, ' ');
+  for (size_t i = 0; i < 11; ++i) pattern[i] = char(OemUpper(fcb[1 + i]));
+  std::string dir = std::string(1, char('A' + drive)) + ":\\" + CurrentDos().cwd[drive];
+  Resolved r = ResolveFull(dir);
+  if (r.host.empty() || !r.exists) return SetError(DOSERR_PATH_NOT_FOUND), 0xFF;
+  std::vector<DosEntry> entries = ListDosNames(drive, r.host);
+  int deleted = 0;
+  for (const DosEntry& e : entries) {
+    if (!FcbMatch(pattern, Fcb(e.dosName))) continue;
+    std::string host = r.host + "/" + e.hostName;
+    if (!InsideDrive(drive, host)) continue;
+    // Read-only, hidden and system files, folders and open files stay.
+    int a = HostAttributes(host, e.hostName);
+    if (a < 0 || (a & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM | _A_SUBDIR))) continue;
+    if (IsHostFileOpen(host) || unlink(host.c_str()) != 0) continue;
+    FolderChanged(host);
+    AttributesDropped(host);
+    ++deleted;
+  }
+  if (!deleted) return SetError(DOSERR_FILE_NOT_FOUND), 0xFF;
   return SetError(0);
 }
 
@@ -344,7 +383,8 @@ int DosFindFirst(const char* pattern, int attributes, DOSFINDDATA* find) {
         s.results.push_back(f);
       }
     }
-    for (const DosEntry& e : ListDosNames(drive, r.host)) {
+    std::vector<DosEntry> entries = ListDosNames(drive, r.host);
+    for (const DosEntry& e : entries) {
       if (!FcbMatch(pat, Fcb(e.dosName))) continue;
       std::string host = r.host + "/" + e.hostName;
       struct stat st;

@@ -22,7 +22,10 @@ struct Handle {
   int share = 0;   // OF_SHARE_*
   HTASK owner = 0;
   bool written = false;  // set the session time as mtime at close
+  std::string host;      // for the archive bit
 };
+
+enum class Create { kNo, kTruncate, kNew };
 
 constexpr int kFirstHandle = 5;
 constexpr int kMaxOpen = 255;
@@ -60,9 +63,11 @@ void StampAndClose(Handle& h) {
   close(h.fd);
 }
 
-// Opens (or with `create` creates/truncates) a resolved host file. Returns
-// the handle or HFILE_ERROR with the DOS error set.
-HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
+// Opens a resolved host file; kTruncate creates or truncates it, kNew
+// creates it only when the name is free. Only regular files open: a FIFO,
+// socket or device is refused with 5 and never waited on. Returns the
+// handle or HFILE_ERROR with the DOS error set. `attribute` is _lcreat's.
+HFILE OpenHost(const Resolved& r, int mode, Create create, int attribute) {
   int access = mode & 0x0F, share = mode & 0x70;
   if (access > OF_READWRITE || share > OF_SHARE_DENY_NONE || (mode & 0x80)) {
     SetError(DOSERR_INVALID_ACCESS);
@@ -73,13 +78,19 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
     return HFILE_ERROR;
   }
   struct stat st;
-  bool exists = stat(r.host.c_str(), &st) == 0;
-  if (!exists && !create) {
+  bool exists = lstat(r.host.c_str(), &st) == 0;
+  if (exists && create == Create::kNew) {
+    SetError(DOSERR_FILE_EXISTS);
+    return HFILE_ERROR;
+  }
+  exists = exists && stat(r.host.c_str(), &st) == 0;
+  if (!exists && create == Create::kNo) {
     SetError(DOSERR_FILE_NOT_FOUND);
     return HFILE_ERROR;
   }
+  bool makes = create != Create::kNo;
   if (exists) {
-    if (S_ISDIR(st.st_mode) || ((create || Writes(access)) && !(st.st_mode & S_IWUSR))) {
+    if (!S_ISREG(st.st_mode) || ((makes || Writes(access)) && !(st.st_mode & S_IWUSR))) {
       SetError(DOSERR_ACCESS_DENIED);
       return HFILE_ERROR;
     }
@@ -94,17 +105,28 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
     return HFILE_ERROR;
   }
   int flags = access == OF_READ ? O_RDONLY : access == OF_WRITE ? O_WRONLY : O_RDWR;
-  if (create) flags |= O_CREAT | O_TRUNC;
-  int fd = open(r.host.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0 && errno == ELOOP) fd = open(r.host.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0 || fstat(fd, &st) != 0) {
+  if (create == Create::kTruncate) flags |= O_CREAT | O_TRUNC;
+  if (create == Create::kNew) flags |= O_CREAT | O_EXCL;
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  int fd = open(r.host.c_str(), flags | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == ELOOP) fd = open(r.host.c_str(), flags, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    SetError(DOSERR_FILE_EXISTS);
+    return HFILE_ERROR;
+  }
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
     SetError(DOSERR_ACCESS_DENIED);
     return HFILE_ERROR;
   }
-  // _lcreat's attribute is a number: 1 read-only; hidden (2) and system (3)
-  // have no host form and make a normal file.
-  if (create && attribute == 1) fchmod(fd, st.st_mode & 0555);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!exists) FolderChanged(r.host);
+  if (makes) {
+    // _lcreat's attribute is a number: 1 read-only, 2 hidden, 3 system.
+    if (attribute == 1) fchmod(fd, st.st_mode & 0555);
+    int kept = _A_ARCH | (attribute == 2 ? _A_HIDDEN : attribute == 3 ? _A_SYSTEM : 0);
+    KeepAttributes(r.drive, r.host, false, kept);
+  }
   int n = kFirstHandle;
   while (g_handles.count(n)) ++n;
   Handle h;
@@ -114,7 +136,8 @@ HFILE OpenHost(const Resolved& r, int mode, bool create, int attribute) {
   h.access = access;
   h.share = share;
   h.owner = CurrentTaskOrZero();
-  h.written = create;
+  h.written = makes;
+  h.host = r.host;
   g_handles[n] = h;
   SetError(0);
   return HFILE(n);
@@ -178,20 +201,36 @@ bool IsHostFileOpen(const std::string& host) {
   return false;
 }
 
-bool ReadHostFile(const std::string& host, std::string* data) {
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadRegularFile(const std::string& host, size_t limit, std::string* data) {
+  // Non-blocking, so that a FIFO put in the file's place cannot hang the
+  // session between the check and the open.
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) {
+    close(fd);
+    return false;
+  }
   data->clear();
   char buf[8192];
+  bool ok = true;
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     data->append(buf, size_t(n));
-    if (data->size() > (64u << 20)) break;  // no profile or table is this large
+    if (data->size() > limit) {
+      ok = false;
+      break;
+    }
   }
   close(fd);
-  return true;
+  return ok;
+}
+
+bool ReadHostFile(const std::string& host, std::string* data) {
+  return ReadRegularFile(host, size_t(64) << 20, data);  // no profile or table is this large
 }
 
 bool WriteHostFileAtomic(const std::string& host, const std::string& data) {
@@ -209,11 +248,11 @@ bool WriteHostFileAtomic(const std::string& host, const std::string& data) {
   bool ok = done == data.size() && fsync(fd) == 0;
   if (ok) SetHostTime(fd, SessionLocalMs() / 1000);
   ok = close(fd) == 0 && ok;
-  if (!ok || rename(tmp.c_str(), host.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  bool renamed = ok && rename(tmp.c_str(), host.c_str()) == 0;
+  if (!renamed) unlink(tmp.c_str());
+  FolderChanged(host);
+  if (renamed) MarkArchive(host);
+  return renamed;
 }
 
 }  // namespace win16::files
@@ -223,16 +262,25 @@ using namespace win16::files;
 HFILE WINAPI _lopen(LPCSTR path, int mode) {
   Resolved r;
   if (!ResolveToOpen("_lopen", path, &r)) return HFILE_ERROR;
-  return OpenHost(r, mode, false, 0);
+  return OpenHost(r, mode, Create::kNo, 0);
 }
 
 HFILE WINAPI _lcreat(LPCSTR path, int attribute) {
   Resolved r;
   if (!ResolveToOpen("_lcreat", path, &r)) return HFILE_ERROR;
-  return OpenHost(r, OF_READWRITE, true, attribute);
+  return OpenHost(r, OF_READWRITE, Create::kTruncate, attribute);
+}
+
+HFILE DosCreateNewFile(const char* path) {
+  std::string full;
+  if (int e = FullPath(path ? path : "", &full)) return SetError(e), HFILE_ERROR;
+  Resolved r = ResolveFull(full);
+  if (r.exists && r.error != DOSERR_ACCESS_DENIED) return SetError(DOSERR_FILE_EXISTS), HFILE_ERROR;
+  return OpenHost(r, OF_READWRITE, Create::kNew, 0);
 }
 
 UINT WINAPI _lread(HFILE file, void* buffer, UINT count) {
+  if (Get(file) && win16::ShouldFail("_lread")) return SetError(DOSERR_ACCESS_DENIED), HFILE_ERROR;
   LONG n = _hread(file, buffer, count);
   return n < 0 ? UINT(HFILE_ERROR) : UINT(n);
 }
@@ -266,6 +314,7 @@ LONG WINAPI _hwrite(HFILE file, const void* buffer, LONG count) {
     return SetError(DOSERR_ACCESS_DENIED), -1;
   if (win16::ShouldFail("_lwrite")) return SetError(DOSERR_ACCESS_DENIED), -1;
   h->written = true;
+  MarkArchive(h->host);
   if (count == 0) {
     // DOS: a write of no bytes sets the end of the file here.
     off_t pos = lseek(h->fd, 0, SEEK_CUR);
@@ -287,6 +336,7 @@ LONG WINAPI _hwrite(HFILE file, const void* buffer, LONG count) {
 LONG WINAPI _llseek(HFILE file, LONG offset, int origin) {
   Handle* h = Get(file);
   if (!h) return SetError(DOSERR_INVALID_HANDLE), -1;
+  if (win16::ShouldFail("_llseek")) return SetError(DOSERR_ACCESS_DENIED), -1;
   int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
   if (whence < 0) return SetError(1), -1;
   off_t pos = lseek(h->fd, off_t(offset), whence);
@@ -394,7 +444,7 @@ HFILE WINAPI OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
     if (int e = DosDeleteFile(full.c_str())) return fail(e);
     return HFILE(1);
   }
-  HFILE h = OpenHost(r, style & 0x7F, (style & OF_CREATE) != 0, 0);
+  HFILE h = OpenHost(r, style & 0x7F, (style & OF_CREATE) ? Create::kTruncate : Create::kNo, 0);
   if (h == HFILE_ERROR) return fail(DosLastError());
   WORD date, time;
   DosGetFileTime(h, &date, &time);
@@ -457,6 +507,8 @@ int WINAPI GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempFil
       int fd = open(r.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) continue;
       close(fd);
+      FolderChanged(r.host);
+      KeepAttributes(r.drive, r.host, false, _A_ARCH);
       made = true;
     }
     if (!made) return SetError(DOSERR_ACCESS_DENIED), 0;

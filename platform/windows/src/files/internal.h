@@ -11,7 +11,8 @@
 
 namespace win16::files {
 
-constexpr int kMaxPath = 80;  // DOS limit of a full path
+constexpr int kMaxPath = 80;      // DOS limit of a full path
+constexpr int kMaxUncPath = 128;  // DOS limit of a network path
 constexpr int kDrives = 26;
 
 // ---- code pages (codepage.cpp)
@@ -50,7 +51,40 @@ struct DosEntry {
   std::string dosName;   // OEM, upper case
   std::string hostName;  // UTF-8
 };
-std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir);
+// From the name cache: valid until the next call into this unit.
+const std::vector<DosEntry>& ListDosNames(int drive, const std::string& hostDir);
+// Host name of a DOS name (OEM, upper case) in a folder; false when none.
+bool FindDosName(int drive, const std::string& hostDir, const std::string& dosName,
+                 std::string* hostName);
+// The session created, renamed or deleted `host`: the cached names of its
+// folder (and of `host` and below, when it was a folder) go.
+void FolderChanged(const std::string& host);
+const std::string& SessionRoot();
+// A path below a folder made only of plain names ("" for the folder).
+bool PlainRelative(const std::string& rel);
+
+// ---- the share table (shares.cpp)
+// Drive a share maps (names OEM, any case), or -1.
+int ShareDrive(const std::string& server, const std::string& share);
+void ClearShares();
+
+// ---- the session's tables in its root (tables.cpp)
+std::vector<std::vector<std::string>> ReadTable(const std::string& host);
+bool WriteTable(const std::string& host, const std::vector<std::vector<std::string>>& rows);
+
+// ---- kept attributes (attributes.cpp)
+// Hidden, system and archive bits of a host file or folder, as set in the
+// session (a file is archive, a folder nothing, until set otherwise).
+int KeptAttributes(const std::string& host, bool folder);
+// Keeps `bits` (of _A_HIDDEN | _A_SYSTEM | _A_ARCH); false when the table
+// could not be written.
+bool KeepAttributes(int drive, const std::string& host, bool folder, int bits);
+void AttributesMoved(int drive, const std::string& from, const std::string& to);
+void AttributesDropped(const std::string& host);
+// A write: the archive bit goes on again.
+void MarkArchive(const std::string& host);
+void LoadAttributes();
+void ClearAttributes();
 
 // ---- per-task state (dos.cpp)
 struct TaskDos {
@@ -76,7 +110,8 @@ void CloseTaskFiles(HTASK task);
 // True when a handle of the session has the host file open.
 bool IsHostFileOpen(const std::string& host);
 void ResetFiles();
-// Reads/writes a whole host file (used by profiles).
+// Reads/writes a whole host file (used by profiles). Reading takes only a
+// regular file of at most 64 MB and never blocks.
 bool ReadHostFile(const std::string& host, std::string* data);
 bool WriteHostFileAtomic(const std::string& host, const std::string& data);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -113,37 +114,18 @@ std::string AliasPart(const std::string& utf8, size_t max) {
   return out;
 }
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else
-      out.push_back(c);
-  }
-  return out;
+// Only the form the session hands out, NAME~N[.EXT]: a hand-made line
+// must not give a long name a plain 8.3 name that a real file may carry.
+bool GeneratedAlias(const std::string& alias) {
+  if (!Is83(alias) || OemUpperString(alias) != alias) return false;
+  std::string base = alias.substr(0, alias.find('.'));
+  size_t tilde = base.find_last_of('~');
+  if (tilde == std::string::npos || tilde == 0 || tilde + 1 == base.size()) return false;
+  if (base[tilde + 1] == '0') return false;
+  return base.find_first_not_of("0123456789", tilde + 1) == std::string::npos;
 }
 
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      char n = s[++i];
-      out.push_back(n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n);
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
-bool ValidAlias(const std::string& alias) { return Is83(alias) && OemUpperString(alias) == alias; }
+std::vector<std::string> ReadDir(const std::string& hostDir);
 
 std::string TablePath() { return g_root + "/aliases.tsv"; }
 
@@ -151,41 +133,42 @@ void LoadAliases() {
   g_aliases.clear();
   g_byLong.clear();
   g_byAlias.clear();
-  std::string data;
-  if (!ReadHostFile(TablePath(), &data)) return;
-  size_t pos = 0;
-  while (pos < data.size()) {
-    size_t nl = data.find('\n', pos);
-    if (nl == std::string::npos) nl = data.size();
-    std::string line = data.substr(pos, nl - pos);
-    pos = nl + 1;
-    std::vector<std::string> f;
-    size_t s = 0;
-    for (;;) {
-      size_t t = line.find('\t', s);
-      f.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
-      if (t == std::string::npos) break;
-      s = t + 1;
-    }
+  // DOS names that host files of a folder show as themselves, by folder.
+  std::map<std::string, std::set<std::string>> selfNames;
+  for (const std::vector<std::string>& f : ReadTable(TablePath())) {
     if (f.size() != 4 || f[0].size() != 1 || f[0][0] < 'A' || f[0][0] > 'Z') continue;
-    Alias a{f[0][0], Unescape(f[1]), Utf8ToOem(Unescape(f[2])), Unescape(f[3])};
+    Alias a{f[0][0], f[1], Utf8ToOem(f[2]), f[3]};
     // The table is outside input: a long name is one host name, an alias
-    // one legal 8.3 name.
+    // one generated 8.3 name, a folder a plain relative path.
     if (a.longName.empty() || a.longName == "." || a.longName == ".." ||
         a.longName.find_first_of(std::string("/\0", 2)) != std::string::npos)
       continue;
-    if (!ValidAlias(a.alias)) continue;
+    if (!GeneratedAlias(a.alias) || !PlainRelative(a.dir)) continue;
+    // A real file of that name wins over the line.
+    const std::string& root = g_driveRoot[a.drive - 'A'];
+    if (!root.empty()) {
+      std::string key = Key(a.drive, a.dir, "");
+      auto it = selfNames.find(key);
+      if (it == selfNames.end()) {
+        it = selfNames.emplace(key, std::set<std::string>()).first;
+        for (const std::string& n : ReadDir(a.dir.empty() ? root : root + "/" + a.dir))
+          it->second.insert(SelfName(n));
+      }
+      if (it->second.count(a.alias)) {
+        g_dirty = true;
+        continue;
+      }
+    }
     AddAlias(std::move(a));
   }
 }
 
 void SaveAliasesIfDirty() {
   if (!g_dirty || g_root.empty()) return;
-  std::string data;
+  std::vector<std::vector<std::string>> rows;
   for (const Alias& a : g_aliases)
-    data += std::string(1, a.drive) + "\t" + Escape(a.dir) + "\t" + Escape(OemToUtf8(a.alias)) +
-            "\t" + Escape(a.longName) + "\n";
-  if (WriteHostFileAtomic(TablePath(), data)) g_dirty = false;
+    rows.push_back({std::string(1, a.drive), a.dir, OemToUtf8(a.alias), a.longName});
+  if (WriteTable(TablePath(), rows)) g_dirty = false;
 }
 
 const Alias* FindByLong(char drive, const std::string& dir, const std::string& longName) {
@@ -256,6 +239,7 @@ std::vector<DosEntry> MapFolder(int drive, const std::string& hostDir, const std
     out[i].dosName = self;
     taken.insert(self);
   }
+  std::map<std::string, int> nextNumber;
   for (size_t i = 0; i < names.size(); ++i) {
     if (!out[i].dosName.empty()) continue;
     std::string n = names[i];
@@ -265,7 +249,9 @@ std::vector<DosEntry> MapFolder(int drive, const std::string& hostDir, const std
     std::string base = AliasPart(n.substr(0, dot), 8);
     std::string ext = dot == std::string::npos ? "" : AliasPart(n.substr(dot + 1), 3);
     if (base.empty()) base = "_";
-    for (int k = 1; k < 1000000; ++k) {
+    // Numbers below the last one given for this stem are taken already.
+    int& from = nextNumber[base + "." + ext];
+    for (int k = from + 1; k < 1000000; ++k) {
       std::string tail = "~" + std::to_string(k);
       std::string cand = base.substr(0, 8 - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
       if (taken.count(cand)) continue;
@@ -273,6 +259,7 @@ std::vector<DosEntry> MapFolder(int drive, const std::string& hostDir, const std
       taken.insert(cand);
       AddAlias(Alias{letter, dir, cand, names[i]});
       g_dirty = true;
+      from = k;
       break;
     }
   }
@@ -291,7 +278,93 @@ std::string NewHostName(int drive, const std::string& hostDir, const std::string
 
 bool HasWild(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
+// ---- the name cache
+// A folder's DOS names, kept until the folder changes: the session drops
+// it when it creates, renames or deletes in it, and a lookup re-reads it
+// when the host modification time differs (a change from outside).
+struct Folder {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {};
+  // Listed in the clock tick of the folder's last change: a host change
+  // in the same tick would leave the time as it is, so read again.
+  bool racy = true;
+  std::vector<DosEntry> entries;  // sorted by DOS name
+  std::map<std::string, size_t> byHost;
+};
+// By host folder, NUL, drive letter (the aliases of a folder are per drive).
+std::map<std::string, Folder> g_folders;
+constexpr size_t kMaxFolders = 512;
+const std::vector<DosEntry> kNoEntries;
+
+std::string FolderKey(int drive, const std::string& hostDir) {
+  return hostDir + '\0' + char('A' + drive);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// True when a change after `now` could leave `mtime` as it is. File
+// systems with whole-second times get two seconds of doubt.
+bool Racy(const struct timespec& mtime, const struct timespec& now) {
+  if (mtime.tv_nsec == 0) return now.tv_sec - mtime.tv_sec < 2;
+  return mtime.tv_sec > now.tv_sec || (mtime.tv_sec == now.tv_sec && mtime.tv_nsec >= now.tv_nsec);
+}
+
+const Folder* Listing(int drive, const std::string& hostDir) {
+  // The coarse clock is the one the kernel stamps file times with.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::string key = FolderKey(drive, hostDir);
+  struct stat st;
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    g_folders.erase(key);
+    return nullptr;
+  }
+  auto it = g_folders.find(key);
+  if (it != g_folders.end() && !it->second.racy && it->second.dev == st.st_dev &&
+      it->second.ino == st.st_ino && SameTime(it->second.mtime, st.st_mtim))
+    return &it->second;
+  if (it == g_folders.end()) {
+    if (g_folders.size() >= kMaxFolders) g_folders.clear();
+    it = g_folders.emplace(key, Folder()).first;
+  }
+  Folder& f = it->second;
+  f.dev = st.st_dev;
+  f.ino = st.st_ino;
+  f.mtime = st.st_mtim;
+  f.racy = Racy(st.st_mtim, now);
+  f.entries = MapFolder(drive, hostDir, {});
+  f.byHost.clear();
+  for (size_t i = 0; i < f.entries.size(); ++i) f.byHost[f.entries[i].hostName] = i;
+  return &f;
+}
+
+// The DOS name of a host name in a folder, or "".
+std::string DosNameOf(int drive, const std::string& hostDir, const std::string& hostName) {
+  const Folder* f = Listing(drive, hostDir);
+  if (!f) return {};
+  auto it = f->byHost.find(hostName);
+  return it == f->byHost.end() ? std::string() : f->entries[it->second].dosName;
+}
+
 }  // namespace
+
+bool PlainRelative(const std::string& rel) {
+  if (rel.find('\0') != std::string::npos) return false;
+  if (rel.empty()) return true;
+  size_t b = 0;
+  for (size_t i = 0; i <= rel.size(); ++i)
+    if (i == rel.size() || rel[i] == '/') {
+      std::string part = rel.substr(b, i - b);
+      if (part.empty() || part == "." || part == "..") return false;
+      b = i + 1;
+    }
+  return true;
+}
+
+const std::string& SessionRoot() { return g_root; }
 
 const std::string& DriveRoot(int drive) {
   return drive >= 0 && drive < kDrives ? g_driveRoot[drive] : kEmpty;
@@ -312,17 +385,59 @@ bool InsideDrive(int drive, const std::string& host) {
   return !real.empty() && IsWithin(real, DriveRoot(drive));
 }
 
-std::vector<DosEntry> ListDosNames(int drive, const std::string& hostDir) {
-  return MapFolder(drive, hostDir, {});
+const std::vector<DosEntry>& ListDosNames(int drive, const std::string& hostDir) {
+  const Folder* f = Listing(drive, hostDir);
+  return f ? f->entries : kNoEntries;
+}
+
+bool FindDosName(int drive, const std::string& hostDir, const std::string& dosName,
+                 std::string* hostName) {
+  const std::vector<DosEntry>& entries = ListDosNames(drive, hostDir);
+  auto it = std::lower_bound(entries.begin(), entries.end(), dosName,
+                             [](const DosEntry& e, const std::string& n) { return e.dosName < n; });
+  if (it == entries.end() || it->dosName != dosName) return false;
+  *hostName = it->hostName;
+  return true;
+}
+
+void FolderChanged(const std::string& host) {
+  // The folder that holds `host`, and `host` itself with all below it.
+  size_t slash = host.find_last_of('/');
+  if (slash != std::string::npos) {
+    std::string parent = host.substr(0, slash) + '\0';
+    for (auto it = g_folders.lower_bound(parent);
+         it != g_folders.end() && it->first.compare(0, parent.size(), parent) == 0;)
+      it = g_folders.erase(it);
+  }
+  for (auto it = g_folders.lower_bound(host);
+       it != g_folders.end() && it->first.compare(0, host.size(), host) == 0;) {
+    char next = it->first.size() > host.size() ? it->first[host.size()] : 0;
+    if (next == '\0' || next == '/')
+      it = g_folders.erase(it);
+    else
+      ++it;
+  }
 }
 
 int FullPath(const std::string& in, std::string* out) {
-  if (in.empty() || in[0] == '/' || in.size() > size_t(kMaxPath)) return DOSERR_PATH_NOT_FOUND;
+  bool unc = in.size() >= 2 && in[0] == '\\' && (in[1] == '\\' || in[1] == '/');
+  if (in.empty() || in[0] == '/' || in.size() > size_t(unc ? kMaxUncPath : kMaxPath))
+    return DOSERR_PATH_NOT_FOUND;
   if (in.find('\0') != std::string::npos) return DOSERR_PATH_NOT_FOUND;
   TaskDos& st = CurrentDos();
   int drive = st.drive;
   std::string p = in;
-  if (p.size() >= 2 && p[1] == ':') {
+  if (unc) {
+    // \\SERVER\SHARE\rest is \rest on the drive the share maps.
+    size_t server = p.find_first_of("\\/", 2);
+    if (server == std::string::npos || server == 2) return DOSERR_PATH_NOT_FOUND;
+    size_t share = p.find_first_of("\\/", server + 1);
+    if (share == std::string::npos) share = p.size();
+    if (share == server + 1) return DOSERR_PATH_NOT_FOUND;
+    drive = ShareDrive(p.substr(2, server - 2), p.substr(server + 1, share - server - 1));
+    if (drive < 0) return DOSERR_PATH_NOT_FOUND;
+    p = "\\" + p.substr(share);
+  } else if (p.size() >= 2 && p[1] == ':') {
     uint8_t l = OemUpper(uint8_t(p[0]));
     if (l < 'A' || l > 'Z') return DOSERR_INVALID_DRIVE;
     drive = l - 'A';
@@ -406,17 +521,10 @@ Resolved ResolveFull(const std::string& full) {
       return r;
     }
     if (last) r.parentExists = dirExists;
-    std::string next;
-    bool found = false;
-    if (dirExists) {
-      for (const DosEntry& e : ListDosNames(r.drive, host))
-        if (e.dosName == parts[i]) {
-          next = host + "/" + e.hostName;
-          found = true;
-          break;
-        }
-    }
+    std::string next, hostName;
+    bool found = dirExists && FindDosName(r.drive, host, parts[i], &hostName);
     if (found) {
+      next = host + "/" + hostName;
       if (!InsideDrive(r.drive, next)) {
         r.error = DOSERR_ACCESS_DENIED;
         r.host.clear();
@@ -454,6 +562,7 @@ bool Boot(const std::string& root, const std::vector<Drive>& extraDrives) {
     g_driveRoot[l - 'A'] = real;
   }
   LoadAliases();
+  LoadAttributes();
   for (const char* dir : {"C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS\\TEMP"}) {
     Resolved r = ResolveFull(dir);
     if (r.host.empty() || !MakeDirs(r.host)) return false;
@@ -473,6 +582,9 @@ void Shutdown() {
   ResetFiles();
   ResetFinds();
   for (auto& d : g_driveRoot) d.clear();
+  g_folders.clear();
+  ClearShares();
+  ClearAttributes();
   g_aliases.clear();
   g_byLong.clear();
   g_byAlias.clear();
@@ -541,9 +653,11 @@ std::string HostToDosPath(const std::string& hostPath) {
   std::string dos = std::string(1, char('A' + drive)) + ":";
   std::string host = root;
   for (const std::string& name : rel) {
-    std::string dosName;
-    for (const DosEntry& e : MapFolder(drive, host, IsDir(host) ? name : std::string()))
-      if (e.hostName == name) dosName = e.dosName;
+    // A name that does not exist yet gets the alias it will have.
+    std::string dosName = DosNameOf(drive, host, name);
+    if (dosName.empty() && IsDir(host))
+      for (const DosEntry& e : MapFolder(drive, host, name))
+        if (e.hostName == name) dosName = e.dosName;
     if (dosName.empty()) {
       dosName = SelfName(name);
       if (dosName.empty()) return {};

@@ -173,11 +173,13 @@ BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, 
     return FALSE;
   std::string host = HostOfProfile(file);
   if (host.empty()) return FALSE;
-  // A read-only profile stays as it is (the rename would replace it).
+  // A read-only profile stays as it is (the rename would replace it), and
+  // so does anything that is no regular file.
   struct stat st;
-  if (stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) return FALSE;
+  bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) return FALSE;
   std::string data;
-  ReadHostFile(host, &data);
+  if (!ReadHostFile(host, &data) && exists) return FALSE;
   std::vector<std::string> lines = Lines(data);
   size_t h, e;
   bool have = FindSection(lines, section, &h, &e);

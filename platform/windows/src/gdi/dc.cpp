@@ -69,8 +69,8 @@ void Isotropic(DCState& s) {
 DWORD PackPoint(POINT p) { return DWORD(MAKELONG(p.x, p.y)); }
 DWORD PackSize(SIZE s) { return DWORD(MAKELONG(s.cx, s.cy)); }
 
-// CreateDC/CreateIC know the display only (by driver name, or by device
-// name when no driver is given).
+// The display is named by driver, or by device when no driver is given;
+// any other driver is a printer driver.
 bool IsDisplay(LPCSTR driver, LPCSTR device) {
   LPCSTR name = driver ? driver : device;
   return name && lstrcmpi(name, "DISPLAY") == 0;
@@ -92,9 +92,52 @@ bool WindowDCRect(const DC& dc, RECT* r) {
   return true;
 }
 
+// Logical units per inch of the DC's device, for the metric and English
+// mapping modes.
+int DeviceDpi(const DC& dc) { return dc.kind == DeviceKind::Printer ? dc.printer.dpi : kDpi; }
+
+HDC NewPrinterDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData) {
+  PrinterPage page;
+  if (!OpenPrinterPage(driver, device, port, initData, &page)) return 0;
+  HDC hdc = NewDC(DeviceKind::Printer, 0, false, false);
+  DC* dc = DCs().Get(hdc);
+  if (!dc) {
+    ClosePrinterPage(page);
+    return 0;
+  }
+  dc->printer = page;
+  return hdc;
+}
+
+// A printer's clip: its page, cut by the DC's own clip region.
+std::vector<RECT> PageClip(DC& dc) {
+  std::vector<RECT> page{DeviceExtent(dc)};
+  return dc.st.hasClip ? RectsAnd(page, dc.st.clip) : page;
+}
+
 }  // namespace
 
 DC* GetDCRecord(HDC hdc) { return DCs().Get(hdc); }
+
+int DrawingCaps(int index) {
+  switch (index) {
+    case CURVECAPS:
+      return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_ROUNDRECT;
+    case LINECAPS:
+      return LC_POLYLINE;
+    case POLYGONALCAPS:
+      return PC_POLYGON | PC_RECTANGLE;
+    case TEXTCAPS:
+      return TC_CP_STROKE | TC_RA_ABLE | TC_UA_ABLE | TC_SO_ABLE | TC_IA_ABLE;
+    case CLIPCAPS:
+      return CP_RECTANGLE;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
+             RC_STRETCHBLT | RC_STRETCHDIB;
+    default:
+      return 0;
+  }
+}
 
 int LogToDevX(const DCState& s, int x) {
   return int(MulDivRound(x - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x);
@@ -136,6 +179,8 @@ RECT DeviceExtent(DC& dc) {
       }
       return MakeRect(0, 0, Screen().width, Screen().height);
     }
+    case DeviceKind::Printer:
+      return MakeRect(0, 0, dc.printer.width, dc.printer.height);
   }
   return RECT{0, 0, 0, 0};
 }
@@ -145,6 +190,7 @@ bool ResolveTarget(DC& dc, Target* t) {
   std::vector<RECT> vis;
   switch (dc.kind) {
     case DeviceKind::Info:
+    case DeviceKind::Printer:
       return false;
     case DeviceKind::Memory: {
       GdiObject* bm = Object(dc.st.bitmap, ObjKind::Bitmap);
@@ -198,14 +244,15 @@ int ReleaseDC(HWND, HDC hdc) {
   return 1;
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
   if (IsDisplay(driver, device)) return NewDC(DeviceKind::Display, 0, false, false);
-  return 0;
+  return NewPrinterDC(driver, device, output, initData);
 }
 
-HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+// A printer's information context is a printer DC: neither draws anything.
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
   if (IsDisplay(driver, device)) return NewDC(DeviceKind::Info, 0, false, false);
-  return 0;
+  return NewPrinterDC(driver, device, output, initData);
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -217,6 +264,7 @@ BOOL DeleteDC(HDC hdc) {
   DC* dc = GetDCRecord(hdc);
   if (!dc) return FALSE;
   MarkBitmap(dc->st.bitmap, 0);
+  ClosePrinterPage(dc->printer);
   DCs().Remove(hdc);
   return TRUE;
 }
@@ -260,6 +308,7 @@ BOOL RestoreDC(HDC hdc, int saved) {
 int GetDeviceCaps(HDC hdc, int index) {
   DC* dc = GetDCRecord(hdc);
   if (!dc) return 0;
+  if (dc->kind == DeviceKind::Printer) return PrinterDeviceCaps(dc->printer, index);
   const Surface& s = Screen();
   int bpp = s.bpp;
   switch (index) {
@@ -291,19 +340,8 @@ int GetDeviceCaps(HDC hdc, int index) {
       return bpp == 4 ? 16 : bpp == 8 ? 20 : -1;
     case PDEVICESIZE:
       return 0x23;
-    case CURVECAPS:
-      return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_ROUNDRECT;
-    case LINECAPS:
-      return LC_POLYLINE;
-    case POLYGONALCAPS:
-      return PC_POLYGON | PC_RECTANGLE;
-    case TEXTCAPS:
-      return TC_CP_STROKE | TC_RA_ABLE | TC_UA_ABLE | TC_SO_ABLE | TC_IA_ABLE;
-    case CLIPCAPS:
-      return CP_RECTANGLE;
     case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
-             RC_STRETCHBLT | RC_STRETCHDIB | (bpp == 8 ? RC_PALETTE : 0);
+      return DrawingCaps(index) | (bpp == 8 ? RC_PALETTE : 0);
     case ASPECTX:
       return 36;
     case ASPECTY:
@@ -321,7 +359,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     case COLORRES:
       return bpp == 8 ? 18 : 0;
     default:
-      return 0;
+      return DrawingCaps(index);
   }
 }
 
@@ -503,8 +541,9 @@ int SetMapMode(HDC hdc, int mode) {
       break;  // the scalable modes keep the current extents
   }
   if (units) {
+    int dpi = DeviceDpi(*dc);
     s.windowExt = SIZE{int16_t(units), int16_t(units)};
-    s.viewportExt = SIZE{int16_t(kDpi), int16_t(-kDpi)};
+    s.viewportExt = SIZE{int16_t(dpi), int16_t(-dpi)};
   }
   Isotropic(s);
   return old;
@@ -696,11 +735,24 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
   return RegionKind(dc->st.clip);
 }
 
+namespace {
+// The clip rectangles of a DC on its surface and the DC's origin there; a
+// printer's are its page's, with no surface behind them. False when
+// nothing is visible or the DC has no surface.
+bool VisibleClip(DC& dc, Target* t) {
+  if (dc.kind != DeviceKind::Printer) return ResolveTarget(dc, t);
+  *t = Target{};
+  t->clip = PageClip(dc);
+  t->box = Bounds(t->clip);
+  return !t->clip.empty();
+}
+}  // namespace
+
 int GetClipBox(HDC hdc, RECT* rc) {
   DC* dc = GetDCRecord(hdc);
   if (!dc || !rc) return ERROR;
   Target t;
-  if (!ResolveTarget(*dc, &t)) {
+  if (!VisibleClip(*dc, &t)) {
     if (dc->kind == DeviceKind::Info) {
       RECT e = DeviceExtent(*dc);
       *rc = e;
@@ -719,14 +771,14 @@ int GetClipBox(HDC hdc, RECT* rc) {
 BOOL PtVisible(HDC hdc, int x, int y) {
   DC* dc = GetDCRecord(hdc);
   Target t;
-  if (!dc || !ResolveTarget(*dc, &t)) return FALSE;
+  if (!dc || !VisibleClip(*dc, &t)) return FALSE;
   return t.Visible(LogToDevX(dc->st, x) + t.ox, LogToDevY(dc->st, y) + t.oy) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC hdc, const RECT* rc) {
   DC* dc = GetDCRecord(hdc);
   Target t;
-  if (!dc || !rc || !ResolveTarget(*dc, &t)) return FALSE;
+  if (!dc || !rc || !VisibleClip(*dc, &t)) return FALSE;
   RECT d = LogRectToDev(dc->st, rc->left, rc->top, rc->right, rc->bottom);
   d = MakeRect(d.left + t.ox, d.top + t.oy, d.right + t.ox, d.bottom + t.oy);
   return RectsAnd(t.clip, {d}).empty() ? FALSE : TRUE;

@@ -83,9 +83,28 @@ int DCDepth(HDC hdc);     // bits per pixel of what the DC draws on
 // Decodes a DIB (BI_RGB, 1/4/8/24 bpp) into a top-down 24-bit surface.
 bool DibToSurface(const BITMAPINFO* info, UINT usage, const void* bits, Surface* out);
 
-// ---- Device contexts. The device kind decides where drawing goes; a
-// printer kind can be added beside these.
-enum class DeviceKind { Display, Memory, Info };
+// ---- Device contexts. The device kind decides where drawing goes. A
+// printer DC has no surface: its drawing is accepted and clipped to the
+// page, and nothing lands anywhere yet.
+enum class DeviceKind { Display, Memory, Info, Printer };
+
+// The page of a printer DC, as its driver's settings give it.
+struct PrinterPage {
+  HINSTANCE driver = 0;  // loaded for the DC's life
+  int width = 0;         // device pixels, in the page's orientation
+  int height = 0;
+  int dpi = 0;
+  DEVMODE devMode{};
+};
+// Loads the driver ("PDFPRN" or "PDFPRN.DRV"), merges `initData` (a
+// DEVMODE, or null) into its current settings through ExtDeviceMode and
+// lays out the page. False when the driver cannot be loaded, has no
+// ExtDeviceMode or refuses the record.
+bool OpenPrinterPage(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData,
+                     PrinterPage* out);
+void ClosePrinterPage(PrinterPage& page);
+// GetDeviceCaps of a printer DC.
+int PrinterDeviceCaps(const PrinterPage& page, int index);
 
 struct DCState {
   HPEN pen = 0;
@@ -121,9 +140,13 @@ struct DC {
   bool cached = false;    // from GetDC/GetWindowDC: ReleaseDC frees it
   DCState st;
   std::vector<DCState> saved;
+  PrinterPage printer;  // DeviceKind::Printer only
 };
 
 DC* GetDCRecord(HDC hdc);
+// The curve, line, polygon, text, clip and raster capabilities that the
+// drawing code gives every device (GetDeviceCaps); 0 for other indices.
+int DrawingCaps(int index);
 
 // Where a DC's drawing lands: a surface, the device origin on it and the
 // clip rectangles in surface coordinates (already cut to the surface).

@@ -56,6 +56,12 @@ void WakeForPaint(HTASK task);
 // thread; does not return.
 [[noreturn]] void EndCurrentTask(int exitCode);
 
+// requested by user
+// Ends every task of the session (ExitWindows): the others unwind as at the
+// session's end when the scheduler next runs them; called inside a task,
+// that task ends at once (exit code 0) and the call does not return.
+void EndAllTasks();
+
 }  // namespace sched
 
 // ---- kernel (src/kernel): modules, memory ------------------------------
@@ -64,6 +70,11 @@ namespace kernel {
 // Called when a task ends: frees global blocks the task owns and drops the
 // module usage of the task's program.
 void OnTaskEnded(HTASK task);
+
+// requested by user
+// A global block that the clipboard took over belongs to the session from
+// now on: no task's end frees it (false for an unknown block).
+bool GiveBlockToSession(HGLOBAL block);
 
 // Resource bytes of a module or instance (the compiled resource section);
 // false when the module has none.
@@ -106,6 +117,17 @@ struct Drive {
 };
 bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
 void Shutdown();
+// Network shares after Boot: each "\\SERVER\SHARE" (any case) stands for
+// a mapped drive's root. False (and no shares) when one is malformed or
+// names an unmapped drive.
+struct Share {
+  std::string unc;  // UTF-8
+  char letter;
+};
+bool SetShares(const std::vector<Share>& shares);
+// Reads a whole host file that is a regular file of at most `limit` bytes,
+// never blocking on a FIFO or device; false otherwise.  // requested by kernel
+bool ReadRegularFile(const std::string& host, size_t limit, std::string* data);
 // Host path <-> DOS path. DosToHostPath resolves an existing or new name
 // inside a drive (empty when it would escape the drive or is invalid);
 // HostToDosPath gives the 8.3 DOS path of a host path that lies on a
@@ -154,6 +176,13 @@ struct FrameLayout {
   RECT client;
 };
 bool GetFrameLayout(HWND hwnd, FrameLayout* out);
+// The harness's clipboard seed and read (CF_TEXT, ANSI). The seed empties
+// the clipboard as another program would (WM_DESTROYCLIPBOARD to the
+// owner) and leaves it without owner; false while the clipboard is open.
+// The read gives the text up to its NUL or the block's end, empty when
+// there is none.
+bool SeedClipboardText(const std::string& ansi);
+std::string ClipboardTextNow();
 
 }  // namespace user
 
@@ -211,6 +240,9 @@ HICON IconFromImage(const uint8_t* image, size_t size);
 bool ChooseMenuItem(HWND menuWindow, const std::string& text);
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text);
 bool PressDialogButton(HWND dialog, int controlId);
+// Whether a window is a dialog (made from a template); *templateId gets
+// its resource id, -1 when it was made by name or indirectly.
+bool DialogTemplateOf(HWND hwnd, int* templateId);
 
 }  // namespace res
 

@@ -110,6 +110,15 @@ void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance) 
   }
 }
 
+bool GiveBlockToSession(HGLOBAL block) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Block* b = GetBlock(block);
+  if (!b) return false;
+  b->ownerTask = 0;
+  b->ownerModule = 0;
+  return true;
+}
+
 }  // namespace win16::kernel
 
 using namespace win16;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -133,14 +132,10 @@ const Win16ExportTable* ExportsOf(void* handle) {
 // DT_NEEDED names of an ELF file; false when it is no 64-bit ELF shared
 // object. Every offset and size read from the file is checked.
 bool ReadImports(const std::string& hostPath, std::vector<std::string>* needed) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < std::streamoff(sizeof(Elf64_Ehdr)) || size > (std::streamoff(512) << 20)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  std::string data;  // a regular file only: a FIFO would block the session
+  if (!files::ReadRegularFile(hostPath, size_t(512) << 20, &data)) return false;
+  if (data.size() < sizeof(Elf64_Ehdr)) return false;
+  std::vector<uint8_t> bytes(data.begin(), data.end());
   Elf64_Ehdr eh;
   std::memcpy(&eh, bytes.data(), sizeof eh);
   if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||

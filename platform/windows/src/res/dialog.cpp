@@ -240,6 +240,12 @@ bool PressDialogButton(HWND dialog, int controlId) {
   return true;
 }
 
+bool DialogTemplateOf(HWND hwnd, int* templateId) {
+  DlgState* st = State(hwnd);
+  if (st && templateId) *templateId = st->templateId;
+  return st != nullptr;
+}
+
 bool ChooseDialogItem(HWND dialog, int controlId, const std::string& text) {
   HWND ctl = GetDlgItem(dialog, controlId);
   if (!ctl) return false;

@@ -538,22 +538,47 @@ bool MenuItems(HMENU menu, std::vector<MenuItemView>* out) {
   return true;
 }
 
-// The bar's items laid out left to right in window coordinates.
+// The bitmap of an MF_BITMAP item, when it names one.
+static bool ItemBitmap(const Item& it, BITMAP* bm) {
+  if (!(it.flags & MF_BITMAP)) return false;
+  uintptr_t v = uintptr_t(it.data);
+  return v && v <= 0xFFFF && GetObject(HGDIOBJ(v), sizeof *bm, bm) != 0;
+}
+
+// The bar's items laid out left to right in window coordinates; from the
+// first MF_HELP item on they stand at the right end.
 static void BarLayout(HWND hwnd, HDC hdc, const RECT& bar, std::vector<RECT>* rects) {
   rects->clear();
   Menu* m = Get(GetMenu(hwnd));
   if (!m) return;
   HGDIOBJ old = hdc ? SelectObject(hdc, GetStockObject(SYSTEM_FONT)) : 0;
-  int x = bar.left;
-  for (const Item& it : m->items) {
+  std::vector<int> widths;
+  size_t help = m->items.size();
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const Item& it = m->items[i];
+    if ((it.flags & MF_HELP) && help == m->items.size()) help = i;
+    BITMAP bm;
+    if (ItemBitmap(it, &bm)) {
+      widths.push_back(bm.bmWidth);
+      continue;
+    }
     std::string t = PlainText(it.text);
     int w = 16;
     if (hdc)
       w += LOWORD(GetTextExtent(hdc, t.c_str(), int(t.size())));
     else
       w += 8 * int(t.size());
-    rects->push_back(RECT{int16_t(x), bar.top, int16_t(x + w), int16_t(bar.bottom - 1)});
-    x += w;
+    widths.push_back(w);
+  }
+  int x = bar.left;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (i == help) {
+      int rest = 0;
+      for (size_t k = i; k < widths.size(); ++k) rest += widths[k];
+      x = std::max(x, bar.right - rest);
+    }
+    rects->push_back(RECT{int16_t(x), bar.top, int16_t(x + widths[i]), int16_t(bar.bottom - 1)});
+    x += widths[i];
   }
   if (hdc) SelectObject(hdc, old);
 }
@@ -574,6 +599,16 @@ void PaintMenuBar(HWND hwnd, HDC hdc, const RECT& bar) {
     RECT r = rects[i];
     bool hi = (it.flags & MF_HILITE) ||
               (g_loop && g_loop->bar == GetMenu(hwnd) && g_loop->barIndex == int(i));
+    BITMAP bm;
+    if (ItemBitmap(it, &bm)) {
+      HDC mem = CreateCompatibleDC(hdc);
+      HGDIOBJ oldBitmap = mem ? SelectObject(mem, HGDIOBJ(uintptr_t(it.data))) : 0;
+      if (mem) BitBlt(hdc, r.left, r.top, bm.bmWidth, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+      if (mem) SelectObject(mem, oldBitmap);
+      if (mem) DeleteDC(mem);
+      if (hi) PatBlt(hdc, r.left, r.top, r.right - r.left, r.bottom - r.top, DSTINVERT);
+      continue;
+    }
     if (hi) FillRect(hdc, &r, HBRUSH(COLOR_HIGHLIGHT + 1));
     SetTextColor(hdc, GetSysColor(!Selectable(it) ? COLOR_GRAYTEXT
                                   : hi            ? COLOR_HIGHLIGHTTEXT
@@ -879,9 +914,15 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   AppendMenu(m, MF_STRING, SC_MINIMIZE, "Mi&nimize");
   AppendMenu(m, MF_STRING, SC_MAXIMIZE, "Ma&ximize");
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  // A child (an MDI document) closes with Ctrl+F4 and moves on to the next
+  // document; a top-level window switches tasks.
+  bool child = (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+  AppendMenu(m, MF_STRING, SC_CLOSE, child ? "&Close\tCtrl+F4" : "&Close\tAlt+F4");
   AppendMenu(m, MF_SEPARATOR, 0, nullptr);
-  AppendMenu(m, MF_STRING, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
+  if (child)
+    AppendMenu(m, MF_STRING, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");
+  else
+    AppendMenu(m, MF_STRING, SC_TASKLIST, "S&witch To...\tCtrl+Esc");
   sys[hwnd] = m;
   return m;
 }

@@ -32,12 +32,7 @@ std::string WindowText(HWND w) {
   return buf;
 }
 
-bool IsComboBox(HWND w) {
-  char buf[64] = "";
-  ::GetClassName(w, buf, sizeof buf);
-  buf[sizeof buf - 1] = '\0';
-  return ::lstrcmpi(buf, "COMBOBOX") == 0;
-}
+}  // namespace
 
 std::string Describe(const Info& info) {
   std::string d = std::string(KindName(info.kind)) +
@@ -45,6 +40,11 @@ std::string Describe(const Info& info) {
                   "\"";
   if (!info.text.empty()) d += " text=\"" + info.text + "\"";
   if (info.window) {
+    for (HWND page : ShownPages(info.window)) {
+      int id = -1;
+      res::DialogTemplateOf(page, &id);
+      d += " page=" + std::to_string(id);
+    }
     std::vector<HWND> kids;
     ::EnumChildWindows(
         info.window,
@@ -62,37 +62,7 @@ std::string Describe(const Info& info) {
   return d;
 }
 
-void Perform(const Info& info, const Action& a) {
-  HWND window = info.window;
-  // In a menu loop "choose" means a menu item by its text.
-  if (info.kind == Kind::Menu && a.type == Action::Type::Choose) {
-    res::ChooseMenuItem(window, a.text);
-    return;
-  }
-  switch (a.type) {
-    case Action::Type::SetText:
-      ::SetDlgItemText(window, a.controlId, a.text.c_str());
-      break;
-    case Action::Type::Check:
-    case Action::Type::Uncheck:
-      ::CheckDlgButton(window, a.controlId, a.type == Action::Type::Check ? BST_CHECKED : 0);
-      res::PressDialogButton(window, a.controlId);
-      break;
-    case Action::Type::Choose: {
-      HWND ctl = ::GetDlgItem(window, a.controlId);
-      if (!ctl) break;
-      LPARAM text = LPARAM(reinterpret_cast<intptr_t>(a.text.c_str()));
-      bool combo = IsComboBox(ctl);
-      SendMessage(ctl, combo ? CB_SELECTSTRING : LB_SELECTSTRING, WPARAM(0xFFFF), text);
-      SendMessage(window, WM_COMMAND, WPARAM(a.controlId),
-                  MAKELPARAM(ctl, combo ? CBN_SELCHANGE : LBN_SELCHANGE));
-      break;
-    }
-    case Action::Type::Press:
-      res::PressDialogButton(window, a.controlId);
-      break;
-  }
-}
+namespace {
 
 // The button a message box takes when its user just presses Enter.
 int DefaultButton(UINT style) {
@@ -107,33 +77,62 @@ int DefaultButton(UINT style) {
   return kButtons[type][def];
 }
 
-bool RuleMatches(const testing::Session::Rule& r, const Info& info) {
-  if (r.dialogId != -1 && r.dialogId != info.templateId) return false;
+// A rule's dialogId names the modal window's template or that of a page
+// shown inside it. *through gets the window it matched by: 0 for the modal
+// window itself, else the page.
+bool RuleMatches(const testing::Session::Rule& r, const Info& info,
+                 const std::vector<std::pair<HWND, int>>& pages,
+                 const std::set<std::pair<size_t, HWND>>& applied, size_t index, HWND* through) {
   if (!r.caption.empty() && r.caption != info.caption) return false;
   if (!r.textContains.empty() && info.text.find(r.textContains) == std::string::npos) return false;
   if (r.messageBoxOnly && info.kind != Kind::MessageBox) return false;
-  return true;
+  if (r.dialogId == -1 || r.dialogId == info.templateId) {
+    *through = 0;
+    if (!applied.count({index, 0})) return true;
+  }
+  for (const auto& [page, id] : pages) {
+    if (id != r.dialogId || applied.count({index, page})) continue;
+    *through = page;
+    return true;
+  }
+  return false;
 }
+
+// Markers in a window's applied set beside the rules' own entries.
+constexpr size_t kSeen = SIZE_MAX - 1;
+constexpr size_t kDefaultPolicy = SIZE_MAX;
 
 }  // namespace
 
-bool Idle(const Info& info) {
+bool Idle(const Info& base) {
   sched::State* s = S();
   if (!s) return false;
+  Info info = base;
+  // A dialog's text is what its static controls say.
+  if (info.kind == Kind::Dialog && info.text.empty()) info.text = StaticTexts(info.window);
+  std::vector<std::pair<HWND, int>> pages;
+  for (HWND page : ShownPages(info.window)) {
+    int id = -1;
+    res::DialogTemplateOf(page, &id);
+    pages.emplace_back(page, id);
+  }
   auto& applied = s->rulesApplied[info.window];
   bool firstLook = applied.empty();
   if (firstLook) {
+    applied.insert({kSeen, 0});
     s->modalsSeen.push_back(testing::Session::ModalSeen{
         KindName(info.kind), info.templateId, info.caption, info.text, info.style, false});
   }
-  // A rule acts once per appearance of a window; a window still waiting
-  // after its rules ran looks for the next one that matches.
+  // A rule acts once per appearance of a window, or of a page inside it; a
+  // window still waiting after its rules ran looks for the next one that
+  // matches, and a page shown later is looked at again.
   for (size_t i = 0; i < s->rules.size(); ++i) {
     sched::ModalRuleState& rs = s->rules[i];
-    if (applied.count(i) || !RuleMatches(rs.rule, info)) continue;
+    HWND through = 0;
+    if (!RuleMatches(rs.rule, info, pages, applied, i, &through)) continue;
     if (rs.rule.times > 0 && rs.used >= rs.rule.times) continue;
     ++rs.used;
-    applied.insert(i);
+    applied.insert({i, through});
     if (firstLook && !s->modalsSeen.empty()) s->modalsSeen.back().answered = true;
     // Copy: an action may run a nested modal that changes the rules.
     std::vector<Action> actions = rs.rule.actions;
@@ -142,8 +141,8 @@ bool Idle(const Info& info) {
     return true;
   }
   if (s->defaultModalPolicy) {
-    if (applied.count(SIZE_MAX)) return false;
-    applied.insert(SIZE_MAX);
+    if (applied.count({kDefaultPolicy, 0})) return false;
+    applied.insert({kDefaultPolicy, 0});
     if (firstLook && !s->modalsSeen.empty()) s->modalsSeen.back().answered = true;
     if (info.kind == Kind::MessageBox) {
       std::fprintf(stderr, "%s: %s\n", info.caption.c_str(), info.text.c_str());

@@ -33,7 +33,7 @@ bool TaskHasWork(Task& t) { return !t.sentIn.empty() || HasMessage(t, Filter{});
 
 bool Ready(Task& t) {
   if (t.dead) return false;
-  if (!t.sentIn.empty()) return true;
+  if (t.unwind || !t.sentIn.empty()) return true;
   switch (t.wait) {
     case Wait::None:
       return true;

@@ -164,7 +164,9 @@ struct State {
   // Harness data.
   std::vector<ModalRuleState> rules;
   std::vector<testing::Session::ModalSeen> modalsSeen;
-  std::map<HWND, std::set<size_t>> rulesApplied;  // per modal window
+  // Per modal window: the rules that acted, each with the page it matched
+  // by (0: the window itself).
+  std::map<HWND, std::set<std::pair<size_t, HWND>>> rulesApplied;
   bool defaultModalPolicy = false;
   std::vector<testing::Session::Event> events;
   std::vector<std::string> failures;
@@ -243,3 +245,17 @@ bool KeyForChar(uint8_t ch, uint16_t* vk, bool* shift);
 void RecordFailure(const std::string& what);
 
 }  // namespace win16::sched
+
+namespace win16::modal {
+
+// The window as a failure describes it: kind, template, caption, text,
+// shown pages and every control with its id and text.
+std::string Describe(const Info& info);
+// Performs one rule action on the modal window (modal_actions.cpp).
+void Perform(const Info& info, const testing::Session::Action& action);
+// The pages (child dialogs) shown inside a modal window, nearest first.
+std::vector<HWND> ShownPages(HWND window);
+// The texts of the static controls shown in a window, one per line.
+std::string StaticTexts(HWND window);
+
+}  // namespace win16::modal

@@ -154,6 +154,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_SETREDRAW:
+      SetRedraw(w, wParam != 0);
+      return 0;
     case WM_SETTEXT:
       w->text = BoundedText(reinterpret_cast<LPCSTR>(lParam));
       if ((w->style & WS_CAPTION) == WS_CAPTION) PaintFrame(hwnd);

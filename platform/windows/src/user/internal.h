@@ -62,6 +62,7 @@ struct WindowRec {
   bool ncDirty = false;
   bool internalPaint = false;
   bool paintHidCaret = false;
+  bool noRedraw = false;  // WM_SETREDRAW FALSE: no painting in this tree
   // Scroll bars: [SB_HORZ], [SB_VERT], [SB_CTL].
   ScrollState scroll[3];
   bool ncActive = false;  // caption drawn active (WM_NCACTIVATE)
@@ -122,6 +123,10 @@ void InvalidateScreenArea(const RECT& screen, HWND skipTree, HWND onlyTree = 0);
 // they covered.
 void RepaintCoveredParts(HWND hwnd, const std::vector<HWND>& above);
 void InvalidateWhole(HWND hwnd, bool withChildren);
+// WM_SETREDRAW: whether the window or an ancestor has redraw off; turning
+// it on wakes the tree's kept paint work.
+bool RedrawOff(const WindowRec* w);
+void SetRedraw(WindowRec* w, bool on);
 void PaintDesktopArea(const RECT& screen);
 
 // Activation and focus internals.
@@ -133,6 +138,11 @@ void CaretOnDestroy(HWND hwnd);
 void HideCaretForPaint(WindowRec* w);
 void ShowCaretAfterPaint(WindowRec* w);
 LRESULT ScrollBarClick(HWND hwnd, int hit, POINT screen);
+
+// Clipboard: a destroyed owner renders its promised formats first; a
+// destroyed opener or an ended task closes the clipboard.
+void ClipboardOnWindowDestroyed(HWND hwnd);
+void ClipboardOnTaskEnded(HTASK task);
 
 // MDI client class, registered with the desktop.
 void RegisterMdiClient();

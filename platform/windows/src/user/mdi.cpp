@@ -23,6 +23,11 @@ struct MdiClient {
   int cascade = 0;
   size_t listed = 0;       // children listed in the window menu
   bool separator = false;  // the window menu has our separator at its end
+  // The maximised child's items in the frame's menu bar: its system menu
+  // first, the restore item last.
+  HWND maxChild = 0;
+  HMENU maxBar = 0;
+  HMENU maxSys = 0;
 };
 
 std::map<HWND, MdiClient>& Clients() {
@@ -77,6 +82,105 @@ void ListWindows(HWND client) {
   }
 }
 
+// The pictures of the two bar items, made once: the system-menu box of a
+// document and the restore button, each a caption button wide.
+HBITMAP BarGlyph(bool restore) {
+  static HBITMAP made[2];
+  HBITMAP& bm = made[restore ? 1 : 0];
+  BITMAP info;
+  if (bm && GetObject(bm, sizeof info, &info)) return bm;
+  int w = GetSystemMetrics(SM_CXSIZE), h = GetSystemMetrics(SM_CYMENU) - 1;
+  HDC screen = GetDC(0);
+  bm = CreateCompatibleBitmap(screen, w, h);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  if (!bm || !dc) {
+    if (dc) DeleteDC(dc);
+    return bm;
+  }
+  HGDIOBJ oldBitmap = SelectObject(dc, bm);
+  RECT all{0, 0, int16_t(w), int16_t(h)};
+  FillRect(dc, &all, HBRUSH(COLOR_BTNFACE + 1));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  int cx = w / 2, cy = h / 2;
+  if (restore) {
+    FrameRect(dc, &all, HBRUSH(COLOR_WINDOWFRAME + 1));
+    POINT up[3] = {{int16_t(cx - 3), int16_t(cy - 1)},
+                   {int16_t(cx + 4), int16_t(cy - 1)},
+                   {int16_t(cx), int16_t(cy - 5)}};
+    POINT down[3] = {{int16_t(cx - 3), int16_t(cy + 1)},
+                     {int16_t(cx + 4), int16_t(cy + 1)},
+                     {int16_t(cx), int16_t(cy + 5)}};
+    Polygon(dc, up, 3);
+    Polygon(dc, down, 3);
+  } else {
+    RECT bar{3, int16_t(cy - 1), int16_t(w - 3), int16_t(cy + 2)};
+    FillRect(dc, &bar, HBRUSH(COLOR_BTNHIGHLIGHT + 1));
+    FrameRect(dc, &bar, HBRUSH(COLOR_WINDOWFRAME + 1));
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  return bm;
+}
+
+LPCSTR BitmapItem(HBITMAP bm) { return reinterpret_cast<LPCSTR>(uintptr_t(bm)); }
+
+void RemoveMaxItems(HWND client, MdiClient* st) {
+  HMENU bar = st->maxBar, sys = st->maxSys;
+  st->maxBar = 0;
+  st->maxSys = 0;
+  st->maxChild = 0;
+  int n = GetMenuItemCount(bar);
+  if (n <= 0) return;
+  // Only our own items: they may have been taken out already.
+  if (GetMenuItemID(bar, n - 1) == SC_RESTORE &&
+      (GetMenuState(bar, UINT(n - 1), MF_BYPOSITION) & MF_BITMAP))
+    RemoveMenu(bar, UINT(n - 1), MF_BYPOSITION);
+  if (sys && GetSubMenu(bar, 0) == sys) RemoveMenu(bar, 0, MF_BYPOSITION);
+  HWND frame = GetParent(client);
+  if (GetMenu(frame) == bar) DrawMenuBar(frame);
+}
+
+void AddMaxItems(HWND client, MdiClient* st, HWND child) {
+  HWND frame = GetParent(client);
+  HMENU bar = GetMenu(frame);
+  HMENU sys = bar ? GetSystemMenu(child, FALSE) : 0;
+  if (!sys) return;
+  if (!InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP | MF_BITMAP, UINT(sys),
+                  BitmapItem(BarGlyph(false))))
+    return;
+  AppendMenu(bar, MF_BITMAP | MF_HELP, SC_RESTORE, BitmapItem(BarGlyph(true)));
+  st->maxChild = child;
+  st->maxBar = bar;
+  st->maxSys = sys;
+  DrawMenuBar(frame);
+}
+
+// The maximised child, the active one first (only it can be, but a
+// program may maximise another with ShowWindow).
+HWND ZoomedKid(MdiClient* st) {
+  auto zoomed = [](HWND h) { return W(h) && !W(h)->destroying && IsZoomed(h); };
+  if (IsKid(st, st->active) && zoomed(st->active)) return st->active;
+  for (HWND h : st->kids)
+    if (zoomed(h)) return h;
+  return 0;
+}
+
+// Puts the frame's menu bar in step with the maximised state.
+void SyncMaxItems(HWND client) {
+  MdiClient* st = ClientOf(client);
+  if (!st) return;
+  HWND want = ZoomedKid(st);
+  HMENU bar = want ? GetMenu(GetParent(client)) : 0;
+  if (want == st->maxChild && bar == st->maxBar && (!bar || GetSubMenu(bar, 0) == st->maxSys))
+    return;
+  RemoveMaxItems(client, st);
+  if (want) AddMaxItems(client, st, want);
+}
+
 void Activate(HWND client, HWND child) {
   MdiClient* st = ClientOf(client);
   if (!st || child == st->active) return;
@@ -99,6 +203,7 @@ void Activate(HWND client, HWND child) {
   Send(child, WM_NCACTIVATE, TRUE, 0);
   Send(child, WM_MDIACTIVATE, TRUE, MAKELPARAM(child, old));
   ListWindows(client);
+  SyncMaxItems(client);
   HWND top = TopLevelOf(client);
   if (W(child) && top && top == GetActiveWindow()) SetFocus(child);
 }
@@ -106,9 +211,11 @@ void Activate(HWND client, HWND child) {
 HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   MdiClient* st = ClientOf(client);
   if (!st || !mcs) return 0;
+  // The class's own bits (the low word) stay: callers mark their windows
+  // with them.
+  DWORD kept = 0xFFFF | WS_HSCROLL | WS_VSCROLL | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                (DWORD(mcs->style) & (WS_HSCROLL | WS_VSCROLL | WS_DISABLED));
+                WS_MINIMIZEBOX | WS_MAXIMIZEBOX | (DWORD(mcs->style) & kept);
   if (W(client)->style & MDIS_ALLCHILDSTYLES)
     style = WS_CHILD | WS_CLIPSIBLINGS | (DWORD(mcs->style) & ~DWORD(WS_POPUP));
   RECT cr;
@@ -125,8 +232,8 @@ HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   }
   UINT id = UINT(st->idFirst + st->kids.size());
   HWND child =
-      CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE), x, y, cx, cy,
-                     client, HMENU(id), mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
+      CreateWindowEx(0, mcs->szClass, mcs->szTitle, style & ~DWORD(WS_MAXIMIZE | WS_MINIMIZE), x, y,
+                     cx, cy, client, HMENU(id), mcs->hOwner, const_cast<MDICREATESTRUCT*>(mcs));
   if (!child || !(st = ClientOf(client))) return 0;
   st->kids.push_back(child);
   bool max = (DWORD(mcs->style) & WS_MAXIMIZE) != 0;
@@ -137,6 +244,7 @@ HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   else
     ShowWindow(child, SW_SHOWNA);
   if (W(child)) Activate(client, child);
+  SyncMaxItems(client);
   return W(child) ? child : 0;
 }
 
@@ -170,6 +278,8 @@ void Destroy(HWND client, HWND child) {
     }
     st->kids.pop_back();
   }
+  // Its system menu goes with it: out of the menu bar first.
+  SyncMaxItems(client);
   DestroyWindow(child);
   ListWindows(client);
 }
@@ -207,6 +317,8 @@ void RestoreMaximized(MdiClient* st) {
 
 void Cascade(HWND client, MdiClient* st) {
   RestoreMaximized(st);
+  SyncMaxItems(client);
+  if (!(st = ClientOf(client))) return;
   std::vector<HWND> list = Arrangeable(client, st, 0);
   RECT cr;
   GetClientRect(client, &cr);
@@ -223,6 +335,8 @@ void Cascade(HWND client, MdiClient* st) {
 
 void Tile(HWND client, MdiClient* st, UINT how) {
   RestoreMaximized(st);
+  SyncMaxItems(client);
+  if (!(st = ClientOf(client))) return;
   std::vector<HWND> list = Arrangeable(client, st, how);
   if (list.empty()) return;
   RECT cr;
@@ -255,6 +369,9 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Clients()[hwnd] = fresh;
       return 0;
     }
+    case WM_DESTROY:
+      if (st) RemoveMaxItems(hwnd, st);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
       Clients().erase(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -278,10 +395,14 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           ShowWindow(st->active, SW_RESTORE);
         ShowWindow(HWND(wParam), SW_SHOWMAXIMIZED);
         Activate(hwnd, HWND(wParam));
+        SyncMaxItems(hwnd);
       }
       return 0;
     case WM_MDIRESTORE:
-      if (st && IsKid(st, HWND(wParam))) ShowWindow(HWND(wParam), SW_RESTORE);
+      if (st && IsKid(st, HWND(wParam))) {
+        ShowWindow(HWND(wParam), SW_RESTORE);
+        SyncMaxItems(hwnd);
+      }
       return 0;
     case WM_MDICASCADE:
       if (st) Cascade(hwnd, st);
@@ -299,6 +420,8 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam) return old;  // refresh only
       HMENU frameMenu = LOWORD(lParam), windowMenu = HIWORD(lParam);
       if (frameMenu && W(frame)) {
+        // The maximised child's items leave the old bar for the new one.
+        if (frameMenu != old) RemoveMaxItems(hwnd, st);
         ::SetMenu(frame, frameMenu);
       }
       if ((st = ClientOf(hwnd)) && windowMenu && windowMenu != st->windowMenu) {
@@ -306,6 +429,7 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->windowMenu = windowMenu;
         ListWindows(hwnd);
       }
+      SyncMaxItems(hwnd);
       return LRESULT(old);
     }
     case WM_SIZE:
@@ -406,6 +530,11 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Send(client, WM_MDIDESTROY, hwnd, 0);
       return 0;
+    case WM_SIZE:
+    case WM_DESTROY:
+      // The frame's menu bar follows the maximised state.
+      SyncMaxItems(client);
+      break;
     case WM_MENUCHAR:
       return Send(GetParent(client), WM_MENUCHAR, wParam, lParam);
     case WM_SYSCOMMAND:

@@ -145,6 +145,29 @@ void RepaintCoveredParts(HWND hwnd, const std::vector<HWND>& above) {
   }
 }
 
+bool RedrawOff(const WindowRec* w) {
+  for (; w; w = W(w->parent))
+    if (w->noRedraw) return true;
+  return false;
+}
+
+static bool HasPaintWork(const WindowRec* w) {
+  return !w->update.empty() || w->ncDirty || w->internalPaint;
+}
+
+void SetRedraw(WindowRec* w, bool on) {
+  w->noRedraw = !on;
+  if (!on) return;
+  std::vector<HWND> stack{w->hwnd};
+  while (!stack.empty()) {
+    WindowRec* c = W(stack.back());
+    stack.pop_back();
+    if (!c) continue;
+    if (HasPaintWork(c)) Wake(c);
+    stack.insert(stack.end(), c->children.begin(), c->children.end());
+  }
+}
+
 HWND NextWindowToPaint(HTASK task) {
   // Pre-order walk in Z order: parents before children, top first.
   std::vector<HWND> stack;
@@ -154,8 +177,9 @@ HWND NextWindowToPaint(HTASK task) {
     HWND h = stack.back();
     stack.pop_back();
     WindowRec* w = W(h);
-    if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
-    if (w->task == task && (!w->update.empty() || w->ncDirty || w->internalPaint)) return h;
+    // A tree with redraw off keeps its paint work for later.
+    if (!w || !(w->style & WS_VISIBLE) || w->destroying || w->noRedraw) continue;
+    if (w->task == task && HasPaintWork(w)) return h;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
   }
   return 0;
@@ -230,9 +254,8 @@ BOOL GetUpdateRect(HWND hwnd, RECT* lprc, BOOL erase) {
 
 void UpdateWindow(HWND hwnd) {
   WindowRec* w = W(hwnd);
-  if (!w) return;
-  if (IsWindowVisible(hwnd) && (!w->update.empty() || w->ncDirty || w->internalPaint))
-    Send(hwnd, WM_PAINT, 0, 0);
+  if (!w || RedrawOff(w)) return;
+  if (IsWindowVisible(hwnd) && HasPaintWork(w)) Send(hwnd, WM_PAINT, 0, 0);
   if (!(w = W(hwnd))) return;
   for (HWND h : std::vector<HWND>(w->children)) UpdateWindow(h);
 }

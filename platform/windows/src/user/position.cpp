@@ -498,7 +498,7 @@ void VisibleRects(HWND hwnd, bool clientOnly, std::vector<RECT>* out) {
   if (!out) return;
   out->clear();
   WindowRec* w = W(hwnd);
-  if (!w || !IsWindowVisible(hwnd)) return;
+  if (!w || !IsWindowVisible(hwnd) || RedrawOff(w)) return;
   RECT base = clientOnly ? ClientScreenRect(w) : WindowScreenRect(w);
   for (WindowRec* a = W(w->parent); a; a = W(a->parent))
     base = Intersect(base, ClientScreenRect(a));

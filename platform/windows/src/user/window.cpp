@@ -446,6 +446,8 @@ BOOL DestroyWindow(HWND hwnd) {
       SetFocus(0);
   }
 
+  // A clipboard owner renders what it promised while it still can.
+  for (HWND h : tree) ClipboardOnWindowDestroyed(h);
   if (W(hwnd) && W(hwnd)->created) SendDestroy(hwnd);
   if (W(hwnd)) SendNcDestroy(hwnd);
   for (HWND h : tree) {
@@ -856,6 +858,7 @@ void OnTaskEnded(HTASK task, HMODULE module, bool lastInstance) {
   for (HWND h : mine)
     if (W(h)) DestroyWindow(h);
   if (s.activeTask == task) s.activeTask = 0;
+  ClipboardOnTaskEnded(task);
   if (lastInstance) UnregisterModuleClasses(module);
 }
 

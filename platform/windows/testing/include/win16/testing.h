@@ -22,11 +22,17 @@ struct DriveMapping {
   std::string hostPath;  // existing host folder
 };
 
+struct ShareMapping {
+  std::string unc;  // \\SERVER\SHARE, any case
+  char letter;      // a drive of the session: 'C' or one of extraDrives
+};
+
 struct BootOptions {
   // Host folder that becomes the session root; empty = a fresh temporary
   // folder that is removed when the session ends.
   std::string root;
   std::vector<DriveMapping> extraDrives;     // C: is always root/C
+  std::vector<ShareMapping> shares;          // network names of drives
   bool hostClock = false;                    // main job: real time; tests: virtual
   uint32_t startTick = 0;                    // first GetTickCount value
   std::string programFolder = "C:\\QORVIN";  // where programs are installed
@@ -100,15 +106,34 @@ class Session {
   void MouseUp(int x, int y, int button = 0);
 
   // ---- modal rules
+  // Actions find their control among the modal window's descendants: on
+  // the shown page of a sheet first, then outside the pages, then on a
+  // hidden page. Check on an auto radio button clicks it (the rest of its
+  // group is cleared); Check and Uncheck click an auto check box until it
+  // is in that state; other buttons get the state and BN_CLICKED. Choose
+  // takes the list or combo item whose text matches (case-insensitive;
+  // exactly, else the first that starts with it): in a list that selects
+  // several it is clicked, so that it alone is selected with the caret on
+  // it; the control's parent hears LBN_SELCHANGE or CBN_SELCHANGE once.
+  // Press sends the button's command to its parent (the modal window when
+  // there is no such button). A control or item that is not there records
+  // a failure. Call runs `call` inside the modal window's task with the
+  // modal window's handle, for what the other actions cannot do.
   struct Action {
-    enum class Type { SetText, Check, Uncheck, Choose, Press } type;
-    int controlId = 0;  // Press: the button id (IDOK, IDYES, ...)
-    std::string text;   // SetText, Choose (item text)
+    enum class Type { SetText, Check, Uncheck, Choose, Press, Call } type;
+    int controlId = 0;                         // Press: the button id (IDOK, IDYES, ...)
+    std::string text = "";                     // SetText, Choose (item text)
+    std::function<void(HWND)> call = nullptr;  // Call (initialised: brace lists may stop at text)
   };
+  // A rule acts once per appearance of its window, or of the page it
+  // matched by: a page shown later in the same window is looked at again,
+  // so one rule per page answers a sheet.
   struct Rule {
-    int dialogId = -1;         // match a dialog template id, -1 = any
+    int dialogId = -1;         // the modal window's template id or that of a page
+                               // (a child dialog from a template) shown in it; -1 = any
     std::string caption;       // match the caption exactly, empty = any
-    std::string textContains;  // message box text contains, empty = any
+    std::string textContains;  // the message box text, or the texts of the
+                               // dialog's static controls, contains; empty = any
     bool messageBoxOnly = false;
     std::vector<Action> actions;  // performed in order
     int times = 0;                // how often the rule may fire; 0 = always
@@ -123,7 +148,7 @@ class Session {
     std::string kind;  // "dialog", "messagebox", "menu", "commondialog"
     int templateId;
     std::string caption;
-    std::string text;
+    std::string text;  // message box text; a dialog's static texts, one per line
     UINT style;
     bool answered;
   };
@@ -140,9 +165,22 @@ class Session {
   };
   const std::vector<Event>& Events() const;
 
-  // ---- failures recorded by the session (unanswered modal windows,
-  // deadlines); a test asserts that this is empty.
+  // ---- clipboard
+  // Puts `ansi` on the clipboard as CF_TEXT, as another program would
+  // (the owner gets WM_DESTROYCLIPBOARD); false while a task has the
+  // clipboard open. ClipboardText gives CF_TEXT up to its NUL or the
+  // block's end, empty when there is none.
+  bool SetClipboardText(const std::string& ansi);
+  std::string ClipboardText() const;
+
+  // ---- failures recorded by the session: an unanswered modal window, a
+  // missed RunUntil deadline, a RunInTask that never ran, a task ended by
+  // an exception. Each test program fails the running test for every
+  // failure still held when the session ends or the test ends (see
+  // SetFailureReporter); a test that provokes one on purpose takes it.
   const std::vector<std::string>& Failures() const;
+  // Returns the failures recorded so far and clears them.
+  std::vector<std::string> TakeFailures();
 
   // ---- screenshots and trace
   bool Screenshot(const std::string& hostPngPath, HWND hwnd = 0) const;
@@ -155,6 +193,12 @@ class Session {
 
 // The session the harness runs (null when none).
 Session* Current();
+
+// Receives each failure that a session still holds when it ends, on the
+// harness thread; the test programs' main sets one that fails the running
+// test. Null (the launcher) leaves them in Failures() only.
+using FailureReporter = void (*)(const std::string& failure);
+void SetFailureReporter(FailureReporter reporter);
 
 // Appends to the event log; any area may call it.
 void LogEvent(const std::string& kind, const std::string& detail);

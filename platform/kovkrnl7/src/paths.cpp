@@ -1,0 +1,120 @@
+// KOVKRNL7 path texts: appending, splitting and normalising paths without
+// touching the file system. Every result is bounded by the caller's size.
+#include <cstring>
+#include <string>
+
+#include "kovkrnl7.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Copies `text` into out[size], cut to fit; true when it fitted whole.
+bool CopyCut(const std::string& text, LPSTR out, int16_t size) {
+  size_t n = text.size();
+  bool whole = n < size_t(size);
+  if (!whole) n = size_t(size) - 1;
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return whole;
+}
+
+// Length of the root of `path`: "C:\" 3, "C:" 2, "\" 1, "\\SERVER\SHARE"
+// up to the share's end, 0 for a relative path.
+size_t RootLength(const std::string& p) {
+  if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) {
+    size_t server = p.find_first_of("\\/", 2);
+    if (server == std::string::npos) return p.size();
+    size_t share = p.find_first_of("\\/", server + 1);
+    return share == std::string::npos ? p.size() : share;
+  }
+  if (p.size() >= 2 && p[1] == ':') return p.size() >= 3 && IsSeparator(p[2]) ? 3 : 2;
+  return !p.empty() && IsSeparator(p[0]) ? 1 : 0;
+}
+
+// Start of the last component: after the last separator or colon.
+size_t NamePart(const char* path) {
+  size_t start = 0;
+  for (size_t i = 0; path[i] != 0; ++i)
+    if (IsSeparator(path[i]) || path[i] == ':') start = i + 1;
+  return start;
+}
+
+}  // namespace
+
+KOVKRNL7_API int16_t KovKrnlAppendPath(LPSTR path, LPCSTR name, int16_t pathSize) {
+  if (path == nullptr || name == nullptr || pathSize < 1) return -1;
+  std::string p(path, strnlen(path, size_t(pathSize)));
+  while (IsSeparator(name[0])) ++name;
+  if (!p.empty() && !IsSeparator(p.back()) && p.back() != ':' && name[0] != 0) p += '\\';
+  p += name;
+  if (p.size() >= size_t(pathSize)) return -1;
+  std::memcpy(path, p.c_str(), p.size() + 1);
+  return 0;
+}
+
+KOVKRNL7_API int16_t KovKrnlGetFileName(LPCSTR path, LPSTR out, int16_t outSize) {
+  if (path == nullptr || out == nullptr || outSize < 1) return -1;
+  return CopyCut(path + NamePart(path), out, outSize) ? 0 : 1;
+}
+
+KOVKRNL7_API int16_t KovKrnlGetExtension(LPCSTR path, LPSTR out, int16_t outSize) {
+  if (path == nullptr || out == nullptr || outSize < 1) return -1;
+  const char* dot = std::strchr(path + NamePart(path), '.');
+  return CopyCut(dot ? dot + 1 : "", out, outSize) ? 0 : 1;
+}
+
+KOVKRNL7_API int16_t KovKrnlStripFileName(LPSTR path) {
+  if (path == nullptr) return -1;
+  std::string p(path);
+  size_t root = RootLength(p);
+  while (p.size() > root && IsSeparator(p.back())) p.pop_back();
+  if (p.size() <= root) return -1;  // a root: nothing above it
+  size_t cut = p.size();
+  while (cut > root && !IsSeparator(p[cut - 1])) --cut;
+  if (cut == 0) return -1;  // a bare name: no directory to keep
+  // Keep the root's own backslash ("C:\"), drop any other.
+  while (cut > root && IsSeparator(p[cut - 1])) --cut;
+  if (cut < root) cut = root;
+  path[cut] = 0;
+  return 0;
+}
+
+KOVKRNL7_API int16_t KovKrnlNormalizePath(LPSTR path, int16_t pathSize) {
+  if (path == nullptr || pathSize < 1) return -1;
+  std::string p(path, strnlen(path, size_t(pathSize)));
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  size_t rootLen = RootLength(p);
+  std::string out = p.substr(0, rootLen);
+  bool unc = rootLen >= 2 && out[0] == '\\' && out[1] == '\\';
+  if (unc && rootLen == p.size() && out.find('\\', 2) == std::string::npos) return -1;
+  bool absolute = !out.empty() && out.back() == '\\';
+  size_t keep = out.size();  // nothing above this may be removed
+  size_t i = rootLen;
+  while (i < p.size()) {
+    while (i < p.size() && p[i] == '\\') ++i;
+    size_t end = p.find('\\', i);
+    if (end == std::string::npos) end = p.size();
+    std::string part = p.substr(i, end - i);
+    i = end;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      size_t last = out.rfind('\\');
+      bool hasComponent = out.size() > keep;
+      if (!hasComponent) {
+        if (absolute || unc || rootLen > 0) return -1;  // would climb above the root
+        out += out.empty() || out.back() == ':' ? ".." : "\\..";
+        keep = out.size();
+        continue;
+      }
+      out.resize(last == std::string::npos || last < keep ? keep : last);
+      continue;
+    }
+    if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
+    out += part;
+  }
+  if (out.size() >= size_t(pathSize)) return -1;
+  std::memcpy(path, out.c_str(), out.size() + 1);
+  return 0;
+}

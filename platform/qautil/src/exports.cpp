@@ -1,0 +1,12 @@
+// The export table of QAUTIL.DLL. The library's ordinals are not known to
+// its callers here; everything is found by name.
+#include "qautil.h"
+#include "win16/module.h"
+
+WIN16_EXPORTS_BEGIN
+WIN16_EXPORT(0, "QAutilSetWindowData", QAutilSetWindowData, "iwq")
+WIN16_EXPORT(0, "QAutilGetWindowData", QAutilGetWindowData, "qw")
+WIN16_EXPORT(0, "QAutilRemoveWindowData", QAutilRemoveWindowData, "qw")
+WIN16_EXPORT(0, "QAutilListMeasureItem", QAutilListMeasureItem, "wwi")
+WIN16_EXPORT(0, "QAutilListSetExtent", QAutilListSetExtent, "iwii")
+WIN16_EXPORTS_END

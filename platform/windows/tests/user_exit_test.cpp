@@ -1,0 +1,108 @@
+// ExitWindows: every top-level window is asked, then told; agreement ends
+// every task of the session while the test's process goes on.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "user_fixture.h"
+
+using usertest::g_log;
+using win16::testing::Session;
+
+namespace {
+
+std::map<HWND, BOOL> g_answer;  // WM_QUERYENDSESSION answers (default TRUE)
+
+LRESULT AskProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION || msg == WM_ENDSESSION) g_log.push_back({hwnd, msg, wParam, 0});
+  if (msg == WM_QUERYENDSESSION && g_answer.count(hwnd)) return g_answer[hwnd];
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A program with one top-level window that runs until WM_QUIT.
+struct App {
+  HTASK task = 0;
+  HWND window = 0;
+};
+
+App StartApp(Session& s, const std::string& name) {
+  App a;
+  HWND* out = &a.window;
+  a.task =
+      s.StartTask(name, "C:\\" + name + ".EXE", [out, name](HINSTANCE hi, HINSTANCE, char*, int) {
+        usertest::RegisterLogClass(hi, "Ask", 0, 0, AskProc);
+        *out = CreateWindow("Ask", name.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, hi,
+                            nullptr);
+        ShowWindow(*out, SW_SHOW);
+        MSG m;
+        while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+        return 0;
+      });
+  s.RunUntilIdle();
+  return a;
+}
+
+std::vector<std::tuple<HWND, UINT, WPARAM>> Protocol() {
+  std::vector<std::tuple<HWND, UINT, WPARAM>> out;
+  for (const auto& l : g_log)
+    out.emplace_back(l.hwnd, l.msg, l.msg == WM_ENDSESSION ? l.wParam : 0);
+  return out;
+}
+
+std::vector<std::string> ExitEvents(const Session& s) {
+  std::vector<std::string> out;
+  for (const auto& e : s.Events())
+    if (e.kind == "exitwindows") out.push_back(e.detail);
+  return out;
+}
+
+TEST(UserExit, AgreementEndsEveryTaskAfterTellingEachWindow) {
+  Session s;
+  g_log.clear();
+  App a = StartApp(s, "APPA");
+  App b = StartApp(s, "APPB");  // on top: asked first
+  ASSERT_TRUE(a.window && b.window);
+  BOOL result = -1;
+  s.RunInTask(a.task, [&] { result = ExitWindows(EW_RESTARTWINDOWS, 0); });
+  s.RunUntilIdle();
+  EXPECT_EQ(result, -1) << "the caller's task ends inside the call";
+  using P = std::tuple<HWND, UINT, WPARAM>;
+  EXPECT_EQ(Protocol(), (std::vector<P>{{b.window, WM_QUERYENDSESSION, 0},
+                                        {a.window, WM_QUERYENDSESSION, 0},
+                                        {b.window, WM_ENDSESSION, TRUE},
+                                        {a.window, WM_ENDSESSION, TRUE}}));
+  EXPECT_FALSE(s.TaskRunning(a.task));
+  EXPECT_FALSE(s.TaskRunning(b.task));
+  EXPECT_FALSE(IsWindow(a.window));
+  EXPECT_EQ(ExitEvents(s), std::vector<std::string>{"0x42"});
+  // The session itself goes on: a new task still runs.
+  bool ran = false;
+  usertest::InTask(s, "LATER", [&](HINSTANCE) { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
+TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
+  Session s;
+  g_log.clear();
+  g_answer.clear();
+  App a = StartApp(s, "APPA");
+  App b = StartApp(s, "APPB");
+  App c = StartApp(s, "APPC");  // Z order: c, b, a
+  g_answer[b.window] = FALSE;
+  BOOL result = -1;
+  s.RunInTask(a.task, [&] { result = ExitWindows(0, 0); });
+  s.RunUntilIdle();
+  EXPECT_EQ(result, FALSE);
+  using P = std::tuple<HWND, UINT, WPARAM>;
+  EXPECT_EQ(Protocol(), (std::vector<P>{{c.window, WM_QUERYENDSESSION, 0},
+                                        {b.window, WM_QUERYENDSESSION, 0},
+                                        {c.window, WM_ENDSESSION, FALSE},
+                                        {b.window, WM_ENDSESSION, FALSE}}))
+      << "the window below the refusal is never asked";
+  for (const App* x : {&a, &b, &c}) EXPECT_TRUE(s.TaskRunning(x->task));
+  EXPECT_EQ(ExitEvents(s), std::vector<std::string>{"0x0"});
+  EXPECT_TRUE(s.Failures().empty());
+}
+
+}  // namespace
