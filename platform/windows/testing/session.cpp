@@ -186,8 +186,10 @@ void Session::RunHostLoop(const std::function<bool()>& keepGoing) {
     if (!sched::AnyLiveTask()) return;
     if (keepGoing && !keepGoing()) return;
     uint64_t now = sched::Elapsed();
-    uint64_t wait = 50;  // keepGoing gets a look now and then
-    if (sched::AnyPolling()) {
+    uint64_t wait = sched::kHostLookMs;  // keepGoing gets a look now and then
+    if (sched::AnyBusyParked()) {
+      wait = 0;  // parked only for this look: no sleep
+    } else if (sched::AnyPolling()) {
       wait = 1;
     } else {
       uint64_t due = sched::NextTimerDue();

@@ -108,3 +108,18 @@ UINT GetDoubleClickTime();  // 500 unless set
 void SetDoubleClickTime(UINT uInterval);
 // TRUE when keyboard or mouse input waits in the system queue.
 BOOL GetInputState();
+
+// ---- platform functions ---------------------------------------------------
+namespace win16 {
+
+// Marks the calling task's next empty PeekMessage (without PM_NOYIELD) or
+// Yield as a busy poll: one that follows the task's own work, not one that
+// waits for something. A task that computes and pumps between steps calls
+// it before it pumps. A busy poll lets ready tasks run and otherwise
+// returns at once; it costs a fixed virtual time (50 microseconds, so 20
+// busy polls move the virtual clock 1 ms under RunFor and RunUntil) and on
+// the host clock still lets the harness look in every 50 ms. A poll that
+// is not marked waits, as before, until time moves or another task acts.
+void BusyPoll();
+
+}  // namespace win16

@@ -40,6 +40,8 @@ bool Ready(Task& t) {
     case Wait::Get:
       return HasMessage(t, t.filter);
     case Wait::Poll:
+      // A busy poll that parked waits for the clock alone: its cost is time.
+      if (t.busyParked) return S()->timeStep != t.lastPoll.timeStep;
       // The stamp of the empty poll it waits in (see YieldOnce).
       return S()->epoch != t.lastPoll.epoch || S()->timeStep != t.lastPoll.timeStep ||
              TaskHasWork(t);
@@ -194,16 +196,61 @@ void SwitchOut(Task& t) {
   }
 }
 
+namespace {
+
+bool OthersReady(Task& t) {
+  for (HTASK h : S()->order) {
+    Task* o = FindTask(h);
+    if (o && o != &t && Ready(*o)) return true;
+  }
+  return false;
+}
+
+// A poll that follows the task's own work: it lets ready tasks run and
+// otherwise returns at once. It parks the task as polling only when the
+// harness is due: on the virtual clock once its polls have cost a
+// millisecond (so a runaway task still meets a deadline, the same way on
+// every run), on the host clock every kHostLookMs.
+void BusyPollOnce(Task& t) {
+  State& s = *S();
+  if (t.unwind) {
+    SwitchOut(t);  // the session is ending: unwinds
+    return;
+  }
+  bool park;
+  if (s.hostClock) {
+    uint64_t now = Elapsed();
+    if (!t.busyLookMs) t.busyLookMs = now;
+    park = now - t.busyLookMs >= kHostLookMs;
+  } else {
+    t.busyCostUs += kBusyPollCostUs;
+    park = t.busyCostUs >= 1000;
+    if (park) t.busyCostUs -= 1000;
+  }
+  if (park) {
+    t.lastPoll = PollStamp{t.activity, s.epoch, s.timeStep, true};
+    t.wait = Wait::Poll;
+    t.busyParked = true;
+    SwitchOut(t);
+    t.busyParked = false;
+    t.busyLookMs = Elapsed();
+  } else if (OthersReady(t)) {
+    t.wait = Wait::None;
+    SwitchOut(t);
+  }
+  t.lastPoll = PollStamp{t.activity, s.epoch, s.timeStep, true};
+}
+
+}  // namespace
+
 void YieldOnce(Task& t) {
   State& s = *S();
-  bool othersReady = false;
-  for (HTASK h : s.order) {
-    Task* o = FindTask(h);
-    if (o && o != &t && Ready(*o)) {
-      othersReady = true;
-      break;
-    }
+  if (t.busyNext) {
+    t.busyNext = false;
+    BusyPollOnce(t);
+    return;
   }
+  bool othersReady = OthersReady(t);
   // A task that yields to ready tasks is busy and comes back after them.
   if (othersReady) {
     t.wait = Wait::None;
@@ -246,6 +293,14 @@ bool AnyPolling() {
   for (HTASK h : S()->order) {
     Task* t = FindTask(h);
     if (t && !t->dead && t->wait == Wait::Poll) return true;
+  }
+  return false;
+}
+
+bool AnyBusyParked() {
+  for (HTASK h : S()->order) {
+    Task* t = FindTask(h);
+    if (t && !t->dead && t->wait == Wait::Poll && t->busyParked) return true;
   }
   return false;
 }
@@ -420,6 +475,10 @@ UINT GetNumTasks() {
   for (HTASK h : s->order)
     if (sched::IsTask(h)) ++n;
   return n;
+}
+
+void win16::BusyPoll() {
+  if (sched::Task* t = sched::Self()) t->busyNext = true;
 }
 
 DWORD GetTickCount() { return sched::Ticks(); }

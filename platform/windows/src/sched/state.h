@@ -76,6 +76,13 @@ struct Task {
   uint64_t activity = 0;  // messages sent, posted, read, dispatched; timers set
   PollStamp lastPoll;
   SentMsg* waitingFor = nullptr;
+  // Busy polls (win16::BusyPoll): the next empty poll follows the task's
+  // own work; the virtual time its busy polls have cost since the clock
+  // last had to move for them; the host time of the harness's last look.
+  bool busyNext = false;
+  bool busyParked = false;
+  uint32_t busyCostUs = 0;
+  uint64_t busyLookMs = 0;
 
   std::deque<MSG> posted;
   size_t queueSize = 8;
@@ -206,6 +213,8 @@ void RunUntilIdleLocked();
 // polls when `pollSteps`. Stops early when `done` returns true.
 bool RunSpan(uint64_t ms, bool pollSteps, const std::function<bool()>* done);
 bool AnyPolling();
+// A task parked by a busy poll only so that the harness gets its look.
+bool AnyBusyParked();
 bool AnyLiveTask();
 uint64_t NextTimerDue();  // UINT64_MAX when none
 void TeardownTasks();
@@ -214,6 +223,10 @@ void TeardownTasks();
 void SwitchOut(Task& t);
 // Empty PeekMessage and Yield: let the others run once.
 void YieldOnce(Task& t);
+// What a busy poll costs on the virtual clock, and how long the host clock
+// lets busy polls run before the harness gets a look.
+constexpr uint32_t kBusyPollCostUs = 50;
+constexpr uint64_t kHostLookMs = 50;
 // The calling task did something a polling loop could be waiting for.
 void NoteActivity();
 
