@@ -66,11 +66,11 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
     const int baseUsage = GetModuleUsage(base);
     HINSTANCE h = LoadLibrary((how == How::Import ? importer : lib).c_str());
     std::vector<std::string> seen = StartEvents(s);  // as the load returned
-    if (form.hasLibMain) {
-      EXPECT_EQ(seen, std::vector<std::string>{started});
-    } else {
-      EXPECT_TRUE(seen.empty());
-    }
+    // The import starts first; the importer only when its import started.
+    std::vector<std::string> want;
+    if (form.hasLibMain) want.push_back(started);
+    if (how == How::Import && form.answersOne) want.push_back(importer + " own=1");
+    EXPECT_EQ(seen, want);
     if (form.answersOne) {
       EXPECT_GE(h, 32);
       HMODULE m = GetModuleHandle(lib.c_str());
@@ -87,6 +87,8 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
       EXPECT_EQ(GetModuleHandle(importer.c_str()), 0);
       EXPECT_EQ(GetModuleUsage(base), baseUsage) << "the refused library's imports released";
       EXPECT_EQ(StartEvents(s).size(), 1u) << "asking for the module does not start it again";
+      EXPECT_EQ(LoadLibrary(lib.c_str()), LOADERR_LIBMAIN) << "a new load tries again";
+      EXPECT_EQ(StartEvents(s).size(), 2u);
     }
     FreeLibrary(base);
   });
