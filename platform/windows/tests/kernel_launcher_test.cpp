@@ -147,7 +147,9 @@ TEST_F(KernelLauncher, FilesNoDriveNamesGetFurtherDrivesFromD) {
   Result r = Run({"--root", Root()},
                  {"/p", (work_ / "outside" / "REPORT.TXT").string(), (deep / "NOTE.TXT").string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Echoed(), "/p D:\\REPORT.TXT E:\\NOTE.TXT\r\nktsys=missing\r\n");
+  EXPECT_EQ(Echoed(),
+            "/p D:\\REPORT.TXT E:\\NOTE.TXT\r\nktsys=missing\r\n"
+            "open D:\\REPORT.TXT=ok\r\nopen E:\\NOTE.TXT=ok\r\n");
 }
 
 TEST_F(KernelLauncher, AnArgumentThatCannotBeNamedIsReported) {
@@ -227,7 +229,7 @@ TEST_F(KernelLauncher, RelativePathsAreTheCallersFolder) {
   EXPECT_TRUE(fs::is_directory(work_ / "cwd" / "rel-root" / "C" / "QORVIN"));
   // The working folder lies on no drive: it became D:.
   EXPECT_EQ(ReadFile(work_ / "cwd" / "rel-root" / "C" / "CMDLINE.TXT"),
-            "D:\\LOCAL.TXT /stay\r\nktsys=missing\r\n");
+            "D:\\LOCAL.TXT /stay\r\nktsys=missing\r\nopen D:\\LOCAL.TXT=ok\r\n");
 }
 
 }  // namespace
