@@ -31,7 +31,8 @@
 // Blocks up to 16 MB; size 0 gives a discarded block (moveable only).
 // Failure "GlobalAlloc" can be injected. A block belongs to the task that
 // allocated it (GMEM_SHARE blocks to that task's module) and is freed when
-// its owner ends.
+// its owner ends. A block handed to the clipboard (SetClipboardData)
+// belongs to the session instead.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 // GMEM_MODIFY changes only the flags (GMEM_DISCARDABLE); otherwise resizes.
 // A locked moveable block moves only with GMEM_MOVEABLE; a fixed block may

@@ -73,8 +73,12 @@ void OnTaskEnded(HTASK task);
 
 // requested by user
 // A global block that the clipboard took over belongs to the session from
-// now on: no task's end frees it (false for an unknown block).
+// now on: no task's end frees it (false for an unknown block). The
+// clipboard frees it through FreeSessionBlock, which leaves alone a block
+// that is not the session's (one freed by a program whose handle now
+// names a task's new block).
 bool GiveBlockToSession(HGLOBAL block);
+void FreeSessionBlock(HGLOBAL block);
 
 // Resource bytes of a module or instance (the compiled resource section);
 // false when the module has none.

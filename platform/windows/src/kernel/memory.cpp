@@ -119,6 +119,12 @@ bool GiveBlockToSession(HGLOBAL block) {
   return true;
 }
 
+void FreeSessionBlock(HGLOBAL block) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Block* b = GetBlock(block);
+  if (b && !b->ownerTask && !b->ownerModule) ::GlobalFree(block);
+}
+
 }  // namespace win16::kernel
 
 using namespace win16;

@@ -542,7 +542,7 @@ bool MenuItems(HMENU menu, std::vector<MenuItemView>* out) {
 static bool ItemBitmap(const Item& it, BITMAP* bm) {
   if (!(it.flags & MF_BITMAP)) return false;
   uintptr_t v = uintptr_t(it.data);
-  return v && v <= 0xFFFF && GetObject(HGDIOBJ(v), sizeof *bm, bm) != 0;
+  return v && v <= 0xFFFF && GetObject(HGDIOBJ(v), sizeof *bm, bm) == int(sizeof *bm);
 }
 
 // The bar's items laid out left to right in window coordinates; from the
