@@ -2,6 +2,7 @@
 // mode and names in and out, the set-up hook, and the errors it reports.
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "commdlg_fixture.h"
@@ -297,7 +298,7 @@ TEST_F(PrintDlgTest, SetupFormFailuresReportTheirErrorWithoutAForm) {
          pd.Flags |= PD_NOWARNING;
        },
        PDERR_NODEFAULTPRN, false},
-      {"no driver",
+      {"no driver",  // last: the driver stays away
        [this](PRINTDLG&) {
          std::filesystem::remove(s_.HostPath("C:\\WINDOWS\\SYSTEM\\PDFPRN.DRV"));
        },
@@ -320,7 +321,6 @@ TEST_F(PrintDlgTest, SetupFormFailuresReportTheirErrorWithoutAForm) {
       EXPECT_EQ(s_.ModalsSeen().back().kind, "messagebox");
     }
     WriteProfileString("windows", "device", "PDF Printer,PDFPRN,LPT1:");
-    SetUp();
   }
 }
 

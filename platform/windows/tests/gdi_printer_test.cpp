@@ -3,6 +3,7 @@
 // orientations, clipping to it, DeleteDC releasing the driver).
 
 #include <cstring>
+#include <filesystem>
 
 #include "printer_fixture.h"
 

@@ -1,10 +1,10 @@
-// A session with the printer driver in C:\WINDOWS\SYSTEM, and helpers to
-// run code in a task and to read and write the session's files.
+// A session (the harness installs the printer driver into
+// C:\WINDOWS\SYSTEM at boot), and helpers to run code in a task and to
+// read and write the session's files.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,12 +15,6 @@
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The driver as the system-module folder holds it.
-    std::string built = std::string(WIN16_MODULE_DIR) + "/../system-modules/PDFPRN.DRV";
-    std::filesystem::copy_file(built, s_.HostPath("C:\\WINDOWS\\SYSTEM\\PDFPRN.DRV"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
   void TearDown() override { EXPECT_TRUE(s_.Failures().empty()); }
 
   // Runs `fn` in a task (of a module with the given resources) until it

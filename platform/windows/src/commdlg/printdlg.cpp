@@ -234,20 +234,23 @@ BOOL SetupProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, void* self) {
   return FALSE;
 }
 
-// The form's template, in dialog units. The group boxes go below the
-// controls they frame; the shared run hides Help without PD_SHOWHELP.
+// The form's template, in dialog units; the shared run hides Help without
+// PD_SHOWHELP.
 std::vector<uint8_t> SetupTemplate() {
   const DWORD radio = BS_RADIOBUTTON | WS_TABSTOP;
   const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP;
   const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
   win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 264, 134,
                                  kCaption);
+  t.Item(6, 3, 206, 62, -1, BS_GROUPBOX, win16::kDlgButton, "Printer");
   t.Item(12, 14, 120, 12, rad1, radio | WS_GROUP, win16::kDlgButton, "&Default Printer");
   t.Item(24, 26, 184, 10, stc1, SS_LEFT | SS_NOPREFIX, win16::kDlgStatic, "");
   t.Item(12, 37, 120, 12, rad2, radio, win16::kDlgButton, "Specific &Printer:");
   t.Item(24, 49, 184, 80, cmb1, list, win16::kDlgComboBox, "");
+  t.Item(6, 68, 76, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Orientation");
   t.Item(16, 82, 60, 12, rad3, radio | WS_GROUP, win16::kDlgButton, "Po&rtrait");
   t.Item(16, 98, 60, 12, rad4, radio, win16::kDlgButton, "&Landscape");
+  t.Item(88, 68, 124, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Paper");
   t.Item(94, 82, 28, 10, -1, SS_LEFT, win16::kDlgStatic, "Si&ze:");
   t.Item(124, 80, 84, 60, cmb2, list, win16::kDlgComboBox, "");
   t.Item(94, 100, 28, 10, -1, SS_LEFT, win16::kDlgStatic, "&Source:");
@@ -255,9 +258,6 @@ std::vector<uint8_t> SetupTemplate() {
   t.Item(218, 6, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, win16::kDlgButton, "OK");
   t.Item(218, 23, 40, 14, IDCANCEL, push, win16::kDlgButton, "Cancel");
   t.Item(218, 40, 40, 14, pshHelp, push, win16::kDlgButton, "&Help");
-  t.Item(6, 3, 206, 62, -1, BS_GROUPBOX, win16::kDlgButton, "Printer");
-  t.Item(6, 68, 76, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Orientation");
-  t.Item(88, 68, 124, 60, -1, BS_GROUPBOX, win16::kDlgButton, "Paper");
   return std::vector<uint8_t>(t.Data(), t.Data() + t.Size());
 }
 
