@@ -5,15 +5,15 @@
 // dispatch and its modal loops) lets it pass and stays sound.
 //
 // What the layer does when it passes through:
-// - DispatchMessage and a same-task SendMessage let it through unchanged;
-//   the window's state (in-send flags, the message being served) is put
-//   back as if the procedure had returned.
-// - A modal loop (DialogBox*, MessageBox, TrackPopupMenu and a menu bar's
-//   loop) that it leaves re-enables the owner it disabled, destroys its
-//   window and lets it go on.
-// - A cross-task SendMessage whose receiver's procedure unwinds returns 0
-//   to its sender; the exception stays on the receiver's thread and goes on
-//   there.
+// - DispatchMessage and a same-task SendMessage let it through unchanged.
+// - A modal loop (DialogBox*, MessageBox, TrackPopupMenu, the menu bar and
+//   system menu) that it leaves re-enables the owner it disabled, destroys
+//   its window and lets it go on; so does a dialog being created.
+// - DestroyWindow always frees the whole tree: a raise from a window that
+//   hears of its end stops the notifications, and goes on once the windows
+//   are gone.
+// - A cross-task SendMessage whose receiver unwinds returns 0 to its
+//   sender; the exception stays on the receiver's thread and goes on there.
 // It is not derived from std::exception, so a catch of std::exception in
 // foreign code does not swallow it.
 #pragma once
