@@ -236,6 +236,12 @@ void SetSessionEnvironment(const std::string& name, const std::string& value);
 // Value of a session environment variable (empty when unset).
 std::string SessionEnvironment(const std::string& name);
 
+// The BIOS equipment word (what interrupt 11h answers) of the session's
+// machine: bit 0 is set when it has diskette drives, bits 6-7 then hold
+// their count less one (SetReportedDisketteDrives, win16/faults.h; none by
+// default); bits 4-5 are 10b, an 80x25 colour display. Other bits are 0.
+uint16_t BiosEquipmentWord();
+
 // The launcher's argument rule: an argument is taken as a host path when it
 // does not start with '/' or '-', or contains '/' after its first
 // character, and it names an existing host file or folder, or (when it

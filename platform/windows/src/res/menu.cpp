@@ -422,17 +422,43 @@ void RegisterMenuClass() {
 
 constexpr int kMaxIdleStreak = 64;
 
+void LoopMessages(Loop& L);
+
 // Runs the modal loop until a choice, Escape, a click outside, or a modal
-// rule that does not answer.
+// rule that does not answer. A script error that unwinds through it ends
+// the loop without a command and takes its window with it.
 void RunLoop(Loop& L) {
   RegisterMenuClass();
   L.window = CreateWindow("#32768", "", WS_POPUP | WS_BORDER, L.at.x, L.at.y, 160, ItemHeight() + 2,
                           L.owner, 0, 0, nullptr);
   Loop* saved = g_loop;
   g_loop = &L;
-  PlacePopup(L);
-  SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
-  SetCapture(L.window);
+  auto leave = [&] {
+    if (L.window && GetCapture() == L.window) ReleaseCapture();
+    g_loop = saved;
+  };
+  try {
+    PlacePopup(L);
+    SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
+    SetCapture(L.window);
+    LoopMessages(L);
+  } catch (const RuntimeUnwind&) {
+    leave();
+    if (L.window) DestroyWindow(L.window);
+    L.window = 0;
+    if (L.bar && IsWindow(L.owner)) DrawMenuBar(L.owner);
+    throw;
+  }
+  leave();
+  SendMessage(L.owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+  SendMessage(L.owner, WM_EXITMENULOOP, 0, 0);
+  if (L.window) DestroyWindow(L.window);
+  L.window = 0;
+  if (L.chosen && IsWindow(L.owner))
+    PostMessage(L.owner, L.system ? WM_SYSCOMMAND : WM_COMMAND, WPARAM(L.command), 0);
+}
+
+void LoopMessages(Loop& L) {
   int idleStreak = 0;
   while (!L.done) {
     MSG msg;
@@ -484,14 +510,6 @@ void RunLoop(Loop& L) {
     // harness answers each appearance once, so this ends.
     if (!modal::Idle(info) || ++idleStreak > kMaxIdleStreak) break;
   }
-  if (GetCapture() == L.window) ReleaseCapture();
-  g_loop = saved;
-  SendMessage(L.owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
-  SendMessage(L.owner, WM_EXITMENULOOP, 0, 0);
-  if (L.window) DestroyWindow(L.window);
-  L.window = 0;
-  if (L.chosen && IsWindow(L.owner))
-    PostMessage(L.owner, L.system ? WM_SYSCOMMAND : WM_COMMAND, WPARAM(L.command), 0);
 }
 
 // An accelerator handle is the loaded resource, as in Windows 3.1: a global
