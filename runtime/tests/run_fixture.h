@@ -66,6 +66,7 @@ struct ScriptRun {
 
 struct RuntimeSession {
   Session s;
+  RuntimeSession() { Reports().clear(); }
   // Answers the runtime's message box with its OK button.
   void PressOk() {
     Session::Rule rule;
