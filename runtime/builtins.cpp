@@ -12,5 +12,7 @@ void CallBuiltin(RunContext* c, uint16_t number) {
     return;
   }
   // No host to take it: the message, and the script goes on.
-  ShowStopBox(c, LoadResText(1016));
+  char text[300];
+  lstrcpyn(text, LoadResText(1016), sizeof(text));
+  ShowStopBox(c, text);
 }
