@@ -187,7 +187,8 @@ TEST(RuntimeDos, DigitsAndTokens) {
     DWORD value;
     WORD flag;
   };
-  for (Case k : {Case{"12a4", 4, 1}, Case{"", 0, 0}, Case{"4294967297", 1, 0}, Case{"0009", 9, 0}}) {
+  for (Case k :
+       {Case{"12a4", 4, 1}, Case{"", 0, 0}, Case{"4294967297", 1, 0}, Case{"0009", 9, 0}}) {
     SCOPED_TRACE(k.text);
     WORD flag = 7;
     EXPECT_EQ(ParseDigits(k.text, &flag), k.value);

@@ -146,7 +146,7 @@ TEST(RuntimeStringHeap, CompareOrder) {
       const char* b;
       int order;  // a against b
     };
-    const Case cases[] = {{"abc", "abd", -1}, {"ab", "abc", -1}, {"B", "a", -1},
+    const Case cases[] = {{"abc", "abd", -1}, {"ab", "abc", -1},   {"B", "a", -1},
                           {"\xE9", "z", 1},   {"\x80", "\x7F", 1}, {"", "a", -1},
                           {"same", "same", 0}};
     for (const Case& k : cases) {
