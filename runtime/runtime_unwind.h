@@ -11,7 +11,8 @@
 #include "win16/unwind.h"
 #else
 namespace win16 {
-struct RuntimeUnwind {
+// Default visibility: one type for every module that throws or catches it.
+struct __attribute__((visibility("default"))) RuntimeUnwind {
   int16_t error;
   int16_t code;
 };
