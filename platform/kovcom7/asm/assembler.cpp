@@ -15,10 +15,10 @@
 namespace kovasm {
 namespace {
 
-constexpr int kMaxLines = 32766;                // the line table's size word is 16-bit
-constexpr size_t kMaxCode = 65535;              // code addresses are 16-bit
+constexpr int kMaxLines = 32766;    // the line table's size word is 16-bit
+constexpr size_t kMaxCode = 65520;  // so that its global size (rounded to 16) fits a word
 constexpr size_t kMaxConstants = 65536 - 1024;  // the run's heap copies it plus 1 KB
-constexpr size_t kMaxDebug = 65535;
+constexpr size_t kMaxDebug = 65520;             // likewise
 constexpr int kMaxEntries = 4096;
 constexpr uint16_t kEndWord = InstructionWord(76, 0);
 
