@@ -297,6 +297,40 @@ TEST(Assembler, ReportsErrorsWithTheirLine) {
   }
 }
 
+// Malformed text from an editor buffer: each is refused on its line, and
+// nothing reads outside the text (the sanitizer build watches).
+TEST(Assembler, RefusesMalformedTextOnItsLine) {
+  const char* cases[] = {
+      "\"",
+      ":",
+      "movi r0, @",
+      "movi @-2, 1",
+      ".const",
+      "movi r0, '",
+      "movi r0, 1 +",
+      "movi r0, --1",
+      "movi r0, 99999999999999999999999",
+      ".line 0",
+      ".word 1, 2, 3, 4, 5, 6, 7, 8",
+      "movi r0, 0x",
+      ".const s, \"\\x4\"",
+      "jmp \xE9t\xE9",
+      ".template t, 0",
+      "builtin",
+      "resume",
+      ".scope a",
+      "a: b: end",
+  };
+  for (const char* text : cases) {
+    std::string source = std::string("end\n") + text + "\n";
+    Program p;
+    Diagnostic d;
+    EXPECT_FALSE(Assemble(source, &p, &d)) << text;
+    EXPECT_EQ(d.line, 2) << text << " -> " << d.message;
+    EXPECT_FALSE(d.message.empty()) << text;
+  }
+}
+
 TEST(Assembler, RefusesBlocksBeyondTheirLimits) {
   // 65 KB of code and a constants block whose heap copy would not fit.
   std::string code;
