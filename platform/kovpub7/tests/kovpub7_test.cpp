@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "kovasm.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -124,6 +125,91 @@ TEST(Compile, ReportsAnErrorOnceAndAnswersItsLine) {
   EXPECT_EQ(box.text, "Line 2: undefined symbol 'missing'");
   EXPECT_EQ(box.style & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
   EXPECT_EQ(s.ModalsSeen()[1].text, "The text exceeds 64 KB");
+}
+
+// One instruction of every opcode, each operand of a kind the runtime's
+// checks accept, placed after the return so that none runs: the program
+// the assembler writes passes the runtime's verifier, so both agree on
+// every opcode's operand words and register widths.
+TEST(Execute, EveryOpcodeTheAssemblerWritesPassesTheRuntimesChecks) {
+  std::string source =
+      ".const str, \"text\"\n"
+      ".static st, 0\n"
+      ".template tp, 4\n"
+      "main: movi result, 0\n"
+      "  ret\n";
+  for (int op = 0; op <= kovasm::kMaxOpcode; ++op) {
+    const kovasm::OpcodeInfo* info = kovasm::FindOpcode(op);
+    source += std::string("  ") + info->mnemonic;
+    for (int k = 0; k < info->operandCount; ++k) {
+      source += k == 0 ? " " : ", ";
+      switch (info->operands[k]) {
+        case kovasm::Operand::Frame:
+          source += "-4";
+          break;
+        case kovasm::Operand::Static:
+          source += "st";
+          break;
+        case kovasm::Operand::Const:
+          source += op == 45 ? "tp" : "str";
+          break;
+        case kovasm::Operand::Code:
+          source += "main";
+          break;
+        case kovasm::Operand::Handler:
+          source += "off";
+          break;
+        case kovasm::Operand::Resume:
+          source += "retry";
+          break;
+        case kovasm::Operand::Count:
+          source += "2";
+          break;
+        case kovasm::Operand::Builtin:
+          source += "290";
+          break;
+        case kovasm::Operand::Flags:
+          source += "2";
+          break;
+        case kovasm::Operand::Word:
+        case kovasm::Operand::Global:
+        case kovasm::Operand::Long:
+        case kovasm::Operand::Real:
+          source += "0";
+          break;
+        // Registers at the last offset their width allows, so that a
+        // width the two disagree on shows.
+        case kovasm::Operand::Reg32:
+          source += "@116";
+          break;
+        case kovasm::Operand::Reg64:
+          source += "@112";
+          break;
+        default:
+          source += "@118";
+          break;
+      }
+    }
+    source += "\n";
+  }
+  Session s;
+  WithPublics(s, [&](const Publics& p) {
+    PROGRAMRECORD program = p.Compiled(source.c_str());
+    EXECBLOCK r = p.Request(program);
+    EXPECT_EQ(p.execute(&r), 0) << source;
+    // The same program with the first of them (brk) given a wrong operand
+    // count is refused: the check above has teeth.
+    auto* code = static_cast<uint8_t*>(GlobalLock(program.hCode));
+    kovasm::Program blocks;
+    kovasm::Diagnostic d;
+    ASSERT_TRUE(kovasm::Assemble(source, &blocks, &d));
+    size_t brk = size_t(blocks.symbols.at("main")) + 8;  // after movi and ret
+    ASSERT_EQ(code[brk] | code[brk + 1], 0);
+    code[brk] = uint8_t(kovasm::InstructionWord(0, 3));
+    GlobalUnlock(program.hCode);
+    EXPECT_EQ(p.execute(&r), 0xFFFF);
+    Free(program);
+  });
 }
 
 // Divides by zero in line 5.
