@@ -275,3 +275,40 @@ TEST(RuntimeErrors, RuntimeBuiltinsRaiseATrappableError) {
 }
 
 }  // namespace
+
+namespace {
+
+int16_t Raised(const std::function<void()>& f, int16_t* code) {
+  try {
+    f();
+  } catch (const win16::RuntimeUnwind& u) {
+    *code = u.code;
+    return u.error;
+  }
+  return 0;
+}
+
+TEST(RuntimeErrors, MathAndDosErrorsMapToRuntimeErrors) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    RunContext c;
+    int16_t code = 0;
+    // Only the first floating-point error of a statement is kept.
+    MATHERROR(0x84);
+    MATHERROR(0x83);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 201);
+    EXPECT_EQ(code, 201);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 0) << "the word was cleared";
+    MATHERROR(0x83);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 200);
+    MATHERROR(0x81);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 354);
+
+    EXPECT_NE(DosChangeDirectory("C:\\NOPE"), 0);
+    EXPECT_EQ(Raised([&] { MapDosError(&c, 313); }, &code), 313);
+    EXPECT_EQ(code, 313);
+    EXPECT_EQ(Raised([&] { MapDosError(&c, 0); }, &code), 349);
+  });
+}
+
+}  // namespace

@@ -335,3 +335,89 @@ TEST(RuntimeExecute, ProgramBlocksStayValidForTheWholeRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two runs share identifier 5: the inner one aborts 5, which stops only the
+// outer run (the first in table order); the inner one runs to its end.
+Image* g_sharedInner = nullptr;
+int16_t g_innerResult = 0;
+void StartInner(RunContext*, WORD number, void*) {
+  if (number == 290) {
+    ScriptRun inner(*g_sharedInner);
+    inner.block.idRun = 5;
+    inner.block.lpfnBuiltin = StartInner;
+    g_innerResult = inner.Execute();
+  } else {
+    ABORTTASK(5);
+  }
+}
+
+TEST(RuntimeExecute, AbortOfASharedIdentifierStopsTheFirstRunOnly) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    Program in;
+    in.Label("main").Line(1).Op(kBuiltin, {291});
+    for (int i = 0; i < 30; ++i) in.Op(kAddI, {RRESULT, 1});
+    in.Op(kEnd);
+    in.Entry(0, "main");
+    Image inner = in.Build();
+    g_sharedInner = &inner;
+    Program out;
+    out.Label("main").Line(1).Op(kBuiltin, {290});
+    for (int i = 0; i < 30; ++i) out.Op(kAddI, {RRESULT, 1});
+    out.Op(kEnd);
+    out.Entry(0, "main");
+    ScriptRun outer(out);
+    outer.block.idRun = 5;
+    outer.block.lpfnBuiltin = StartInner;
+    EXPECT_EQ(outer.Execute(), 0) << "the outer run stops after its built-in call";
+    EXPECT_EQ(g_innerResult, 30);
+  });
+}
+
+// With the countdown at 0 the loop never pumps; set back to 1, the next
+// pump comes after the next instruction.
+int g_seenMessages = 0;
+LRESULT CountProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) ++g_seenMessages;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+int g_messagesWhenOn = -1;
+void Pumping(RunContext* c, WORD number, void*) {
+  if (number == 290) SetCtxWord(c, kCtxPumpCountdown, 0);
+  if (number == 291) {
+    g_messagesWhenOn = g_seenMessages;
+    SetCtxWord(c, kCtxPumpCountdown, 1);
+  }
+}
+
+TEST(RuntimeExecute, PumpingOffAndOn) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE hi) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = CountProc;
+    wc.hInstance = hi;
+    wc.lpszClassName = "CountHost";
+    RegisterClass(&wc);
+    HWND host = CreateWindow("CountHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, hi, nullptr);
+    Program p;
+    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kBuiltin, {292});
+    for (int i = 0; i < 100; ++i) p.Op(kAddI, {R0, 1});
+    p.Op(kBuiltin, {291}).Op(kAddI, {R0, 1}).Op(kBuiltin, {293}).Op(kEnd);
+    p.Entry(0, "main");
+    ScriptRun run(p);
+    run.block.lpfnBuiltin = [](RunContext* c, WORD n, void* d) {
+      if (n == 292) PostMessage(HWND(reinterpret_cast<uintptr_t>(d)), WM_USER, 0, 0);
+      if (n == 293) g_messagesWhenOn = g_seenMessages * 10 + g_messagesWhenOn;
+      Pumping(c, n, d);
+    };
+    run.block.lpHostData = reinterpret_cast<void*>(uintptr_t(host));
+    EXPECT_EQ(run.Execute(), 0);
+    // 0 messages before pumping came back on, 1 after the next instruction.
+    EXPECT_EQ(g_messagesWhenOn, 10);
+    DestroyWindow(host);
+  });
+}
+
+}  // namespace
