@@ -65,6 +65,8 @@ TEST(RuntimeExecute, RequestTable) {
   });
 }
 
+bool g_withArgs = true;
+
 struct Seen {
   bool called = false;
   void* hostData = nullptr;
@@ -80,7 +82,7 @@ void ReadArgs(RunContext* c, WORD number, void* hostData) {
   g_seen.called = true;
   g_seen.hostData = hostData;
   g_seen.hostText = c->env->hostText;
-  if (number != 290) return;
+  if (number != 290 || !g_withArgs) return;
   uint16_t fp = CtxWord(c, kCtxFP);
   auto word = [&](uint16_t at) { return uint16_t(c->stack[at] | c->stack[at + 1] << 8); };
   // Arguments in order: word, long, text, dword, double.
@@ -141,6 +143,7 @@ TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
     EXPECT_NE(GlobalFree(text), text) << "the caller's text block was unlocked";
 
     g_seen = Seen();
+    g_withArgs = false;
     ScriptRun full(p);
     full.block.cbSize = EXECBLOCK_FULL_SIZE;
     full.block.lpszHostText = kHostText;
