@@ -87,7 +87,6 @@ struct RunContext {
 
   uint16_t ip = 0;          // the instruction being executed
   uint16_t errAddress = 0;  // the failing instruction of the current error
-  bool inCompletion = false;
 };
 
 // Image words.

@@ -57,6 +57,14 @@ TEST(RuntimeExecute, RequestTable) {
       EXPECT_EQ(run.Execute(), -1);
     }
     {
+      // Without arguments only the zero return word is on the stack.
+      Program p;
+      p.Label("main").Line(1).Op(kMov, {RRESULT, RSP}).Op(kEnd);
+      p.Entry(0, "main");
+      ScriptRun run(p);
+      EXPECT_EQ(run.Execute(), 2044);
+    }
+    {
       // Without debug information a run still works; its lines are 0.
       ScriptRun run(Seven());
       run.image.withDebug = false;
@@ -150,6 +158,40 @@ TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
     full.block.lpfnBuiltin = ReadArgs;
     EXPECT_EQ(full.Execute(), 0);
     EXPECT_EQ(g_seen.hostText, kHostText);
+  });
+}
+
+// A text argument arrives as a new heap string, an empty or absent one as
+// handle 0.
+TEST(RuntimeExecute, TextArgumentsBecomeStringHandles) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    Program p;
+    p.Label("main").Line(1).Enter().Op(kLdLocal, {R0, 4}).Op(kLoad, {RRESULT, R0});
+    p.Line(2).Leave();
+    p.Entry(0, "main");
+    struct Case {
+      const char* text;  // null: a null handle
+      bool heap;
+    };
+    for (Case k : {Case{"x", true}, Case{"", false}, Case{nullptr, false}}) {
+      SCOPED_TRACE(k.text != nullptr ? k.text : "(null)");
+      ScriptRun run(p);
+      HGLOBAL text = 0;
+      if (k.text != nullptr) {
+        text = GlobalAlloc(GMEM_MOVEABLE, 8);
+        std::strcpy(static_cast<char*>(GlobalLock(text)), k.text);
+        GlobalUnlock(text);
+      }
+      PutArg(run.args, EXECARG_STRING, &text, 2);
+      run.block.nArgs = 1;
+      int16_t handle = run.Execute();
+      if (k.heap)
+        EXPECT_GE(uint16_t(handle), uint16_t(run.image.constants.size()));
+      else
+        EXPECT_EQ(handle, 0);
+      if (text != 0) GlobalFree(text);
+    }
   });
 }
 
