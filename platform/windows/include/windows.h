@@ -10,4 +10,5 @@
 #include "win16/messages.h"
 #include "win16/resources.h"
 #include "win16/types.h"
+#include "win16/unwind.h"
 #include "win16/user.h"

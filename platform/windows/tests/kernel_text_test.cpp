@@ -112,6 +112,21 @@ TEST(KernelVersion, ReportsSettings) {
   EXPECT_EQ(SetHandleCount(60), 60u);
 }
 
+TEST(KernelVersion, EquipmentWordReportsTheDisketteDrives) {
+  // No diskette drive unless a test gives the machine some; a DOS program
+  // reads the count as bit 0, then bits 6-7 plus one.
+  EXPECT_EQ(win16::BiosEquipmentWord(), 0x0020);
+  struct Case {
+    int drives;
+    uint16_t word;
+  } const cases[] = {{1, 0x0021}, {2, 0x0061}, {4, 0x00E1}, {7, 0x00E1}, {-1, 0x0020}, {0, 0x0020}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drives);
+    win16::SetReportedDisketteDrives(c.drives);
+    EXPECT_EQ(win16::BiosEquipmentWord(), c.word);
+  }
+}
+
 TEST(KernelEnvironment, SessionBlockNotTheHost) {
   std::string block;
   auto read = [&] {

@@ -19,4 +19,9 @@ bool ShouldFail(std::string_view call);
 // What the session reports to GetVersion and GetWinFlags (tests change it).
 void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags);
 
+// The diskette drives of the session's machine: 0 (the default, none) to 4;
+// other counts are clamped. BiosEquipmentWord (win16/kernel.h) reports them,
+// as the BIOS equipment word does.
+void SetReportedDisketteDrives(int count);
+
 }  // namespace win16

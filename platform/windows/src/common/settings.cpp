@@ -33,6 +33,10 @@ void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags) {
   Settings().winFlags = winFlags;
 }
 
+void SetReportedDisketteDrives(int count) {
+  Settings().disketteDrives = count < 0 ? 0 : count > 4 ? 4 : count;
+}
+
 void InjectFailure(std::string_view call, int nth, int count) {
   std::lock_guard<std::mutex> g(FailureLock());
   Failures()[std::string(call)] = Armed{nth < 1 ? 1 : nth, count < 0 ? 1 : count};

@@ -326,16 +326,15 @@ const Folder* Listing(int drive, const std::string& hostDir) {
   if (it != g_folders.end() && !it->second.racy && it->second.dev == st.st_dev &&
       it->second.ino == st.st_ino && SameTime(it->second.mtime, st.st_mtim))
     return &it->second;
-  if (it == g_folders.end()) {
-    if (g_folders.size() >= kMaxFolders) g_folders.clear();
-    it = g_folders.emplace(key, Folder()).first;
-  }
-  Folder& f = it->second;
+  // Mapping may save the alias table, and that drops cached folders.
+  std::vector<DosEntry> entries = MapFolder(drive, hostDir, {});
+  if (g_folders.size() >= kMaxFolders) g_folders.clear();
+  Folder& f = g_folders[key];
   f.dev = st.st_dev;
   f.ino = st.st_ino;
   f.mtime = st.st_mtim;
   f.racy = Racy(st.st_mtim, now);
-  f.entries = MapFolder(drive, hostDir, {});
+  f.entries = std::move(entries);
   f.byHost.clear();
   for (size_t i = 0; i < f.entries.size(); ++i) f.byHost[f.entries[i].hostName] = i;
   return &f;

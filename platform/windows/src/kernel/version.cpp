@@ -91,6 +91,14 @@ std::string SessionEnvironment(const std::string& name) {
   return {};
 }
 
+uint16_t BiosEquipmentWord() {
+  constexpr uint16_t kColour80x25 = 0x0020;
+  int n = Settings().disketteDrives;
+  uint16_t word = kColour80x25;
+  if (n > 0) word |= uint16_t(0x0001 | ((n - 1) << 6));
+  return word;
+}
+
 }  // namespace win16
 
 using namespace win16;

@@ -58,6 +58,7 @@ void MarkComboEdit(HWND edit);
 // only item data unless it has LBS_HASSTRINGS).
 bool HasStrings(HWND list);
 
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 

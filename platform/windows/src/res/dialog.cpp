@@ -319,31 +319,38 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
     return 0;
   }
   States()[dlg] = st;
-  SetWindowLong(dlg, DWL_DLGPROC, LPARAM(reinterpret_cast<intptr_t>(proc)));
-  if (st.font) SendMessage(dlg, WM_SETFONT, WPARAM(st.font), FALSE);
-  for (const DialogItem& it : t.items) {
-    std::string text = it.textIsId ? "#" + std::to_string(it.textId) : it.text;
-    HWND c = CreateWindowEx(0, it.className.c_str(), text.c_str(), (it.style | WS_CHILD), px(it.x),
-                            py(it.y), px(it.cx), py(it.cy), dlg, HMENU(it.id), inst,
-                            it.extra.empty() ? nullptr : const_cast<uint8_t*>(it.extra.data()));
-    if (!c) {
-      DestroyWindow(dlg);
-      return 0;
+  // A dialog that a script error leaves half made goes with it.
+  try {
+    SetWindowLong(dlg, DWL_DLGPROC, LPARAM(reinterpret_cast<intptr_t>(proc)));
+    if (st.font) SendMessage(dlg, WM_SETFONT, WPARAM(st.font), FALSE);
+    for (const DialogItem& it : t.items) {
+      std::string text = it.textIsId ? "#" + std::to_string(it.textId) : it.text;
+      HWND c = CreateWindowEx(0, it.className.c_str(), text.c_str(), (it.style | WS_CHILD),
+                              px(it.x), py(it.y), px(it.cx), py(it.cy), dlg, HMENU(it.id), inst,
+                              it.extra.empty() ? nullptr : const_cast<uint8_t*>(it.extra.data()));
+      if (!c) {
+        DestroyWindow(dlg);
+        return 0;
+      }
+      if (DlgState* s = State(dlg); s && s->font)
+        SendMessage(c, WM_SETFONT, WPARAM(s->font), FALSE);
     }
-    if (DlgState* s = State(dlg); s && s->font) SendMessage(c, WM_SETFONT, WPARAM(s->font), FALSE);
+    HWND first = GetNextDlgTabItem(dlg, 0, FALSE);
+    LRESULT focusIt = SendMessage(dlg, WM_INITDIALOG, WPARAM(first), param);
+    if (!IsWindow(dlg)) return 0;
+    if (focusIt) {
+      first = GetNextDlgTabItem(dlg, 0, FALSE);
+      FocusControl(dlg, first);
+    }
+    if (t.style & WS_VISIBLE) {
+      ShowWindow(dlg, SW_SHOWNORMAL);
+      UpdateWindow(dlg);
+    }
+    return dlg;
+  } catch (const RuntimeUnwind&) {
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    throw;
   }
-  HWND first = GetNextDlgTabItem(dlg, 0, FALSE);
-  LRESULT focusIt = SendMessage(dlg, WM_INITDIALOG, WPARAM(first), param);
-  if (!IsWindow(dlg)) return 0;
-  if (focusIt) {
-    first = GetNextDlgTabItem(dlg, 0, FALSE);
-    FocusControl(dlg, first);
-  }
-  if (t.style & WS_VISIBLE) {
-    ShowWindow(dlg, SW_SHOWNORMAL);
-    UpdateWindow(dlg);
-  }
-  return dlg;
 }
 
 HWND CreateIndirect(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, DLGPROC proc,
@@ -360,12 +367,37 @@ HWND TopLevelOf(HWND h) {
 
 constexpr int kMaxIdleStreak = 64;
 
-// The modal loop shared by dialogs and message boxes.
+// Gives the owner back what the modal loop took and destroys the dialog.
+void CloseModal(HWND dlg, HWND owner, bool ownerWasEnabled) {
+  if (owner && IsWindow(owner)) {
+    if (ownerWasEnabled) EnableWindow(owner, TRUE);
+    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
+    SetActiveWindow(owner);
+  }
+  if (IsWindow(dlg)) DestroyWindow(dlg);
+}
+
+int ModalLoop(HWND dlg, HWND owner, const modal::Info& base, int cancelResult);
+
+// The modal loop shared by dialogs and message boxes. A script error that
+// unwinds through it still leaves the owner enabled and the dialog gone.
 int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
-  DlgState* st = State(dlg);
-  if (!st) return -1;
+  if (!State(dlg)) return -1;
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-  if (owner) EnableWindow(owner, FALSE);
+  int result = cancelResult;
+  try {
+    if (owner) EnableWindow(owner, FALSE);
+    result = ModalLoop(dlg, owner, base, cancelResult);
+  } catch (const RuntimeUnwind&) {
+    CloseModal(dlg, owner, ownerWasEnabled);
+    throw;
+  }
+  CloseModal(dlg, owner, ownerWasEnabled);
+  return result;
+}
+
+int ModalLoop(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
+  DlgState* st = nullptr;
   ShowWindow(dlg, SW_SHOWNORMAL);
   UpdateWindow(dlg);
   bool noIdleMsg = GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG;
@@ -401,21 +433,16 @@ int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
     }
   }
   st = State(dlg);
-  int result = st ? st->result : cancelResult;
-  if (owner && IsWindow(owner)) {
-    if (ownerWasEnabled) EnableWindow(owner, TRUE);
-    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
-    SetActiveWindow(owner);
-  }
-  if (IsWindow(dlg)) DestroyWindow(dlg);
-  return result;
+  return st ? st->result : cancelResult;
 }
 
 int DialogBoxFrom(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, DLGPROC proc,
-                  LPARAM param, int id) {
+                  LPARAM param, int id, modal::Kind kind = modal::Kind::Dialog,
+                  const char* caption = nullptr) {
   owner = TopLevelOf(owner);
   DialogTemplate t;
   if (!ParseDialogTemplate(data, size, &t)) return -1;
+  if (caption) t.caption = caption;
   HWND dlg = CreateFromTemplate(inst, t, owner, proc, param, id, true);
   if (!dlg) return -1;
   DlgState* st = State(dlg);
@@ -425,7 +452,7 @@ int DialogBoxFrom(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, 
     return r;
   }
   modal::Info info;
-  info.kind = modal::Kind::Dialog;
+  info.kind = kind;
   info.templateId = id;
   info.caption = t.caption;
   return RunModal(dlg, owner, info, IDCANCEL);
@@ -439,6 +466,11 @@ void OnDialogDestroyed(HWND hwnd) {
 }
 
 }  // namespace
+
+int DialogBoxAs(modal::Kind kind, HINSTANCE instance, const uint8_t* data, size_t size, HWND owner,
+                DLGPROC proc, LPARAM param, int templateId, const char* caption) {
+  return DialogBoxFrom(instance, data, size, owner, proc, param, templateId, kind, caption);
+}
 
 }  // namespace win16::res
 
@@ -905,14 +937,20 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
   if (!ParseDialogTemplate(t.data(), t.size(), &parsed)) return 0;
   HWND dlg = CreateFromTemplate(0, parsed, owner, MessageBoxProc, 0, -1, true);
   if (!dlg) return 0;
-  // Center on the screen and give the default button the focus.
+  // Center on the screen and give the default button the focus (the
+  // control that loses it may raise a script error).
   RECT wr;
   GetWindowRect(dlg, &wr);
   int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  FocusControl(dlg, GetDlgItem(dlg, buttons[def].id));
+  try {
+    SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FocusControl(dlg, GetDlgItem(dlg, buttons[def].id));
+  } catch (const RuntimeUnwind&) {
+    if (IsWindow(dlg)) DestroyWindow(dlg);
+    throw;
+  }
   if (DlgState* st = State(dlg)) st->defId = UINT(buttons[def].id);
   modal::Info info;
   info.kind = modal::Kind::MessageBox;

@@ -259,6 +259,23 @@ bool HasMessage(Task& t, const Filter& f) {
   return DueTimer(t, f) != nullptr;
 }
 
+namespace {
+
+// Ends the innermost message `t` is serving with `r`, unless a reply or a
+// gone sender ended it already.
+void Answer(Task& t, LRESULT r) {
+  SentMsg* still = t.serving.back();
+  t.serving.pop_back();
+  if (still && !still->done) {
+    still->result = r;
+    still->done = true;
+  }
+  if (still && still->sender) S()->directed = still->sender;
+  NoteActivity();
+}
+
+}  // namespace
+
 bool ServeSent(Task& t) {
   bool any = false;
   while (!t.sentIn.empty()) {
@@ -266,19 +283,19 @@ bool ServeSent(Task& t) {
     t.sentIn.pop_front();
     t.serving.push_back(m);
     LRESULT r = 0;
-    if (m->fn)
-      m->fn();
-    else
-      r = CallProc(m->hwnd, m->msg, m->wParam, m->lParam);
-    SentMsg* still = t.serving.back();
-    t.serving.pop_back();
-    if (still && !still->done) {
-      still->result = r;
-      still->done = true;
+    try {
+      if (m->fn)
+        m->fn();
+      else
+        r = CallProc(m->hwnd, m->msg, m->wParam, m->lParam);
+    } catch (const RuntimeUnwind&) {
+      // A script error unwinds this task's own frames only: its sender goes
+      // on with 0 and the unwind goes on here.
+      Answer(t, 0);
+      throw;
     }
-    if (still && still->sender) S()->directed = still->sender;
+    Answer(t, r);
     any = true;
-    NoteActivity();
   }
   return any;
 }

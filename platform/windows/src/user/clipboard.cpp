@@ -45,7 +45,7 @@ void FreeData(UINT format, HANDLE data) {
   if (IsGdiFormat(format))
     DeleteObject(HGDIOBJ(data));
   else
-    GlobalFree(HGLOBAL(data));
+    kernel::FreeSessionBlock(HGLOBAL(data));
 }
 
 Format* Find(UINT format) {
@@ -107,14 +107,21 @@ void Close() {
 
 }  // namespace
 
-void ClipboardOnWindowDestroyed(HWND hwnd) {
+void ClipboardOnWindowDestroyed(HWND hwnd, bool render) {
   Clipboard& c = C();
   if (c.owner == hwnd) {
     bool promised = std::any_of(c.formats.begin(), c.formats.end(),
                                 [](const Format& f) { return f.data == 0; });
-    if (promised && !c.renderingAll) {
+    if (render && promised && !c.renderingAll) {
       c.renderingAll = true;
-      Send(hwnd, WM_RENDERALLFORMATS, 0, 0);
+      try {
+        Send(hwnd, WM_RENDERALLFORMATS, 0, 0);
+      } catch (const RuntimeUnwind&) {
+        C().renderingAll = false;
+        C().owner = 0;
+        if (C().open && C().opener == hwnd) Close();
+        throw;
+      }
       C().renderingAll = false;
     }
     C().owner = 0;

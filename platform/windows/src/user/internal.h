@@ -141,7 +141,8 @@ LRESULT ScrollBarClick(HWND hwnd, int hit, POINT screen);
 
 // Clipboard: a destroyed owner renders its promised formats first; a
 // destroyed opener or an ended task closes the clipboard.
-void ClipboardOnWindowDestroyed(HWND hwnd);
+// Without `render` it only forgets the window.
+void ClipboardOnWindowDestroyed(HWND hwnd, bool render = true);
 void ClipboardOnTaskEnded(HTASK task);
 
 // MDI client class, registered with the desktop.

@@ -2,6 +2,7 @@
 // geometry, window words and longs, properties and text.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "user/internal.h"
 
@@ -407,26 +408,11 @@ static void SendNcDestroy(HWND hwnd) {
   Send(hwnd, WM_NCDESTROY, 0, 0);
 }
 
-BOOL DestroyWindow(HWND hwnd) {
-  WindowRec* w = W(hwnd);
-  if (!w || hwnd == S().desktop) return FALSE;
-  if (w->destroying) return TRUE;
+// What a window tree hears when it is destroyed, in order.
+static void NotifyDestroy(HWND hwnd, const std::vector<HWND>& tree, bool wasVisible,
+                          const RECT& screen) {
   UserState& s = S();
-  // Owned windows go first.
-  std::vector<HWND> owned;
-  s.windows.ForEach([&](uint16_t h, WindowRec& o) {
-    if (o.owner == hwnd) owned.push_back(h);
-  });
-  for (HWND o : owned) DestroyWindow(o);
-  if (!(w = W(hwnd))) return TRUE;
-  w->destroying = true;
-  std::vector<HWND> tree;
-  Collect(hwnd, &tree);
-  for (HWND h : tree)
-    if (WindowRec* t = W(h)) t->destroying = true;
-
-  bool wasVisible = IsWindowVisible(hwnd);
-  RECT screen = WindowScreenRect(w);
+  WindowRec* w = W(hwnd);
   if (w->style & WS_CHILD && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->created)
     Send(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELPARAM(hwnd, w->menu));
   if ((w = W(hwnd))) w->style &= ~DWORD(WS_VISIBLE);
@@ -450,6 +436,53 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND h : tree) ClipboardOnWindowDestroyed(h);
   if (W(hwnd) && W(hwnd)->created) SendDestroy(hwnd);
   if (W(hwnd)) SendNcDestroy(hwnd);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  WindowRec* w = W(hwnd);
+  if (!w || hwnd == S().desktop) return FALSE;
+  if (w->destroying) return TRUE;
+  UserState& s = S();
+  // Owned windows go first.
+  std::vector<HWND> owned;
+  s.windows.ForEach([&](uint16_t h, WindowRec& o) {
+    if (o.owner == hwnd) owned.push_back(h);
+  });
+  // A script error raised while the tree hears of its end stops the
+  // notifications, never the freeing: the unwind goes on once the windows
+  // are gone.
+  std::exception_ptr unwound;
+  for (HWND o : owned) {
+    try {
+      DestroyWindow(o);
+    } catch (const win16::RuntimeUnwind&) {
+      if (!unwound) unwound = std::current_exception();
+    }
+  }
+  if (!(w = W(hwnd))) {
+    if (unwound) std::rethrow_exception(unwound);
+    return TRUE;
+  }
+  w->destroying = true;
+  std::vector<HWND> tree;
+  Collect(hwnd, &tree);
+  for (HWND h : tree)
+    if (WindowRec* t = W(h)) t->destroying = true;
+
+  bool wasVisible = IsWindowVisible(hwnd);
+  RECT screen = WindowScreenRect(w);
+  try {
+    NotifyDestroy(hwnd, tree, wasVisible, screen);
+  } catch (const win16::RuntimeUnwind&) {
+    if (!unwound) unwound = std::current_exception();
+    if ((w = W(hwnd))) w->style &= ~DWORD(WS_VISIBLE);
+    if (wasVisible) InvalidateScreenArea(screen, hwnd);
+    CaretOnDestroy(hwnd);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+      ClipboardOnWindowDestroyed(*it, false);
+      win16::res::OnWindowDestroyed(*it);
+    }
+  }
   for (HWND h : tree) {
     if (s.focus == h) s.focus = 0;
     if (s.active == h) s.active = 0;
@@ -467,6 +500,7 @@ BOOL DestroyWindow(HWND hwnd) {
   s.windows.ForEach([&](uint16_t, WindowRec& o) {
     if (o.lastActivePopup && !W(o.lastActivePopup)) o.lastActivePopup = 0;
   });
+  if (unwound) std::rethrow_exception(unwound);
   return TRUE;
 }
 
