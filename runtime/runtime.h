@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kovrun7.h"
-#include "runtime_unwind.h"
+#include "win16/unwind.h"
 #include "windows.h"
 
 // ---- the run context --------------------------------------------------------

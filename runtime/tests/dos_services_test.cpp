@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run_fixture.h"
+#include "win16/faults.h"
 
 using namespace rtest;
 
@@ -81,8 +82,15 @@ TEST(RuntimeDos, ExtensionsAndBackslashes) {
 TEST(RuntimeDos, DriveTestAndCurrentDirectory) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    // No diskette drive: B answers 0 without asking DOS.
+    // With none or one diskette drive B answers 0 without asking DOS.
+    EXPECT_EQ(BiosFloppyCount(), 0);
     EXPECT_EQ(DosDriveExists('b'), 0);
+    win16::SetReportedDisketteDrives(1);
+    EXPECT_EQ(BiosFloppyCount(), 1);
+    EXPECT_EQ(DosDriveExists('B'), 0);
+    win16::SetReportedDisketteDrives(2);
+    EXPECT_EQ(BiosFloppyCount(), 2);
+    win16::SetReportedDisketteDrives(0);
     EXPECT_EQ(DosDriveExists('C'), 1);
     EXPECT_EQ(DosDriveExists('Q'), 0);
     char dir[80];
