@@ -10,33 +10,26 @@ using namespace rtest;
 namespace {
 
 // A program whose entry ends at once with result 7.
-Program Seven() {
-  Program p;
-  p.Label("main").Line(1).Op(kMovI, {RRESULT, 7}).Op(kEnd);
-  p.Entry(0, "main");
-  return p;
-}
+const char* const kSeven = "movi result, 7\nend\n";
 
 TEST(RuntimeExecute, RequestTable) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     EXPECT_EQ(EXECUTE(nullptr), 0);
     {
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       EXPECT_EQ(run.Execute(), 7);
     }
     {
       // Missing code block.
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       run.block.program.hConstants = Block(run.image.constants);
       EXPECT_EQ(EXECUTE(&run.block), 0);
       GlobalFree(run.block.program.hConstants);
     }
     {
       // Entry 1 is in the table with address 0: absent.
-      Program p = Seven();
-      p.Entry(1, "");
-      ScriptRun run(p);
+      ScriptRun run(".entry 0, main\n.entry 2, main\nmain: movi result, 7\nend\n");
       run.block.nEntry = 1;
       EXPECT_EQ(run.Execute(), -1);
       HGLOBAL k = Block(run.image.constants);
@@ -50,23 +43,17 @@ TEST(RuntimeExecute, RequestTable) {
     }
     {
       // A jump to address 0 fails verification: nothing runs.
-      Program p;
-      p.Label("main").Line(1).Op(kMovI, {RRESULT, 7}).Op(kJmp, {0});
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run("movi result, 7\njmp 0\n");
       EXPECT_EQ(run.Execute(), -1);
     }
     {
       // Without arguments only the zero return word is on the stack.
-      Program p;
-      p.Label("main").Line(1).Op(kMov, {RRESULT, RSP}).Op(kEnd);
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run("mov result, sp\nend\n");
       EXPECT_EQ(run.Execute(), 2044);
     }
     {
       // Without debug information a run still works; its lines are 0.
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       run.image.withDebug = false;
       EXPECT_EQ(run.Execute(), 7);
     }
@@ -118,10 +105,7 @@ void PutArg(std::vector<BYTE>& args, uint16_t type, const void* value, size_t n)
 TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kBuiltin, {290});
-    p.Line(2).Leave();
-    p.Entry(0, "main");
+    const char* const p = "prologue\nbcall 290\nepilogue\n";
     ScriptRun run(p);
     uint16_t w = 0xBEEF;
     int32_t l = -100000;
@@ -166,10 +150,7 @@ TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
 TEST(RuntimeExecute, TextArgumentsBecomeStringHandles) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kLdLocal, {R0, 4}).Op(kLoad, {RRESULT, R0});
-    p.Line(2).Leave();
-    p.Entry(0, "main");
+    const char* const p = "prologue\nldf r0, 4\nldx result, r0\nepilogue\n";
     struct Case {
       const char* text;  // null: a null handle
       bool heap;
@@ -200,9 +181,7 @@ TEST(RuntimeExecute, TextArgumentsBecomeStringHandles) {
 TEST(RuntimeExecute, OversizedArguments) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kMovI, {RRESULT, 1}).Op(kEnd);
-    p.Entry(0, "main");
+    const char* const p = "movi result, 1\nend\n";
     ScriptRun many(p);
     for (int i = 0; i < 300; ++i) {
       double r = i;
@@ -243,10 +222,7 @@ void Nest(RunContext*, WORD, void*) {
 TEST(RuntimeExecute, TwentyOneNestedRunsGrowTheRunTable) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kMovI, {RRESULT, 5}).Op(kEnd);
-    p.Entry(0, "main");
-    Image img = p.Build();
+    Image img = Asm("bcall 290\nmovi result, 5\nend\n");
     g_nested = &img;
     ScriptRun outer(img);
     outer.block.lpfnBuiltin = Nest;
@@ -263,12 +239,7 @@ TEST(RuntimeExecute, TwentyOneNestedRunsGrowTheRunTable) {
 }
 
 // A loop that never ends by itself, counting its rounds in the result.
-Program Forever() {
-  Program p;
-  p.Label("main").Line(1).Label("loop").Op(kAddI, {RRESULT, 1}).Op(kJmp, {"@loop"});
-  p.Entry(0, "main");
-  return p;
-}
+const char* const kForever = "loop: addi result, 1\njmp loop\n";
 
 int16_t g_abortId = 0;
 LRESULT AbortProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -294,7 +265,7 @@ TEST(RuntimeExecute, AbortTaskFromAMessageTheRunDispatches) {
           SCOPED_TRACE(id);
           g_abortId = id;
           PostMessage(host, WM_USER, 0, 0);
-          ScriptRun run(Forever());
+          ScriptRun run(kForever);
           int16_t rounds = run.Execute();
           // The first pump comes after the first instruction; the abort
           // is seen at the next boundary.
@@ -313,7 +284,7 @@ TEST(RuntimeExecute, QuitMessageEndsTheRunAndIsConsumed) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     PostQuitMessage(3);
-    ScriptRun run(Forever());
+    ScriptRun run(kForever);
     EXPECT_GE(run.Execute(), 1);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -331,10 +302,7 @@ TEST(RuntimeExecute, CurrentDirectoryIsRestoredAfterAFailingRun) {
   rs.InTask([&](HINSTANCE) {
     char before[80];
     ASSERT_EQ(DosGetCurDir(before), 1);
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kEnd);
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run("bcall 290\nend\n");
     run.block.lpfnBuiltin = ChangeDirAndFail;
     EXPECT_EQ(run.Execute(), 1);
     char after[80];
@@ -359,13 +327,9 @@ void FreeOuterBlocks(RunContext*, WORD, void*) {
 TEST(RuntimeExecute, ProgramBlocksStayValidForTheWholeRun) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Image inner = Seven().Build();
+    Image inner = Asm(kSeven);
     g_inner = &inner;
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290});
-    p.Line(2).Op(kMovI, {RRESULT, 12}).Op(kEnd);
-    p.Entry(0, "main");
-    ScriptRun outer(p);
+    ScriptRun outer("bcall 290\nmovi result, 12\nend\n");
     outer.program.hCode = Block(outer.image.code);
     outer.program.hConstants = Block(outer.image.constants);
     outer.program.hDebugInfo = Block(outer.image.debug);
@@ -401,19 +365,11 @@ void StartInner(RunContext*, WORD number, void*) {
 TEST(RuntimeExecute, AbortOfASharedIdentifierStopsTheFirstRunOnly) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program in;
-    in.Label("main").Line(1).Op(kBuiltin, {291});
-    for (int i = 0; i < 30; ++i) in.Op(kAddI, {RRESULT, 1});
-    in.Op(kEnd);
-    in.Entry(0, "main");
-    Image inner = in.Build();
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "addi result, 1\n";
+    Image inner = Asm("bcall 291\n" + thirty + "end\n");
     g_sharedInner = &inner;
-    Program out;
-    out.Label("main").Line(1).Op(kBuiltin, {290});
-    for (int i = 0; i < 30; ++i) out.Op(kAddI, {RRESULT, 1});
-    out.Op(kEnd);
-    out.Entry(0, "main");
-    ScriptRun outer(out);
+    ScriptRun outer("bcall 290\n" + thirty + "end\n");
     outer.block.idRun = 5;
     outer.block.lpfnBuiltin = StartInner;
     EXPECT_EQ(outer.Execute(), 0) << "the outer run stops after its built-in call";
@@ -446,12 +402,9 @@ TEST(RuntimeExecute, PumpingOffAndOn) {
     wc.lpszClassName = "CountHost";
     RegisterClass(&wc);
     HWND host = CreateWindow("CountHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, hi, nullptr);
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kBuiltin, {292});
-    for (int i = 0; i < 100; ++i) p.Op(kAddI, {R0, 1});
-    p.Op(kBuiltin, {291}).Op(kAddI, {R0, 1}).Op(kBuiltin, {293}).Op(kEnd);
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    std::string text = "bcall 290\nbcall 292\n";
+    for (int i = 0; i < 100; ++i) text += "addi r0, 1\n";
+    ScriptRun run(text + "bcall 291\naddi r0, 1\nbcall 293\nend\n");
     run.block.lpfnBuiltin = [](RunContext* c, WORD n, void* d) {
       if (n == 292) PostMessage(HWND(reinterpret_cast<uintptr_t>(d)), WM_USER, 0, 0);
       if (n == 293) g_messagesWhenOn = g_seenMessages * 10 + g_messagesWhenOn;
