@@ -67,4 +67,36 @@ TEST(RuntimeMessageBox, AbortEndsTheBoxOfItsRun) {
   EXPECT_TRUE(rs.s.Failures().empty());
 }
 
+// A long report wraps in the box: the text is measured in a multi-line
+// edit half the screen wide, so a 255-character text makes the box taller,
+// never wider than about half the screen.
+TEST(RuntimeMessageBox, LongTextsWrap) {
+  RuntimeSession rs;
+  std::vector<RECT> boxes;
+  Session::Rule rule;
+  rule.caption = "Kovrant BASIC";
+  rule.actions = {{Session::Action::Type::Call, 0, "",
+                   [&boxes](HWND hwnd) {
+                     RECT r;
+                     GetWindowRect(hwnd, &r);
+                     boxes.push_back(r);
+                   }},
+                  {Session::Action::Type::Press, 200}};
+  rs.s.AddRule(rule);
+  std::string longText;
+  while (longText.size() < 250) longText += "word ";
+  int screen = 0;
+  rs.InTask([&](HINSTANCE) {
+    screen = GetSystemMetrics(SM_CXSCREEN);
+    const char* ok[3] = {"OK", nullptr, nullptr};
+    EXPECT_EQ(MessageBoxBuilder(nullptr, "short", nullptr, ok, 32513, 1, false), 1);
+    EXPECT_EQ(MessageBoxBuilder(nullptr, longText.c_str(), nullptr, ok, 32513, 1, false), 1);
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_GT(boxes[1].bottom - boxes[1].top, boxes[0].bottom - boxes[0].top);
+  EXPECT_LT(boxes[1].right - boxes[1].left, screen * 3 / 5);
+  const auto* box = Box(rs.s, "word word");
+  ASSERT_NE(box, nullptr);
+}
+
 }  // namespace
