@@ -39,9 +39,11 @@ char DosGetDriveLetter() { return char('A' + DosGetCurrentDrive()); }
 
 void DosSelectDrive(char letter) { DosSetCurrentDrive(AnsiUpperChar(letter) - 'A'); }
 
-// The session reports no diskette drive until the layer gives a setting
-// for it; the drive test then never asks DOS about drive B.
-int BiosFloppyCount() { return 0; }
+int BiosFloppyCount() {
+  uint16_t equipment = win16::BiosEquipmentWord();
+  if ((equipment & 1u) == 0) return 0;
+  return ((equipment >> 6) & 3) + 1;
+}
 
 int DosDriveExists(char letter) {
   char up = AnsiUpperChar(letter);

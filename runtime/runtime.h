@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kovrun7.h"
-#include "runtime_unwind.h"
+#include "win16/unwind.h"
 #include "windows.h"
 
 // ---- the run context --------------------------------------------------------
@@ -87,7 +87,6 @@ struct RunContext {
 
   uint16_t ip = 0;          // the instruction being executed
   uint16_t errAddress = 0;  // the failing instruction of the current error
-  bool inCompletion = false;
 };
 
 // Image words.

@@ -1,6 +1,7 @@
 // Control flow: jumps on true and false, calls and frames with the stack
 // reserve, GOSUB and RETURN, and the return to address 0 that ends a run.
 #include <cstring>
+#include <string>
 
 #include "run_fixture.h"
 
@@ -16,29 +17,27 @@ uint16_t Reg(uint16_t off) {
   return v;
 }
 
-// R2 = R2 * 10 + digit: the order in which pieces of code ran.
-void Mark(Program& p, int digit) {
-  p.Op(kMovI, {R4, 10}).Op(kMul, {R2, R4}).Op(kAddI, {R2, digit});
+std::vector<std::string> Texts() {
+  std::vector<std::string> t;
+  for (const Report& r : Reports()) t.push_back(r.text);
+  return t;
 }
+using Texts_ = std::vector<std::string>;
 
 TEST(RuntimeControl, ConditionalJumpsTable) {
   struct Case {
-    uint16_t op;
-    int16_t value;
+    const char* op;
+    int value;
     bool jumps;
   };
-  const Case cases[] = {{kJz, 0, true},   {kJz, -1, false}, {kJz, 1, false},
-                        {kJnz, 0, false}, {kJnz, -1, true}, {kJnz, 5, true}};
+  const Case cases[] = {{"jz", 0, true},   {"jz", -1, false}, {"jz", 1, false},
+                        {"jnz", 0, false}, {"jnz", -1, true}, {"jnz", 5, true}};
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     for (const Case& k : cases) {
       SCOPED_TRACE(testing::Message() << k.op << " on " << k.value);
-      Program p;
-      p.Label("main").Line(1).Op(kMovI, {R0, k.value}).Op(k.op, {R0, "@taken"});
-      p.Op(kMovI, {RRESULT, 1}).Op(kEnd);
-      p.Label("taken").Op(kMovI, {RRESULT, 2}).Op(kEnd);
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run("movi r0, " + std::to_string(k.value) + "\n" + k.op +
+                    " r0, taken\nmovi result, 1\nend\ntaken: movi result, 2\nend\n");
       EXPECT_EQ(run.Execute(), k.jumps ? 2 : 1);
     }
   });
@@ -49,17 +48,22 @@ TEST(RuntimeControl, CallsReturnThroughFramesAndTheFinalReturnEnds) {
   rs.InTask([&](HINSTANCE) {
     // main calls f with one argument by reference; f doubles it; the
     // entry's own return pops the 0 that EXECUTE pushed.
-    Program p;
-    p.Label("main").Line(1).Enter(4);
-    p.Op(kStLocalI, {-4, 21});
-    p.Op(kLocalAddr, {R0, -4}).Op(kPush, {R0}).Op(kCall, {"@f"}).Op(kAddI, {RSP, 2});
-    p.Op(kLdLocal, {RRESULT, -4});
-    p.Line(2).Leave();
-    p.Label("f").Line(3).Enter();
-    p.Op(kLdLocal, {R0, 4}).Op(kLoad, {R2, R0}).Op(kAdd, {R2, R2}).Op(kStore, {R0, R2});
-    p.Line(4).Leave();
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run(R"(
+main: prologue 2
+  stfi -4, 21
+  lea r0, -4
+  push r0
+  call f
+  addi sp, 2
+  ldf result, -4
+  epilogue
+f: prologue
+  ldf r0, 4
+  ldx r1, r0
+  add r1, r1
+  stx r0, r1
+  epilogue
+)");
     EXPECT_EQ(run.Execute(), 42);
     EXPECT_TRUE(Reports().empty());
   });
@@ -75,49 +79,47 @@ TEST(RuntimeControl, FrameEnterKeepsTheReserve) {
     for (Case k : {Case{130, false}, Case{129, true}, Case{128, true}, Case{0, true}}) {
       SCOPED_TRACE(k.sp);
       Reports().clear();
-      Program p;
-      p.Label("main").Line(1).Op(kMovI, {RSP, k.sp});
-      p.Line(2).Op(kFrameEnter, {R20}).Op(kBuiltin, {290}).Op(kEnd);
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run("movi sp, " + std::to_string(k.sp) + "\nenter r10\nbcall 290\nend\n");
       run.block.lpfnBuiltin = Capture;
       int16_t r = run.Execute();
       if (k.overflow) {
         EXPECT_EQ(r, 2);
-        ASSERT_EQ(Reports().size(), 1u);
-        EXPECT_EQ(Reports()[0].text, "Error 11 in line 2: Stack overflow");
+        EXPECT_EQ(Texts(), Texts_{"Error 11 in line 2: Stack overflow"});
       } else {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(Reg(RSP), 128);
-        EXPECT_EQ(Reg(R20), 128);
+        EXPECT_EQ(Reg(R10), 128);
       }
     }
   });
 }
 
+// r1 = r1 * 10 + digit records the order in which the pieces ran.
 TEST(RuntimeControl, GosubTwiceReturnsInReverseAndAThirdReturnRaises9) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kMovI, {R2, 0});
-    p.Line(2).Op(kGosub, {"@outer"});
-    Mark(p, 3);
-    p.Op(kBuiltin, {290});
-    p.Line(3).Op(kGosubRet);
-    p.Line(4).Leave();
-    p.Label("outer").Line(5).Op(kGosub, {"@inner"});
-    Mark(p, 1);
-    p.Op(kGosubRet);
-    p.Label("inner").Line(6);
-    Mark(p, 2);
-    p.Op(kGosubRet);
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run(R"(
+  prologue
+  gosub outer
+  movi r2, 10
+  mul r1, r2
+  addi r1, 3
+  bcall 290
+  retsub
+outer: gosub inner
+  movi r2, 10
+  mul r1, r2
+  addi r1, 1
+  retsub
+inner: movi r2, 10
+  mul r1, r2
+  addi r1, 2
+  retsub
+)");
     run.block.lpfnBuiltin = Capture;
-    EXPECT_EQ(run.Execute(), 3) << "the report's line";
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].text, "Error 9 in line 3: Return without gosub");
-    EXPECT_EQ(Reg(R2), 213);
+    EXPECT_EQ(run.Execute(), 8) << "the report's line";
+    EXPECT_EQ(Texts(), Texts_{"Error 9 in line 8: Return without gosub"});
+    EXPECT_EQ(Reg(R1), 213);
   });
 }
 
@@ -125,16 +127,18 @@ TEST(RuntimeControl, GosubCounterIsPerFrame) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     // A RETURN inside a procedure cannot return to its caller's GOSUB.
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kGosub, {"@sub"}).Op(kEnd);
-    p.Label("sub").Line(2).Op(kCall, {"@proc"}).Op(kGosubRet);
-    p.Label("proc").Line(3).Enter().Op(kGosubRet);
-    p.Line(4).Leave();
-    p.Entry(0, "main");
-    ScriptRun run(p);
-    EXPECT_EQ(run.Execute(), 3);
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].text, "Error 9 in line 3: Return without gosub");
+    ScriptRun run(R"(
+  prologue
+  gosub sub
+  end
+sub: call proc
+  retsub
+proc: prologue
+  retsub
+  epilogue
+)");
+    EXPECT_EQ(run.Execute(), 8);
+    EXPECT_EQ(Texts(), Texts_{"Error 9 in line 8: Return without gosub"});
   });
 }
 
@@ -146,22 +150,17 @@ TEST(RuntimeControl, DeepRecursionWithLargeLocalsOverflowsCleanly) {
     int locals;
     const char* report;
   };
-  const Case cases[] = {{100, "Error 11 in line 2: Stack overflow"},
-                        {300, "Error 1 in line 2: A FATAL internal error has occurred"}};
+  const Case cases[] = {{100, "Error 11 in line 3: Stack overflow"},
+                        {300, "Error 1 in line 3: A FATAL internal error has occurred"}};
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.locals);
       Reports().clear();
-      Program p;
-      p.Label("main").Line(1).Op(kCall, {"@f"}).Op(kEnd);
-      p.Label("f").Line(2).Enter(k.locals).Op(kCall, {"@f"});
-      p.Line(3).Leave();
-      p.Entry(0, "main");
-      ScriptRun run(p);
-      EXPECT_EQ(run.Execute(), 2);
-      ASSERT_EQ(Reports().size(), 1u);
-      EXPECT_EQ(Reports()[0].text, k.report);
+      ScriptRun run("call f\nend\nf: prologue " + std::to_string(k.locals) +
+                    "\ncall f\nepilogue\n");
+      EXPECT_EQ(run.Execute(), 3);
+      EXPECT_EQ(Texts(), Texts_{k.report});
     }
   });
 }
@@ -169,16 +168,9 @@ TEST(RuntimeControl, DeepRecursionWithLargeLocalsOverflowsCleanly) {
 TEST(RuntimeControl, EndAndTheResultRegister) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kEnd).Op(kMovI, {RRESULT, 9});
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run("end\nmovi result, 9\n");
     EXPECT_EQ(run.Execute(), 0) << "END returns before reading further code";
-
-    Program q;
-    q.Label("main").Line(1).Op(kMovI, {RRESULT, -5}).Op(kRet);
-    q.Entry(0, "main");
-    ScriptRun second(q);
+    ScriptRun second("movi result, -5\nret\n");
     EXPECT_EQ(second.Execute(), -5) << "a return to 0 ends with the current result";
   });
 }

@@ -3,11 +3,13 @@
 // digit parser and the tokenizer.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "run_fixture.h"
+#include "win16/faults.h"
 
 using namespace rtest;
 
@@ -81,8 +83,15 @@ TEST(RuntimeDos, ExtensionsAndBackslashes) {
 TEST(RuntimeDos, DriveTestAndCurrentDirectory) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    // No diskette drive: B answers 0 without asking DOS.
+    // With none or one diskette drive B answers 0 without asking DOS.
+    EXPECT_EQ(BiosFloppyCount(), 0);
     EXPECT_EQ(DosDriveExists('b'), 0);
+    win16::SetReportedDisketteDrives(1);
+    EXPECT_EQ(BiosFloppyCount(), 1);
+    EXPECT_EQ(DosDriveExists('B'), 0);
+    win16::SetReportedDisketteDrives(2);
+    EXPECT_EQ(BiosFloppyCount(), 2);
+    win16::SetReportedDisketteDrives(0);
     EXPECT_EQ(DosDriveExists('C'), 1);
     EXPECT_EQ(DosDriveExists('Q'), 0);
     char dir[80];
@@ -150,6 +159,44 @@ TEST(RuntimeDos, SearchPathOrder) {
     EXPECT_EQ(SearchPathForFile("NONE.DLL", buffer, Accept), 0);
     // Then every PATH directory (the session's PATH holds three).
     EXPECT_EQ(g_candidates.size(), 6u);
+  });
+}
+
+// Find first and next in the runtime's own transfer area, attributes,
+// rename, and the FCB delete with its 0 / FFh answer.
+TEST(RuntimeDos, FindRenameAttributesAndDelete) {
+  RuntimeSession rs;
+  std::filesystem::create_directories(rs.s.HostPath("C:\\WORK"));
+  WriteFile(rs.s.HostPath("C:\\WORK\\A.TXT"), {1});
+  WriteFile(rs.s.HostPath("C:\\WORK\\B.TXT"), {2, 2});
+  rs.InTask([&](HINSTANCE) {
+    DOSFINDDATA mine;
+    DosSetDta(&mine);
+    EXPECT_EQ(DosGetDta(), &mine);
+    ASSERT_EQ(RtDosFindFirst("C:\\WORK\\*.TXT", _A_RDONLY | _A_ARCH), 0);
+    EXPECT_STREQ(mine.name, "A.TXT");
+    ASSERT_EQ(RtDosFindNext(), 0);
+    EXPECT_STREQ(mine.name, "B.TXT");
+    EXPECT_EQ(mine.size, 2u);
+    EXPECT_EQ(RtDosFindNext(), DOSERR_NO_MORE_FILES);
+    EXPECT_EQ(RtDosFindFirst("C:\\WORK\\*.NONE", 0), DOSERR_NO_MORE_FILES);
+    DosSetDta(nullptr);
+
+    EXPECT_EQ(DosSetAttributes("C:\\WORK\\A.TXT", _A_HIDDEN | _A_ARCH), 1);
+    EXPECT_EQ(DosGetFileAttributes("C:\\WORK\\A.TXT") & _A_HIDDEN, _A_HIDDEN);
+    EXPECT_EQ(DosSetAttributes("C:\\WORK\\NONE.TXT", 0), 0);
+    EXPECT_EQ(DosRename("C:\\WORK\\B.TXT", "C:\\WORK\\C.TXT"), 1);
+    EXPECT_EQ(DosRename("C:\\WORK\\B.TXT", "C:\\WORK\\D.TXT"), 0);
+    std::string tooLong = "C:\\WORK\\" + std::string(90, 'X');
+    EXPECT_EQ(DosRename("C:\\WORK\\C.TXT", tooLong.c_str()), 0) << "past 80 characters";
+
+    // An FCB for *.TXT in the current directory of the current drive; the
+    // hidden A.TXT is not deleted, C.TXT is.
+    EXPECT_EQ(DosChangeDir("C:\\WORK"), 0);
+    BYTE fcb[12] = {0, '?', '?', '?', '?', '?', '?', '?', '?', 'T', 'X', 'T'};
+    EXPECT_EQ(RtDosFcbDelete(fcb), 0);
+    EXPECT_EQ(DosFileExists("C:\\WORK\\C.TXT"), 0);
+    EXPECT_EQ(RtDosFcbDelete(fcb), 0xFF);
   });
 }
 

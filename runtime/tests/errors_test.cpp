@@ -17,38 +17,41 @@ uint16_t Reg(uint16_t off) {
   return v;
 }
 
-// Host built-ins: 290 captures the registers, 291 raises (R0, R2) through
-// the runtime, 292 sets the stop flag to R0, 293 counts its calls in R20.
+// Host built-ins: 290 captures the registers, 291 raises (p0, p1) through
+// the runtime, 292 sets the stop flag to p0, 293 counts its calls in r10.
+// The parameters are immediates of the `builtin` macro.
+uint16_t Param(RunContext* c, int n) {
+  uint16_t at = uint16_t(CtxWord(c, RSP) + 2 + 2 * n);
+  return uint16_t(c->stack[at] | c->stack[at + 1] << 8);
+}
+
 void Host(RunContext* c, WORD number, void*) {
   switch (number) {
     case 290:
       std::memcpy(g_image, c->image, sizeof(g_image));
       break;
     case 291:
-      RaiseRuntimeError(c, int16_t(CtxWord(c, R0)), int16_t(CtxWord(c, R2)));
+      RaiseRuntimeError(c, int16_t(Param(c, 0)), int16_t(Param(c, 1)));
     case 292:
-      SetCtxWord(c, kCtxStopFlag, CtxWord(c, R0));
+      SetCtxWord(c, kCtxStopFlag, Param(c, 0));
       break;
     case 293:
-      SetCtxWord(c, R20, uint16_t(CtxWord(c, R20) + 1));
+      SetCtxWord(c, R10, uint16_t(CtxWord(c, R10) + 1));
       break;
     default:
       break;
   }
 }
 
-// Raises (value, code) through the host built-in.
-void Raise(Program& p, int value, int code) {
-  p.Op(kMovI, {R0, value}).Op(kMovI, {R2, code}).Op(kBuiltin, {291});
-}
-
-int16_t Execute(Program& p) {
-  p.Entry(0, "main");
-  ScriptRun run(p);
+int16_t Execute(ScriptRun& run) {
   run.block.lpfnBuiltin = Host;
   std::memset(g_image, 0, sizeof(g_image));
   Reports().clear();
   return run.Execute();
+}
+int16_t Execute(const std::string& text) {
+  ScriptRun run(text);
+  return Execute(run);
 }
 
 using Texts_ = std::vector<std::string>;
@@ -75,13 +78,9 @@ TEST(RuntimeErrors, UnhandledErrorsAreReportedWithTheirLine) {
   rs.InTask([&](HINSTANCE) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.text);
-      Program p;
-      p.Label("main").Line(1).Enter();
-      for (int line = 2; line < 12; ++line) p.EmptyLine(line);
-      p.Line(12);
-      Raise(p, k.value, k.code);
-      p.Line(13).Leave();
-      EXPECT_EQ(Execute(p), 12);
+      EXPECT_EQ(Execute("prologue\n.line 12\nbuiltin 291, " + std::to_string(k.value) + ", " +
+                        std::to_string(k.code) + "\n.line 13\nepilogue\n"),
+                12);
       EXPECT_EQ(Texts(), Texts_{k.text});
     }
   });
@@ -90,66 +89,81 @@ TEST(RuntimeErrors, UnhandledErrorsAreReportedWithTheirLine) {
 TEST(RuntimeErrors, HandlerRunsAndASecondErrorInItIsReported) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {"@h"});
-    p.Line(2);
-    Raise(p, 201, 201);
-    p.Line(3).Leave();
-    p.Label("h").Line(4).Op(kBuiltin, {290});
-    p.Line(5);
-    Raise(p, 200, 200);
-    p.Line(6).Op(kResume, {1});
-    EXPECT_EQ(Execute(p), 5);
+    EXPECT_EQ(Execute(R"(
+  prologue
+  onerr h
+  builtin 291, 201, 201
+  epilogue
+h: bcall 290
+  builtin 291, 200, 200
+  resume next
+)"),
+              7);
     EXPECT_EQ(Reg(kCtxErrValue), 201) << "the handler reads the error";
-    EXPECT_EQ(Texts(), Texts_{"Error 200 in line 5: Divide by zero"});
+    EXPECT_EQ(Texts(), Texts_{"Error 200 in line 7: Divide by zero"});
   });
 }
 
 TEST(RuntimeErrors, UntrappableErrorsIgnoreTheHandler) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {"@h"});
-    p.Line(2);
-    Raise(p, 301, 1);
-    p.Line(3).Leave();
-    p.Label("h").Line(4).Op(kMovI, {RRESULT, 77}).Op(kEnd);
-    EXPECT_EQ(Execute(p), 2);
-    EXPECT_EQ(Texts(), Texts_{"Error 301 in line 2: Out of memory"});
+    EXPECT_EQ(Execute(R"(
+  prologue
+  onerr h
+  builtin 291, 301, 1
+  epilogue
+h: movi result, 77
+  end
+)"),
+              4);
+    EXPECT_EQ(Texts(), Texts_{"Error 301 in line 4: Out of memory"});
   });
 }
 
-// RESUME 0 re-runs the failing line from its start; RESUME 1 continues
-// after it; RESUME label continues at the label. R20 counts how often line
-// 5's first instruction ran.
+// RESUME retry re-runs the failing line from its start; RESUME NEXT
+// continues after it; RESUME label continues at the label. r10 counts how
+// often the failing line started.
 TEST(RuntimeErrors, ResumeInItsThreeForms) {
   struct Case {
-    int resume;
-    int runsOfLine5;
+    const char* resume;
+    int runsOfTheLine;
     int result;
   };
-  const Case cases[] = {{0, 2, 6}, {1, 1, 6}, {-1, 1, 9}};
+  const Case cases[] = {{"retry", 2, 6}, {"next", 1, 6}, {"there", 1, 9}};
   RuntimeSession rs;
-  rs.InTask([&](HINSTANCE) {
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.resume);
-      Program p;
-      p.Label("main").Line(1).Enter().Op(kOnError, {"@h"}).Op(kMovI, {R6, 0});
-      p.EmptyLine(2).EmptyLine(3).EmptyLine(4);
-      // Line 5 fails the first time only.
-      p.Line(5).Op(kBuiltin, {293}).Op(kJnz, {R6, "@ok"}).Op(kMovI, {R6, 1});
-      Raise(p, 201, 201);
-      p.Label("ok");
-      p.Line(6).Op(kMovI, {RRESULT, 6}).Op(kBuiltin, {290}).Op(kEnd);
-      p.Label("h").Line(7).Op(kResume, {k.resume < 0 ? Operand("@there") : Operand(k.resume)});
-      p.Label("there").Line(8).Op(kMovI, {RRESULT, 9}).Op(kBuiltin, {290}).Op(kEnd);
-      EXPECT_EQ(Execute(p), k.result);
-      EXPECT_TRUE(Reports().empty());
-      EXPECT_EQ(Reg(R20), k.runsOfLine5);
-      EXPECT_EQ(Reg(kCtxErrValue), 0) << "RESUME clears the error";
-      EXPECT_EQ(Reg(kCtxErrCode), 0);
-    }
-  });
+  rs.InTask(
+      [&](HINSTANCE) {
+        for (const Case& k : cases) {
+          SCOPED_TRACE(k.resume);
+          // Line 6 fails the first time only.
+          EXPECT_EQ(Execute(std::string(R"(
+  prologue
+  onerr h
+  movi r3, 0
+.line 6
+  bcall 293
+  jnz r3, ok
+  movi r3, 1
+  builtin 291, 201, 201
+ok:
+.line 7
+  movi result, 6
+  bcall 290
+  end
+.line 8
+h: resume )") + k.resume + R"(
+.line 9
+there: movi result, 9
+  bcall 290
+  end
+)"),
+                    k.result);
+          EXPECT_TRUE(Reports().empty());
+          EXPECT_EQ(Reg(R10), k.runsOfTheLine);
+          EXPECT_EQ(Reg(kCtxErrValue), 0) << "RESUME clears the error";
+          EXPECT_EQ(Reg(kCtxErrCode), 0);
+        }
+      });
 }
 
 // On the last line that has code, RESUME retries the line (here it fails
@@ -157,48 +171,46 @@ TEST(RuntimeErrors, ResumeInItsThreeForms) {
 // RESUME itself.
 TEST(RuntimeErrors, ResumeOnTheLastLine) {
   struct Case {
-    int resume;
+    const char* resume;
     int16_t result;
     Texts_ texts;
   };
-  const Case cases[] = {{0, 0, {}}, {1, 2, {"Error 4 in line 2: Resume with no error"}}};
+  const Case cases[] = {{"retry", 0, {}}, {"next", 6, {"Error 4 in line 6: Resume with no error"}}};
   RuntimeSession rs;
-  rs.InTask([&](HINSTANCE) {
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.resume);
-      Program p;
-      p.Label("main").Line(1).Enter().Op(kOnError, {"@h"}).Op(kJmp, {"@last"});
-      p.Label("h").Line(2).Op(kMovI, {R6, 1}).Op(kResume, {k.resume});
-      p.Label("last").Line(3).Op(kJnz, {R6, "@done"});
-      Raise(p, 201, 201);
-      p.Label("done").Op(kEnd);
-      EXPECT_EQ(Execute(p), k.result);
-      EXPECT_EQ(Texts(), k.texts);
-    }
-  });
+  rs.InTask(
+      [&](HINSTANCE) {
+        for (const Case& k : cases) {
+          SCOPED_TRACE(k.resume);
+          EXPECT_EQ(Execute(std::string(R"(
+  prologue
+  onerr h
+  jmp last
+h: movi r3, 1
+  resume )") + k.resume + R"(
+.line 7
+last: jnz r3, done
+  builtin 291, 201, 201
+done: end
+)"),
+                    k.result);
+          EXPECT_EQ(Texts(), k.texts);
+        }
+      });
 }
 
 TEST(RuntimeErrors, ResumeNextOnTheLastLineIsReported) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {2});
-    p.Line(2);
-    Raise(p, 201, 201);
-    EXPECT_EQ(Execute(p), 2);
-    EXPECT_EQ(Texts(), Texts_{"Error 201 in line 2: Overflow"});
+    EXPECT_EQ(Execute("prologue\nonerr next\nbuiltin 291, 201, 201\n"), 3);
+    EXPECT_EQ(Texts(), Texts_{"Error 201 in line 3: Overflow"});
   });
 }
 
 TEST(RuntimeErrors, ResumeWithoutAnErrorCannotBeTrapped) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {"@h"});
-    p.Line(2).Op(kResume, {1});
-    p.Label("h").Line(3).Op(kMovI, {RRESULT, 77}).Op(kEnd);
-    EXPECT_EQ(Execute(p), 2);
-    EXPECT_EQ(Texts(), Texts_{"Error 4 in line 2: Resume with no error"});
+    EXPECT_EQ(Execute("prologue\nonerr h\nresume next\nh: movi result, 77\nend\n"), 3);
+    EXPECT_EQ(Texts(), Texts_{"Error 4 in line 3: Resume with no error"});
   });
 }
 
@@ -208,18 +220,26 @@ TEST(RuntimeErrors, ResumeWithoutAnErrorCannotBeTrapped) {
 TEST(RuntimeErrors, FailingBuiltinFollowedByAConditionalJumpReachesItsHandler) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {"@h"}).Op(kMovI, {R8, 0});
-    p.Line(2).Op(kPushI, {0}).Op(kMovI, {R0, 201}).Op(kMovI, {R2, 201});
-    p.Op(kBuiltin, {291}).Op(kAddI, {RSP, 2}).Op(kJz, {R8, "@away"});
-    p.Line(3).Op(kMovI, {RRESULT, 3}).Op(kEnd);
-    p.Label("away").Line(4).Op(kMovI, {RRESULT, 4}).Op(kEnd);
-    p.Label("h").Line(5).Op(kBuiltin, {290}).Op(kMovI, {RRESULT, 5}).Op(kEnd);
-    EXPECT_EQ(Execute(p), 5);
+    EXPECT_EQ(Execute(R"(
+  prologue
+  onerr h
+  movi r4, 0
+.line 5
+  builtin 291, 201, 201
+  jz r4, away
+.line 6
+  movi result, 3
+  end
+away: movi result, 4
+  end
+h: bcall 290
+  movi result, 5
+  end
+)"),
+              5);
     EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(Reg(kCtxErrValue), 201);
-    // The push of the statement was undone before the handler ran: SP is
-    // back where the frame left it.
+    // The statement's parameter block was removed before the handler ran.
     EXPECT_EQ(Reg(RSP), Reg(RFP) - 2);
   });
 }
@@ -228,15 +248,18 @@ TEST(RuntimeErrors, LoopUnderResumeNextEndsCleanly) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     // Five rounds, each with a failing built-in on its own line.
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kOnError, {2}).Op(kMovI, {R6, 5});
-    p.Label("loop").Line(2).Op(kBuiltin, {293});
-    p.Line(3);
-    Raise(p, 201, 201);
-    p.Line(4).Op(kSubI, {R6, 1}).Op(kJnz, {R6, "@loop"});
-    p.Line(5).Op(kMov, {RRESULT, R20});
-    p.Line(6).Leave();
-    EXPECT_EQ(Execute(p), 5);
+    EXPECT_EQ(Execute(R"(
+  prologue
+  onerr next
+  movi r3, 5
+loop: bcall 293
+  builtin 291, 201, 201
+  subi r3, 1
+  jnz r3, loop
+  mov result, r10
+  epilogue
+)"),
+              5);
     EXPECT_TRUE(Reports().empty());
   });
 }
@@ -253,12 +276,9 @@ TEST(RuntimeErrors, StopFlagRaisesBeforeTheNextInstruction) {
   rs.InTask([&](HINSTANCE) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.flag);
-      Program p;
-      p.Label("main").Line(1).Enter().Op(kOnError, {"@h"});
-      p.Line(2).Op(kMovI, {R0, k.flag}).Op(kBuiltin, {292});
-      p.Line(3).Op(kMovI, {RRESULT, 3}).Op(kEnd);
-      p.Label("h").Line(4).Op(kMov, {RRESULT, kCtxErrValue}).Op(kEnd);
-      EXPECT_EQ(Execute(p), k.result);
+      EXPECT_EQ(Execute("prologue\nonerr h\nbuiltin 292, " + std::to_string(k.flag) +
+                        "\nmovi result, 3\nend\nh: mov result, errval\nend\n"),
+                k.result);
       EXPECT_TRUE(Reports().empty());
     }
   });
@@ -267,10 +287,45 @@ TEST(RuntimeErrors, StopFlagRaisesBeforeTheNextInstruction) {
 TEST(RuntimeErrors, RuntimeBuiltinsRaiseATrappableError) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {17});
-    EXPECT_EQ(Execute(p), 1);
+    EXPECT_EQ(Execute("bcall 17\n"), 1);
     EXPECT_EQ(Texts(), Texts_{"Error 349 in line 1: Unable to complete operation"});
+  });
+}
+
+}  // namespace
+
+namespace {
+
+int16_t Raised(const std::function<void()>& f, int16_t* code) {
+  try {
+    f();
+  } catch (const win16::RuntimeUnwind& u) {
+    *code = u.code;
+    return u.error;
+  }
+  return 0;
+}
+
+TEST(RuntimeErrors, MathAndDosErrorsMapToRuntimeErrors) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    RunContext c;
+    int16_t code = 0;
+    // Only the first floating-point error of a statement is kept.
+    MATHERROR(0x84);
+    MATHERROR(0x83);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 201);
+    EXPECT_EQ(code, 201);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 0) << "the word was cleared";
+    MATHERROR(0x83);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 200);
+    MATHERROR(0x81);
+    EXPECT_EQ(Raised([&] { CheckPendingMathError(&c); }, &code), 354);
+
+    EXPECT_NE(DosChangeDirectory("C:\\NOPE"), 0);
+    EXPECT_EQ(Raised([&] { MapDosError(&c, 313); }, &code), 313);
+    EXPECT_EQ(code, 313);
+    EXPECT_EQ(Raised([&] { MapDosError(&c, 0); }, &code), 349);
   });
 }
 

@@ -10,33 +10,26 @@ using namespace rtest;
 namespace {
 
 // A program whose entry ends at once with result 7.
-Program Seven() {
-  Program p;
-  p.Label("main").Line(1).Op(kMovI, {RRESULT, 7}).Op(kEnd);
-  p.Entry(0, "main");
-  return p;
-}
+const char* const kSeven = "movi result, 7\nend\n";
 
 TEST(RuntimeExecute, RequestTable) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     EXPECT_EQ(EXECUTE(nullptr), 0);
     {
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       EXPECT_EQ(run.Execute(), 7);
     }
     {
       // Missing code block.
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       run.block.program.hConstants = Block(run.image.constants);
       EXPECT_EQ(EXECUTE(&run.block), 0);
       GlobalFree(run.block.program.hConstants);
     }
     {
       // Entry 1 is in the table with address 0: absent.
-      Program p = Seven();
-      p.Entry(1, "");
-      ScriptRun run(p);
+      ScriptRun run(".entry 0, main\n.entry 2, main\nmain: movi result, 7\nend\n");
       run.block.nEntry = 1;
       EXPECT_EQ(run.Execute(), -1);
       HGLOBAL k = Block(run.image.constants);
@@ -50,20 +43,24 @@ TEST(RuntimeExecute, RequestTable) {
     }
     {
       // A jump to address 0 fails verification: nothing runs.
-      Program p;
-      p.Label("main").Line(1).Op(kMovI, {RRESULT, 7}).Op(kJmp, {0});
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run("movi result, 7\njmp 0\n");
       EXPECT_EQ(run.Execute(), -1);
     }
     {
+      // Without arguments only the zero return word is on the stack.
+      ScriptRun run("mov result, sp\nend\n");
+      EXPECT_EQ(run.Execute(), 2044);
+    }
+    {
       // Without debug information a run still works; its lines are 0.
-      ScriptRun run(Seven());
+      ScriptRun run(kSeven);
       run.image.withDebug = false;
       EXPECT_EQ(run.Execute(), 7);
     }
   });
 }
+
+bool g_withArgs = true;
 
 struct Seen {
   bool called = false;
@@ -80,7 +77,7 @@ void ReadArgs(RunContext* c, WORD number, void* hostData) {
   g_seen.called = true;
   g_seen.hostData = hostData;
   g_seen.hostText = c->env->hostText;
-  if (number != 290) return;
+  if (number != 290 || !g_withArgs) return;
   uint16_t fp = CtxWord(c, kCtxFP);
   auto word = [&](uint16_t at) { return uint16_t(c->stack[at] | c->stack[at + 1] << 8); };
   // Arguments in order: word, long, text, dword, double.
@@ -108,10 +105,7 @@ void PutArg(std::vector<BYTE>& args, uint16_t type, const void* value, size_t n)
 TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Enter().Op(kBuiltin, {290});
-    p.Line(2).Leave();
-    p.Entry(0, "main");
+    const char* const p = "prologue\nbcall 290\nepilogue\n";
     ScriptRun run(p);
     uint16_t w = 0xBEEF;
     int32_t l = -100000;
@@ -141,6 +135,7 @@ TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
     EXPECT_NE(GlobalFree(text), text) << "the caller's text block was unlocked";
 
     g_seen = Seen();
+    g_withArgs = false;
     ScriptRun full(p);
     full.block.cbSize = EXECBLOCK_FULL_SIZE;
     full.block.lpszHostText = kHostText;
@@ -150,14 +145,43 @@ TEST(RuntimeExecute, ArgumentsOfEveryTypeReachAHostBuiltin) {
   });
 }
 
+// A text argument arrives as a new heap string, an empty or absent one as
+// handle 0.
+TEST(RuntimeExecute, TextArgumentsBecomeStringHandles) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    const char* const p = "prologue\nldf r0, 4\nldx result, r0\nepilogue\n";
+    struct Case {
+      const char* text;  // null: a null handle
+      bool heap;
+    };
+    for (Case k : {Case{"x", true}, Case{"", false}, Case{nullptr, false}}) {
+      SCOPED_TRACE(k.text != nullptr ? k.text : "(null)");
+      ScriptRun run(p);
+      HGLOBAL text = 0;
+      if (k.text != nullptr) {
+        text = GlobalAlloc(GMEM_MOVEABLE, 8);
+        std::strcpy(static_cast<char*>(GlobalLock(text)), k.text);
+        GlobalUnlock(text);
+      }
+      PutArg(run.args, EXECARG_STRING, &text, 2);
+      run.block.nArgs = 1;
+      int16_t handle = run.Execute();
+      if (k.heap)
+        EXPECT_GE(uint16_t(handle), uint16_t(run.image.constants.size()));
+      else
+        EXPECT_EQ(handle, 0);
+      if (text != 0) GlobalFree(text);
+    }
+  });
+}
+
 // Arguments that do not fit the data stack fail the run with -1, quietly;
 // a text too large for the heap arrives as the empty string.
 TEST(RuntimeExecute, OversizedArguments) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kMovI, {RRESULT, 1}).Op(kEnd);
-    p.Entry(0, "main");
+    const char* const p = "movi result, 1\nend\n";
     ScriptRun many(p);
     for (int i = 0; i < 300; ++i) {
       double r = i;
@@ -198,10 +222,7 @@ void Nest(RunContext*, WORD, void*) {
 TEST(RuntimeExecute, TwentyOneNestedRunsGrowTheRunTable) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kMovI, {RRESULT, 5}).Op(kEnd);
-    p.Entry(0, "main");
-    Image img = p.Build();
+    Image img = Asm("bcall 290\nmovi result, 5\nend\n");
     g_nested = &img;
     ScriptRun outer(img);
     outer.block.lpfnBuiltin = Nest;
@@ -218,12 +239,7 @@ TEST(RuntimeExecute, TwentyOneNestedRunsGrowTheRunTable) {
 }
 
 // A loop that never ends by itself, counting its rounds in the result.
-Program Forever() {
-  Program p;
-  p.Label("main").Line(1).Label("loop").Op(kAddI, {RRESULT, 1}).Op(kJmp, {"@loop"});
-  p.Entry(0, "main");
-  return p;
-}
+const char* const kForever = "loop: addi result, 1\njmp loop\n";
 
 int16_t g_abortId = 0;
 LRESULT AbortProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -249,7 +265,7 @@ TEST(RuntimeExecute, AbortTaskFromAMessageTheRunDispatches) {
           SCOPED_TRACE(id);
           g_abortId = id;
           PostMessage(host, WM_USER, 0, 0);
-          ScriptRun run(Forever());
+          ScriptRun run(kForever);
           int16_t rounds = run.Execute();
           // The first pump comes after the first instruction; the abort
           // is seen at the next boundary.
@@ -268,7 +284,7 @@ TEST(RuntimeExecute, QuitMessageEndsTheRunAndIsConsumed) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     PostQuitMessage(3);
-    ScriptRun run(Forever());
+    ScriptRun run(kForever);
     EXPECT_GE(run.Execute(), 1);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -286,10 +302,7 @@ TEST(RuntimeExecute, CurrentDirectoryIsRestoredAfterAFailingRun) {
   rs.InTask([&](HINSTANCE) {
     char before[80];
     ASSERT_EQ(DosGetCurDir(before), 1);
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290}).Op(kEnd);
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run("bcall 290\nend\n");
     run.block.lpfnBuiltin = ChangeDirAndFail;
     EXPECT_EQ(run.Execute(), 1);
     char after[80];
@@ -314,13 +327,9 @@ void FreeOuterBlocks(RunContext*, WORD, void*) {
 TEST(RuntimeExecute, ProgramBlocksStayValidForTheWholeRun) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Image inner = Seven().Build();
+    Image inner = Asm(kSeven);
     g_inner = &inner;
-    Program p;
-    p.Label("main").Line(1).Op(kBuiltin, {290});
-    p.Line(2).Op(kMovI, {RRESULT, 12}).Op(kEnd);
-    p.Entry(0, "main");
-    ScriptRun outer(p);
+    ScriptRun outer("bcall 290\nmovi result, 12\nend\n");
     outer.program.hCode = Block(outer.image.code);
     outer.program.hConstants = Block(outer.image.constants);
     outer.program.hDebugInfo = Block(outer.image.debug);
@@ -331,6 +340,81 @@ TEST(RuntimeExecute, ProgramBlocksStayValidForTheWholeRun) {
     EXPECT_EQ(GlobalFree(outer.program.hCode), 0);
     EXPECT_EQ(GlobalFree(outer.program.hConstants), 0);
     EXPECT_EQ(GlobalFree(outer.program.hDebugInfo), 0);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs share identifier 5: the inner one aborts 5, which stops only the
+// outer run (the first in table order); the inner one runs to its end.
+Image* g_sharedInner = nullptr;
+int16_t g_innerResult = 0;
+void StartInner(RunContext*, WORD number, void*) {
+  if (number == 290) {
+    ScriptRun inner(*g_sharedInner);
+    inner.block.idRun = 5;
+    inner.block.lpfnBuiltin = StartInner;
+    g_innerResult = inner.Execute();
+  } else {
+    ABORTTASK(5);
+  }
+}
+
+TEST(RuntimeExecute, AbortOfASharedIdentifierStopsTheFirstRunOnly) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    std::string thirty;
+    for (int i = 0; i < 30; ++i) thirty += "addi result, 1\n";
+    Image inner = Asm("bcall 291\n" + thirty + "end\n");
+    g_sharedInner = &inner;
+    ScriptRun outer("bcall 290\n" + thirty + "end\n");
+    outer.block.idRun = 5;
+    outer.block.lpfnBuiltin = StartInner;
+    EXPECT_EQ(outer.Execute(), 0) << "the outer run stops after its built-in call";
+    EXPECT_EQ(g_innerResult, 30);
+  });
+}
+
+// With the countdown at 0 the loop never pumps; set back to 1, the next
+// pump comes after the next instruction.
+int g_seenMessages = 0;
+LRESULT CountProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) ++g_seenMessages;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+int g_messagesWhenOn = -1;
+void Pumping(RunContext* c, WORD number, void*) {
+  if (number == 290) SetCtxWord(c, kCtxPumpCountdown, 0);
+  if (number == 291) {
+    g_messagesWhenOn = g_seenMessages;
+    SetCtxWord(c, kCtxPumpCountdown, 1);
+  }
+}
+
+TEST(RuntimeExecute, PumpingOffAndOn) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE hi) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = CountProc;
+    wc.hInstance = hi;
+    wc.lpszClassName = "CountHost";
+    RegisterClass(&wc);
+    HWND host = CreateWindow("CountHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, hi, nullptr);
+    std::string text = "bcall 290\nbcall 292\n";
+    for (int i = 0; i < 100; ++i) text += "addi r0, 1\n";
+    ScriptRun run(text + "bcall 291\naddi r0, 1\nbcall 293\nend\n");
+    run.block.lpfnBuiltin = [](RunContext* c, WORD n, void* d) {
+      if (n == 292) PostMessage(HWND(reinterpret_cast<uintptr_t>(d)), WM_USER, 0, 0);
+      if (n == 293) g_messagesWhenOn = g_seenMessages * 10 + g_messagesWhenOn;
+      Pumping(c, n, d);
+    };
+    run.block.lpHostData = reinterpret_cast<void*>(uintptr_t(host));
+    EXPECT_EQ(run.Execute(), 0);
+    // 0 messages before pumping came back on, 1 after the next instruction.
+    EXPECT_EQ(g_messagesWhenOn, 10);
+    DestroyWindow(host);
   });
 }
 

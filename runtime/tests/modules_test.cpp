@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "kovrun7.h"
-#include "program_builder.h"
+#include "program_blocks.h"
 #include "win16/faults.h"
 #include "win16/module.h"
 #include "win16/testing.h"
@@ -51,10 +51,7 @@ TEST(RuntimeModule, LoadsRegistersItsClassesAndRuns) {
     for (const char* cls : {"TRZ_Notification", "TRZ_Viewport", "TRZTHERMOMETER", "TRZ:Picture"})
       EXPECT_TRUE(GetClassInfo(lib, cls, &wc)) << cls;
 
-    rtest::Program p;
-    p.Label("main").Line(1).Op(rtest::kMovI, {rtest::RRESULT, 33}).Op(rtest::kEnd);
-    p.Entry(0, "main");
-    rtest::Image img = p.Build();
+    rtest::Image img = rtest::Asm("movi result, 33\nend\n");
     EXECBLOCK block{};
     block.cbSize = EXECBLOCK_BASE_SIZE;
     block.idRun = 1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "program_builder.h"
+#include "program_blocks.h"
 #include "runtime.h"
 #include "win16/testing.h"
 
@@ -39,11 +39,7 @@ struct ScriptRun {
   EXECBLOCK block{};
   PROGRAMRECORD program{};
   std::vector<BYTE> args;
-  explicit ScriptRun(const Program& p) : image(p.Build()) {
-    block.cbSize = EXECBLOCK_BASE_SIZE;
-    block.idRun = 1;
-    block.lpfnError = RecordReport;
-  }
+  explicit ScriptRun(const std::string& text) : ScriptRun(Asm(text)) {}
   explicit ScriptRun(Image img) : image(std::move(img)) {
     block.cbSize = EXECBLOCK_BASE_SIZE;
     block.idRun = 1;

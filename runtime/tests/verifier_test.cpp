@@ -17,49 +17,48 @@ void Count(RunContext*, WORD, void*) { ++g_hostCalls; }
 
 // A program that uses every kind of checked operand. The offsets of its
 // pieces are kept so that the corpus can break each one.
+const char* const kValid = R"(
+.const str, "lib"
+.template tmpl, 4
+main: prologue
+at_onerr: onerr h
+  movi r0, 1
+at_jz: jz r0, skip
+at_call: call f
+at_add: add r0, r1
+skip: bcall 290
+at_dll: jz r8, done
+  dllsub 0, str, str
+  tmpl -4, tmpl
+done: epilogue
+f: prologue
+  epilogue
+h: resume skip
+)";
+
 struct Valid {
-  Program p;
-  uint16_t jz = 0, call = 0, onError = 0, resume = 0, add = 0, str = 0, tmpl = 0, dll = 0;
-  uint16_t f = 0, h = 0, mid = 0;
-  Valid() {
-    str = p.String("lib");
-    tmpl = p.Static(4);
-    p.Static(0);
-    p.Label("main").Line(1).Enter();
-    onError = p.Here();
-    p.Op(kOnError, {"@h"}).Op(kMovI, {R0, 1});
-    jz = p.Here();
-    p.Op(kJz, {R0, "@skip"});
-    call = p.Here();
-    p.Op(kCall, {"@f"});
-    mid = uint16_t(p.Here() + 2);  // an operand word, not an instruction
-    add = p.Here();
-    p.Op(kAdd, {R0, R2});
-    p.Label("skip").Line(2).Op(kBuiltin, {290});
-    dll = p.Here();
-    p.Op(kJz, {R16, "@done"}).Op(74, {0, str, str});
-    p.Op(45, {-4, tmpl});
-    p.Label("done").Line(3).Leave();
-    f = p.Here();
-    p.Label("f").Line(4).Enter().Leave();
-    h = p.Here();
-    p.Label("h").Line(5);
-    resume = p.Here();
-    p.Op(kResume, {"@skip"});
-    p.Entry(0, "main");
+  Image image;
+  uint16_t jz, call, onError, resume, add, str, tmpl, dll, f, mid;
+  Valid() : image(Asm(kValid)) {
+    jz = image.At("at_jz");
+    call = image.At("at_call");
+    onError = image.At("at_onerr");
+    resume = image.At("h");
+    add = image.At("at_add");
+    str = image.At("str");
+    tmpl = image.At("tmpl");
+    dll = image.At("at_dll");
+    f = image.At("f");
+    mid = uint16_t(add + 2);  // an operand word, not an instruction
   }
+  Image Build() const { return image; }
 };
 
 void SetCodeWord(Image& img, uint16_t at, uint16_t w) { Set16(img.code, at, w); }
 uint16_t LineTable(const Image& img) { return Get16(img.debug, 0); }
 
 // A program of one instruction (then END).
-Image Alone(uint16_t op, std::initializer_list<Operand> operands) {
-  Program p;
-  p.Label("main").Line(1).Op(op, operands).Op(kEnd);
-  p.Entry(0, "main");
-  return p.Build();
-}
+Image Alone(const std::string& instruction) { return Asm(instruction + "\nend\n"); }
 
 // The debug block with one scope record {first, last, size, count,
 // variables} in front of its line table.
@@ -86,12 +85,13 @@ struct Mutation {
 TEST(RuntimeVerifier, EachRuleRejectsItsProgram) {
   const Mutation corpus[] = {
       {"opcode above 120", [](Image& i, const Valid& v) { SetCodeWord(i, v.add, 121 << 3 | 2); }},
-      {"operand count", [](Image& i, const Valid& v) { SetCodeWord(i, v.add, kAdd << 3 | 1); }},
+      {"operand count",
+       [](Image& i, const Valid& v) { SetCodeWord(i, v.add, kovasm::InstructionWord(16, 1)); }},
       {"16-bit register outside the image",
        [](Image& i, const Valid& v) { SetCodeWord(i, v.add + 2, 119); }},
       {"32-bit register outside the image",
        [](Image& i, const Valid& v) {
-         SetCodeWord(i, v.add, kAdd32 << 3 | 2);
+         SetCodeWord(i, v.add, kovasm::InstructionWord(62, 2));
          SetCodeWord(i, v.add + 2, 117);
        }},
       {"64-bit register outside the image",
@@ -104,7 +104,7 @@ TEST(RuntimeVerifier, EachRuleRejectsItsProgram) {
       {"call to 0", [](Image& i, const Valid& v) { SetCodeWord(i, v.call + 2, 0); }},
       {"GOSUB to 0",
        [](Image& i, const Valid& v) {
-         SetCodeWord(i, v.call, kGosub << 3 | 1);
+         SetCodeWord(i, v.call, kovasm::InstructionWord(83, 1));
          SetCodeWord(i, v.call + 2, 0);
        }},
       {"jump beyond the block", [](Image& i, const Valid& v) { SetCodeWord(i, v.jz + 4, 0xFFF0); }},
@@ -147,30 +147,24 @@ TEST(RuntimeVerifier, EachRuleRejectsItsProgram) {
        [](Image& i, const Valid& v) { Set16(i.constants, v.str, 0x900); }},
       {"constant string handle 0", [](Image& i, const Valid& v) { SetCodeWord(i, v.dll + 10, 0); }},
       {"block copy of an odd size",
-       [](Image& i, const Valid&) {
-         i = Alone(43, {R0, R2, 3});
-       }},
+       [](Image& i, const Valid&) { i = Alone(".word 0x15b, 0, 4, 3"); }},
       {"block copy past the image",
-       [](Image& i, const Valid&) {
-         i = Alone(43, {100, R2, 24});
-       }},
+       [](Image& i, const Valid&) { i = Alone(".word 0x15b, 100, 4, 24"); }},
       {"block store from past the image",
-       [](Image& i, const Valid&) {
-         i = Alone(44, {R0, R2, 110, 0x8010});
-       }},
+       [](Image& i, const Valid&) { i = Alone(".word 0x164, 0, 4, 110, 0x8010"); }},
   };
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     Valid v;
     {
-      ScriptRun run(v.p);
+      ScriptRun run(v.Build());
       run.block.lpfnBuiltin = Count;
       EXPECT_EQ(run.Execute(), 0) << "the unbroken program runs";
       EXPECT_EQ(g_hostCalls, 1);
     }
     for (const Mutation& m : corpus) {
       SCOPED_TRACE(m.rule);
-      Image img = v.p.Build();
+      Image img = v.Build();
       m.apply(img, v);
       ScriptRun run(img);
       run.block.lpfnBuiltin = Count;
@@ -186,20 +180,20 @@ TEST(RuntimeVerifier, AcceptsNoDebugInformationAndSlack) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     Valid v;
-    Image img = v.p.Build();
+    Image img = v.Build();
     img.withDebug = false;
     ScriptRun noDebug(img);
     noDebug.block.lpfnBuiltin = Count;
     EXPECT_EQ(noDebug.Execute(), 0);
     // A well-formed scope record is accepted.
-    Image scoped = v.p.Build();
+    Image scoped = v.Build();
     scoped.debug = WithScope(scoped, 16, 1, {0xFC, 0xFF, 1, 0, 'x', 0, 0, 0});
     ScriptRun withScope(scoped);
     withScope.block.lpfnBuiltin = Count;
     EXPECT_EQ(withScope.Execute(), 0);
-    Image slack = v.p.Build();
+    Image slack = v.Build();
     // A cut-off instruction after the last one, then zero words.
-    slack.code.push_back(uint8_t(kAdd << 3 | 2));
+    slack.code.push_back(uint8_t(kovasm::InstructionWord(16, 2)));
     slack.code.push_back(0);
     slack.code.insert(slack.code.end(), 9, 0);
     ScriptRun withSlack(slack);
@@ -209,60 +203,34 @@ TEST(RuntimeVerifier, AcceptsNoDebugInformationAndSlack) {
 }
 
 // Programs that pass the verifier but break a rule while they run: each
-// ends with error 1 in its line, and nothing outside its blocks is touched.
+// ends with error 1 in its line 2, and nothing outside its blocks is
+// touched.
 TEST(RuntimeVerifier, RunTimeViolationsEndTheRun) {
   struct Case {
     const char* what;
-    std::function<void(Program&)> body;
+    const char* body;
   };
   const Case cases[] = {
-      {"push with SP at 0",
-       [](Program& p) {
-         p.Op(kMovI, {RSP, 0}).Op(kPushI, {1});
-       }},
-      {"pop past the block",
-       [](Program& p) {
-         p.Op(kMovI, {RSP, 2048}).Op(kPop, {R0});
-       }},
-      {"store through an address at the block's end",
-       [](Program& p) {
-         p.Op(kMovI, {R0, 2047}).Op(kStore, {R0, R2});
-       }},
-      {"load through a wrapped frame offset",
-       [](Program& p) {
-         p.Op(kMovI, {RFP, 0}).Op(kLdLocal, {R0, -2});
-       }},
-      {"allocate more than the stack holds", [](Program& p) { p.Op(kAlloc, {4000}); }},
-      {"return to an operand", [](Program& p) { p.Op(kPushI, {7}).Op(kRet); }},
-      {"RETURN from GOSUB to 0",
-       [](Program& p) {
-         p.Op(kMovI, {RFP, 1000}).Op(kStLocalI, {-2, 1}).Op(kPushI, {0}).Op(kGosubRet);
-       }},
-      {"ON ERROR stack underflow", [](Program& p) { p.Op(kProcExit); }},
+      {"push with SP at 0", "movi sp, 0\npushi 1"},
+      {"pop past the block", "movi sp, 2048\npop r0"},
+      {"store through an address at the block's end", "movi r0, 2047\nstx r0, r1"},
+      {"load through a wrapped frame offset", "movi fp, 0\nldf r0, -2"},
+      {"allocate more than the stack holds", "alloc 4000"},
+      {"return to an operand", "pushi 7\nret"},
+      {"RETURN from GOSUB to 0", "movi fp, 1000\nstfi -2, 1\npushi 0\nretsub"},
+      {"ON ERROR stack underflow", "pexit"},
       {"constant length rewritten past the block",
-       [](Program& p) {
-         uint16_t s = p.String("abc");
-         p.Op(kMovI, {R0, 0x7FFF}).Op(kStatic, {s, R0});
-         p.Op(kMovI, {R2, s}).Op(kJoin, {R4, R2, R2});
-       }},
-      {"string handle naming no block",
-       [](Program& p) {
-         p.Op(kMovI, {R2, 0x8002}).Op(kCopyStr, {R2});
-       }},
-      {"instruction of a family not yet built", [](Program& p) { p.Op(96, {R0}); }},
-      {"falling off the end of the code", [](Program&) {}},
+       ".static s, 3, 0x6261, 0x63\nmovi r0, 0x7FFF\nsth s, r0\nmovi r1, s\nsjoin r2, r1, r1"},
+      {"string handle naming no block", "movi r1, 0x8002\nscopy r1"},
+      {"instruction of a family not yet built", "cvtwf r0"},
+      {"falling off the end of the code", "movi r0, 1"},
   };
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.what);
       Reports().clear();
-      Program p;
-      p.Label("main").Line(1).Op(kMovI, {R16, 0});
-      p.Line(2);
-      k.body(p);
-      p.Entry(0, "main");
-      ScriptRun run(p);
+      ScriptRun run(std::string("movi r8, 0\n.line 2\n") + k.body + "\n");
       EXPECT_EQ(run.Execute(), 2);
       ASSERT_EQ(Reports().size(), 1u);
       EXPECT_EQ(Reports()[0].text, "Error 1 in line 2: A FATAL internal error has occurred");
@@ -275,20 +243,28 @@ TEST(RuntimeVerifier, RunTimeViolationsEndTheRun) {
 TEST(RuntimeVerifier, WritesToTheContextsOwnFieldsChangeNothingTrusted) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {
-    Program p;
-    uint16_t s = p.String("ab");
-    uint16_t both = p.String("abab");
-    p.Label("main").Line(1).Enter();
-    for (uint16_t field : {kCtxHeap, kCtxEnv, kCtxConstSize, kCtxCodeSeg, kCtxErrorStack,
-                           kCtxStackSeg, kCtxIP, kCtxDebugInfo})
-      p.Op(kMovI, {field, 0x1234});
-    p.Op(kCall, {"@f"});
-    p.Op(kMovI, {R2, s}).Op(kJoin, {R4, R2, R2}).Op(kMovI, {R6, both}).Op(kStrEq, {R8, R4, R6});
-    p.Op(kMov, {RRESULT, R8});
-    p.Line(2).Leave();
-    p.Label("f").Line(3).Enter().Leave();
-    p.Entry(0, "main");
-    ScriptRun run(p);
+    ScriptRun run(R"(
+.const s, "ab"
+.const both, "abab"
+  prologue
+  movi heap, 0x1234
+  movi env, 0x1234
+  movi csize, 0x1234
+  movi cs, 0x1234
+  movi errstack, 0x1234
+  movi ss, 0x1234
+  movi ip, 0x1234
+  movi debuginfo, 0x1234
+  call f
+  movi r1, s
+  sjoin r2, r1, r1
+  movi r3, both
+  streq r4, r2, r3
+  mov result, r4
+  epilogue
+f: prologue
+  epilogue
+)");
     EXPECT_EQ(run.Execute(), -1) << "ab joined with itself is abab";
     EXPECT_TRUE(Reports().empty());
   });
