@@ -1,6 +1,6 @@
 // The script runtime's error unwind passing through the layer's frames: a
 // raise inside a dialog procedure (also while it is created or destroyed), a
-// message box or a menu loop reaches the task's catcher with the owner
+// message box (also one over a dialog) or a menu loop reaches the task's catcher with the owner
 // enabled again and the modal window gone; a
 // receiver that unwinds while serving a cross-task send releases its sender
 // with 0 and catches the error on its own thread.
@@ -22,6 +22,7 @@ using Action = Session::Action;
 using Rule = Session::Rule;
 
 constexpr int kRaiseButton = 300;
+constexpr int kNestButton = 301;  // opens a message box over the dialog
 
 // What the raising side and the catcher saw.
 struct Seen {
@@ -36,6 +37,7 @@ struct Seen {
   bool dialogAlive = true;
   int destroyedAtCatch = -1;
   bool menuWindowAlive = true;
+  bool messageBoxAlive = true;
   HWND capture = 0;
   int after = 0;  // the result of a modal shown after the catch
 };
@@ -52,6 +54,7 @@ BOOL CALLBACK RaisingDialogProc(HWND d, UINT m, WPARAM w, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (w == kRaiseButton) RaisingBuiltin(201);
+      if (w == kNestButton) MessageBox(d, "Inner", "Ask", MB_OK);
       if (w == IDOK || w == IDCANCEL) EndDialog(d, int(w));
       return TRUE;
     case WM_DESTROY:
@@ -96,6 +99,7 @@ void CatchAround(HWND owner, const std::function<void()>& modal) {
     g.dialogAlive = g.dialog && IsWindow(g.dialog);
     g.destroyedAtCatch = g.destroyed;
     g.menuWindowAlive = FindWindow("#32768", nullptr) != 0;
+    g.messageBoxAlive = FindWindow(nullptr, "Ask") != 0;
     g.capture = GetCapture();
   }
 }
@@ -149,6 +153,14 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
        dialog,
        5,
        1},
+      {"host callback inside a message box over the dialog",
+       {Rule{-1, "Raiser", "", false, {press(kNestButton)}, 1},
+        Rule{-1, "Ask", "", true, {Raise(12)}, 1}, Rule{-1, "Raiser", "", false, {press(IDOK)}, 0}},
+       false,
+       false,
+       dialog,
+       12,
+       1},
       {"host callback inside a message box",
        {Rule{-1, "Ask", "", true, {Raise(7)}, 1}, Rule{-1, "Ask", "", true, {press(IDYES)}, 0}},
        false,
@@ -191,6 +203,7 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
     EXPECT_FALSE(g.dialogAlive);
     EXPECT_EQ(g.destroyedAtCatch, c.destroys);
     EXPECT_FALSE(g.menuWindowAlive);
+    EXPECT_FALSE(g.messageBoxAlive);
     EXPECT_EQ(g.capture, 0);
     EXPECT_NE(g.after, 0);
     EXPECT_TRUE(s.Failures().empty());
