@@ -294,6 +294,11 @@ int RunEditor(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLin
       DispatchMessage(&msg);
     }
     quitCode = msg.wParam;
+  } else {
+    // No loop ran: the frame goes now, while this task's state is still
+    // there for its WM_DESTROY (which gives the blink time back).
+    DestroyWindow(a.frame);
+    a.frame = 0;
   }
   ShutDown(a);
   return quitCode;

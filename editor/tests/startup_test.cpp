@@ -391,16 +391,21 @@ TEST_P(StartupFailure, EndsWithZeroAndNoWindows) {
   const FailureCase& c = GetParam();
   Editor e;
   e.s.AnswerMessageBox("KOVKRNL7", IDOK);
+  e.s.AnswerMessageBox("Insufficient memory", IDOK);  // the Untitled window failed
   win16::InjectFailure(c.call, c.nth, c.count);
   HTASK t = e.Start("");
   ASSERT_TRUE(e.Ended(t));
   EXPECT_EQ(e.s.ExitCode(t), 0);
-  HTASK probe = e.s.StartTask("PROBE", "C:\\PROBE.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
-    // No frame is left behind.
-    return FindWindow("QEditFrame", nullptr) == 0 ? 1 : 2;
+  HWND frame = HWND(1);
+  UINT blink = 0;
+  HTASK probe = e.s.StartTask("PROBE", "C:\\PROBE.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+    frame = FindWindow("QEditFrame", nullptr);
+    blink = GetCaretBlinkTime();
+    return 0;
   });
   ASSERT_TRUE(e.Ended(probe));
-  EXPECT_EQ(e.s.ExitCode(probe), 1);
+  EXPECT_EQ(frame, 0) << "no frame is left behind";
+  EXPECT_EQ(blink, 530u) << "the session's caret blink time is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -411,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"HistoryLists", "LocalAlloc", 1, 1},
                       FailureCase{"AnyWindow", "CreateWindow", 1, 0},
                       FailureCase{"Frame", "CreateWindow:QEDITFRAME", 1, 0},
-                      FailureCase{"MdiClient", "CreateWindow:MDICLIENT", 1, 0}),
+                      FailureCase{"MdiClient", "CreateWindow:MDICLIENT", 1, 0},
+                      FailureCase{"UntitledWindow", "CreateWindow:QEDITDOCUMENT", 1, 0}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 }  // namespace

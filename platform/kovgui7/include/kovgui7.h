@@ -14,9 +14,8 @@
 
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
 
-// Library start: keeps the library's instance, under which its classes are
-// registered. Returns 1.
-KOVGUI7_API int16_t LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR cmdLine);
+// The library exports LibMain (through its export table only): it keeps the
+// library's instance, under which the classes are registered, and answers 1.
 
 // ---- dialog look -------------------------------------------------------------
 // The calls succeed (return 1) and change nothing; dialogs keep the
@@ -88,16 +87,16 @@ KOVGUI7_API BOOL KovGuiUnregisterControls();
 // from the top left with 2 pixels of margin; a separator takes the metric's
 // width (or height). A press and release on an enabled button sends the
 // parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
-#define KOVBAR_ADDBUTTON (WM_USER + 1)       // 0 / KOVBUTTONRECORD*: index, -1 on failure
-#define KOVBAR_CLEAR (WM_USER + 2)           // removes every button
-#define KOVBAR_SETBUTTONSIZE (WM_USER + 3)   // lParam MAKELPARAM(width, height), 1..1024
-#define KOVBAR_SETMETRIC (WM_USER + 7)       // metric (0: default) / 0; lays out again
-#define KOVBAR_GETMETRIC (WM_USER + 8)       // the metric in effect
-#define KOVBAR_ENABLEBUTTON (WM_USER + 11)   // 1 enable, 0 disable / position: TRUE if found
-#define KOVBAR_SETDATA (WM_USER + 12)        // index / 32-bit data: TRUE if found
-#define KOVBAR_GETDATA (WM_USER + 13)        // command / 0: the data, 0 when none
-#define KOVBAR_SETSTYLE (WM_USER + 14)       // style word / 0: the previous word
-#define KOVBAR_GETSTYLE (WM_USER + 22)       // the style word
+#define KOVBAR_ADDBUTTON (WM_USER + 1)      // 0 / KOVBUTTONRECORD*: index, -1 on failure
+#define KOVBAR_CLEAR (WM_USER + 2)          // removes every button
+#define KOVBAR_SETBUTTONSIZE (WM_USER + 3)  // lParam MAKELPARAM(width, height), 1..1024
+#define KOVBAR_SETMETRIC (WM_USER + 7)      // metric (0: default, at most 1024) / 0; lays out again
+#define KOVBAR_GETMETRIC (WM_USER + 8)      // the metric in effect
+#define KOVBAR_ENABLEBUTTON (WM_USER + 11)  // 1 enable, 0 disable / position: TRUE if found
+#define KOVBAR_SETDATA (WM_USER + 12)       // index / 32-bit data: TRUE if found
+#define KOVBAR_GETDATA (WM_USER + 13)       // command / 0: the data, 0 when none
+#define KOVBAR_SETSTYLE (WM_USER + 14)      // style word / 0: the previous word
+#define KOVBAR_GETSTYLE (WM_USER + 22)      // the style word
 #define KOVBAR_ENABLECOMMAND (WM_USER + 23)  // 1 enable, 0 disable / command: TRUE if found
 
 #define KOVBAR_NOTIFY 6              // HIWORD of a click's lParam
@@ -121,7 +120,8 @@ KOVGUI7_API BOOL KovGuiUnregisterControls();
 // - else (the console's BUTTONRECORD, style 18): `picture` is a bitmap
 //   handle of the caller's, drawn while it is valid (0: none). The bar never
 //   deletes it.
-// The label is copied when the button is added (at most 255 characters),
+// The label is copied when the button is added (at most 255 characters;
+// shown without its '&' marks, "&&" as one '&'),
 // so the caller may reuse its buffer at once.
 struct KOVBUTTONRECORD {
   WORD command;       // 0 for a separator
@@ -181,7 +181,7 @@ struct KOVPAGEHEADER {
   HWND owner;           // 8
   HINSTANCE instance;   // 10: strings and templates of pages without their own
   WORD listLabelId;     // 12: string shown above the page list; 0 = none
-  WORD listWidth;       // 14: width of the page list in dialog units; 0 = 75
+  WORD listWidth;       // 14: width of the page list in dialog units; 0 = 75, at most 300
   WORD pageCount;       // 16: at most 64 are used
   KOVPAGE* pages;       // 18
   WORD listRows;        // 22: items the page list shows at least; 0 = one per page

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "win16/dialog_template.h"
 
 namespace kovgui {
 namespace {
@@ -45,17 +46,18 @@ KOVGUI7_API int16_t KovGuiAboutBox(const KOVABOUTINFO* info) {
   }
   std::string title = BoundedText(info->title);
   int16_t height = int16_t(std::max<size_t>(32, lines.size() * kLineHeight + 8) + 24);
-  TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, kWidth, height,
-                   title.empty() ? "About" : "About " + title, "MS Sans Serif", 8);
-  if (info->icon) t.Item(0x82, kIconId, SS_ICON | WS_VISIBLE, 10, 8, 20, 20, "");
-  int16_t y = 8;
+  win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, kWidth,
+                                 height, title.empty() ? "About" : "About " + title, 8,
+                                 "MS Sans Serif");
+  if (info->icon) t.Item(10, 8, 20, 20, kIconId, SS_ICON, win16::kDlgStatic, "");
+  int y = 8;
   for (const std::string& line : lines) {
-    t.Item(0x82, 0xFFFF, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, kTextX, y, kWidth - kTextX - 8,
-           kLineHeight, line);
-    y = int16_t(y + kLineHeight);
+    t.Item(kTextX, y, kWidth - kTextX - 8, kLineHeight, 0xFFFF, SS_LEFT | SS_NOPREFIX,
+           win16::kDlgStatic, line);
+    y += kLineHeight;
   }
-  t.Item(0x80, IDOK, BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, kWidth / 2 - 20,
-         int16_t(height - 20), 40, 14, "OK");
+  t.Item(kWidth / 2 - 20, height - 20, 40, 14, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP,
+         win16::kDlgButton, "OK");
   return int16_t(DialogBoxIndirectParam(info->instance, static_cast<const void*>(t.Data()),
                                         info->owner, AboutProc, LPARAM(info->icon)));
 }

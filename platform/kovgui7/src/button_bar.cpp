@@ -192,9 +192,13 @@ LRESULT Add(HWND hwnd, Bar& b, const KOVBUTTONRECORD* rec) {
     btn.label = BoundedText(rec->label);
     // '&' marks no mnemonic on a bar; "&&" stands for itself.
     std::string shown;
-    for (size_t i = 0; i < btn.label.size(); ++i)
-      if (btn.label[i] != '&' || (i + 1 < btn.label.size() && btn.label[++i] == '&'))
-        shown += btn.label[i];
+    for (size_t i = 0; i < btn.label.size(); ++i) {
+      if (btn.label[i] == '&') {
+        if (i + 1 < btn.label.size() && btn.label[i + 1] == '&') shown += btn.label[++i];
+        continue;
+      }
+      shown += btn.label[i];
+    }
     btn.label = shown;
   }
   b.buttons.push_back(btn);
@@ -293,7 +297,7 @@ LRESULT ButtonBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case KOVBAR_SETMETRIC:
-      b.metric = int16_t(wParam) > 0 ? int16_t(wParam) : 0;
+      b.metric = int16_t(wParam) > 0 ? std::min<int>(int16_t(wParam), 1024) : 0;
       Layout(hwnd, b);
       return 0;
     case KOVBAR_GETMETRIC:

@@ -40,13 +40,19 @@ KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kovgui::kOwnVersion;
 }
 
-KOVGUI7_API int16_t LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+namespace {
+
+// Hidden, so that no other library's LibMain in the same process takes its
+// place in the export table.
+int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   kovgui::SetInstance(instance);
   return 1;
 }
 
+}  // namespace
+
 WIN16_EXPORTS_BEGIN
-WIN16_EXPORT(0, "LibMain", LibMain, "iwwws")
+WIN16_EXPORT(0, "LibMain", LibMain, "nwwws")
 WIN16_EXPORT(24, "KovGuiGetDialogFont", KovGuiGetDialogFont, "wwpii")
 WIN16_EXPORT(56, "KovGuiCenterDialog", KovGuiCenterDialog, "iww")
 WIN16_EXPORT(400, "KovGuiRunPageDialog", KovGuiRunPageDialog, "ipww")

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "internal.h"
+#include "win16/dialog_template.h"
 
 namespace kovgui {
 namespace {
 
 constexpr int kMaxPages = 64;
 constexpr int kMargin = 6;
-constexpr WORD kDefaultListWidth = 75;
+constexpr WORD kDefaultListWidth = 75, kMaxListWidth = 300;  // dialog units
 constexpr WORD kLabelId = 0xFFFF;
 
 struct Sheet {
@@ -91,7 +92,9 @@ SIZE TemplateSize(const Sheet& s, int i) {
 void Layout(Sheet& s, int w, int h) {
   HWND list = GetDlgItem(s.window, KOVGUI_PAGELIST_ID);
   HWND label = GetDlgItem(s.window, kLabelId);
-  RECT du = {0, 0, int16_t(s.header->listWidth ? s.header->listWidth : kDefaultListWidth), 10};
+  WORD width =
+      s.header->listWidth ? std::min<WORD>(s.header->listWidth, kMaxListWidth) : kDefaultListWidth;
+  RECT du = {0, 0, int16_t(width), 10};
   MapDialogRect(s.window, &du);
   int listW = std::max(16, int(du.right));
   int labelH = label ? du.bottom : 0;
@@ -126,6 +129,8 @@ void PlaceAsChild(Sheet& s, HWND page) {
                   GetWindowLong(page, GWL_EXSTYLE) & ~LPARAM(WS_EX_DLGMODALFRAME));
     SetParent(page, s.window);
   }
+  // One tab stop of the sheet; the page's own controls follow from there.
+  SetWindowLong(page, GWL_STYLE, GetWindowLong(page, GWL_STYLE) | WS_TABSTOP);
   if (client.right > s.area.right - s.area.left || client.bottom > s.area.bottom - s.area.top)
     Layout(s, client.right, client.bottom);
   SetWindowPos(page, 0, s.area.left, s.area.top, client.right, client.bottom,
@@ -229,14 +234,15 @@ KOVGUI7_API int16_t KovGuiRunPageDialog(KOVPAGEHEADER* header, WORD, WORD) {
   s.count = std::min<int>(header->pageCount, kMaxPages);
   s.pages.assign(size_t(s.count), 0);
   int start = header->startPage < s.count ? header->startPage : 0;
-  TemplateWriter t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 100, 60, Title(s, start),
-                   "MS Sans Serif", 8);
+  win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 60,
+                                 Title(s, start), 8, "MS Sans Serif");
   std::string label = LoadText(header->instance, header->listLabelId);
+  // Placed in pixels once the sheet exists.
   if (!label.empty())
-    t.Item(0x82, kLabelId, SS_LEFT | SS_NOPREFIX | WS_VISIBLE, 0, 0, 10, 10, label);
-  t.Item(0x83, KOVGUI_PAGELIST_ID,
-         WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0,
-         10, 10, "");
+    t.Item(0, 0, 10, 10, kLabelId, SS_LEFT | SS_NOPREFIX, win16::kDlgStatic, label);
+  t.Item(0, 0, 10, 10, KOVGUI_PAGELIST_ID,
+         WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+         win16::kDlgListBox, "");
   Running().push_back(&s);
   int result = DialogBoxIndirectParam(header->instance, static_cast<const void*>(t.Data()),
                                       header->owner, SheetProc, reinterpret_cast<LPARAM>(&s));

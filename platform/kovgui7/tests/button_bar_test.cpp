@@ -125,7 +125,7 @@ TEST_F(ButtonBar, AClickSendsTheCommandWithTheBarAndSix) {
   }
 }
 
-TEST_F(ButtonBar, LabelsAreCopiedWhenAdded) {
+TEST_F(ButtonBar, LabelsAreCopiedAndShownWithoutMnemonics) {
   // The console writes every module's label into one buffer; each button
   // must keep its own.
   char buffer[256] = "Jobs";
@@ -133,23 +133,25 @@ TEST_F(ButtonBar, LabelsAreCopiedWhenAdded) {
   lstrcpy(buffer, "Queues");
   Add(Console(2, 0, buffer));
   lstrcpy(buffer, "xxxxxxxx");
-  // Both labels paint apart: the buttons' pixels differ.
+  Add(Console(3, 0, "&Print"));
+  Add(Console(4, 0, "Print"));
   Send(KOVBAR_SETSTYLE, KOVBAR_STYLE_TEXT, 0);
   Send(KOVBAR_SETBUTTONSIZE, 0, MAKELPARAM(60, 20));
   host_.Run([&] { UpdateWindow(bar_); });
-  COLORREF a = 0, b = 0;
-  int differ = 0;
-  host_.Run([&] {
-    HDC dc = GetDC(bar_);
-    for (int x = 4; x < 58; ++x)
-      for (int y = 4; y < 18; ++y) {
-        a = GetPixel(dc, x, y);
-        b = GetPixel(dc, x + 60, y);
-        differ += a != b;
-      }
-    ReleaseDC(bar_, dc);
-  });
-  EXPECT_GT(differ, 0);
+  // Pixels of button a that differ from those of button b.
+  auto differing = [&](int a, int b) {
+    int n = 0;
+    host_.Run([&] {
+      HDC dc = GetDC(bar_);
+      for (int x = 4; x < 58; ++x)
+        for (int y = 4; y < 18; ++y)
+          n += GetPixel(dc, 2 + 60 * a + x, y) != GetPixel(dc, 2 + 60 * b + x, y);
+      ReleaseDC(bar_, dc);
+    });
+    return n;
+  };
+  EXPECT_GT(differing(0, 1), 0);
+  EXPECT_EQ(differing(2, 3), 0);
 }
 
 TEST_F(ButtonBar, ScreenshotOfBothRecordKindsInEachStyle) {

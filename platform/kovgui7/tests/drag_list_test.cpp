@@ -116,8 +116,8 @@ TEST_F(DragList, BeginOverAndDropFollowTheAnswers) {
     EXPECT_NE(Cursor(), cursor_) << c.what;
     host_.Run([&] { EXPECT_EQ(GetCapture(), 0) << c.what; });
     for (const Seen& s : g_seen) {
-      EXPECT_EQ(s.info.source, source_) << c.what;
-      EXPECT_EQ(s.info.sourceId, kSourceId) << c.what;
+      EXPECT_EQ(HWND(s.info.source), source_) << c.what;
+      EXPECT_EQ(WORD(s.info.sourceId), kSourceId) << c.what;
     }
   }
 }
@@ -131,17 +131,17 @@ TEST_F(DragList, NotificationsCarryTheItemThePointAndThePresetAnswer) {
   s_.MouseUp(over.x, over.y);
   s_.RunUntilIdle();
   ASSERT_EQ(g_seen.size(), 3u);
-  EXPECT_EQ(g_seen[0].info.accept, 0);  // a begin starts refused
-  EXPECT_EQ(g_seen[0].info.target, source_);
+  EXPECT_EQ(int(g_seen[0].info.accept), 0);  // a begin starts refused
+  EXPECT_EQ(HWND(g_seen[0].info.target), source_);
   const KOVDRAGINFO& drop = g_seen[2].info;
-  EXPECT_EQ(drop.target, other_);
-  EXPECT_EQ(drop.item, 1);
-  EXPECT_EQ(drop.point.x, over.x);
-  EXPECT_EQ(drop.point.y, over.y);
+  EXPECT_EQ(HWND(drop.target), other_);
+  EXPECT_EQ(int(drop.item), 1);
+  EXPECT_EQ(int(drop.point.x), int(over.x));
+  EXPECT_EQ(int(drop.point.y), int(over.y));
   // An over starts with the last answer, so a handler that leaves it keeps it.
   EXPECT_EQ(g_seen[1].code, KOVDRAG_OVER);
-  EXPECT_EQ(g_seen[1].info.accept, 1);
-  host_.Run([&] { EXPECT_EQ(KovGuiListItemFromPoint(other_, drop.point), drop.item); });
+  EXPECT_EQ(int(g_seen[1].info.accept), 1);
+  host_.Run([&] { EXPECT_EQ(KovGuiListItemFromPoint(other_, drop.point), int16_t(drop.item)); });
 }
 
 TEST_F(DragList, ItemFromPoint) {

@@ -57,13 +57,19 @@ Session::Session(BootOptions options) : impl_(std::make_unique<Impl>()) {
   for (const DriveMapping& d : options.extraDrives) drives.push_back({d.letter, d.hostPath});
   std::vector<files::Share> shares;
   for (const ShareMapping& m : options.shares) shares.push_back({m.unc, m.letter});
-  if (!files::Boot(root, drives))
+  bool booted = files::Boot(root, drives);
+  if (!booted)
     s.failures.push_back("the session's drives could not be set up under " + root);
   else if (!files::SetShares(shares))
     s.failures.push_back("a share names no drive of the session, or is no \\\\SERVER\\SHARE");
   if (!options.programFolder.empty()) {
     std::string host = HostPath(options.programFolder);
     if (!host.empty()) std::filesystem::create_directories(host, ec);
+  }
+  // The platform's system modules, at every boot.
+  for (const std::string& folder : options.systemModuleFolders) {
+    std::string why;
+    if (booted && !InstallModules(folder, "C:\\WINDOWS\\SYSTEM", &why)) s.failures.push_back(why);
   }
   std::string winIni = HostPath("C:\\WINDOWS\\WIN.INI");
   if (!winIni.empty() && !std::filesystem::exists(winIni, ec)) {

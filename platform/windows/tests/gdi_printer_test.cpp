@@ -2,55 +2,14 @@
 // and a named profile, refused records) and printer DCs (the page in both
 // orientations, clipping to it, DeleteDC releasing the driver).
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
 
-#include "win16/testing.h"
-#include "windows.h"
+#include "printer_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using win16::testing::Session;
-
-class PrinterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The driver as the system-module folder holds it.
-    std::string built = std::string(WIN16_MODULE_DIR) + "/../system-modules/PDFPRN.DRV";
-    fs::copy_file(built, s_.HostPath("C:\\WINDOWS\\SYSTEM\\PDFPRN.DRV"),
-                  fs::copy_options::overwrite_existing);
-  }
-  void TearDown() override { EXPECT_TRUE(s_.Failures().empty()); }
-
-  void InTask(const std::function<void()>& fn) {
-    HTASK t =
-        s_.StartTask("PRTEST", "C:\\QORVIN\\PRTEST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
-          fn();
-          return 0;
-        });
-    ASSERT_NE(t, 0);
-    s_.RunUntilIdle();
-    EXPECT_FALSE(s_.TaskRunning(t));
-  }
-  std::string Read(const std::string& dosPath) {
-    std::ifstream in(s_.HostPath(dosPath), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void Write(const std::string& dosPath, const std::string& text) {
-    std::ofstream(s_.HostPath(dosPath), std::ios::binary) << text;
-  }
-
-  Session s_;
-};
 
 // The driver's entry as callers reach it: loaded by name, ordinal 90.
 struct Driver {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kernel_fixture.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -50,11 +51,8 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
   const std::string lib = std::string("KTST") + form.suffix;
   const std::string importer = std::string("KTU") + form.suffix;
   Session s;
-  std::string folder = s.HostPath("C:\\QORVIN");
-  fs::create_directories(folder);
   for (const std::string& file : {std::string("KTBASE"), lib, importer})
-    fs::copy_file(std::string(WIN16_TEST_MODULE_DIR) + "/" + file + ".DLL",
-                  folder + "/" + file + ".DLL", fs::copy_options::overwrite_existing);
+    PutModule(s, file + ".DLL", "C:\\QORVIN", file + ".DLL");
   if (how == How::Adopted) {
     // As a test that links the library: mapped before the session asks.
     std::string built = std::string(WIN16_TEST_MODULE_DIR) + "/" + lib + ".DLL";
@@ -62,17 +60,17 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
   }
   const std::string started = lib + " own=1 ds=0 heap=0 cmd=null text=mine";
 
-  HTASK t = s.StartTask("KTHOST", "C:\\QORVIN\\KTHOST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+  InTask(s, [&] {
     HINSTANCE base = LoadLibrary("KTBASE");
     EXPECT_GE(base, 32);
     const int baseUsage = GetModuleUsage(base);
     HINSTANCE h = LoadLibrary((how == How::Import ? importer : lib).c_str());
     std::vector<std::string> seen = StartEvents(s);  // as the load returned
-    if (form.hasLibMain) {
-      EXPECT_EQ(seen, std::vector<std::string>{started});
-    } else {
-      EXPECT_TRUE(seen.empty());
-    }
+    // The import starts first; the importer only when its import started.
+    std::vector<std::string> want;
+    if (form.hasLibMain) want.push_back(started);
+    if (how == How::Import && form.answersOne) want.push_back(importer + " own=1");
+    EXPECT_EQ(seen, want);
     if (form.answersOne) {
       EXPECT_GE(h, 32);
       HMODULE m = GetModuleHandle(lib.c_str());
@@ -89,13 +87,11 @@ TEST_P(KernelLibraryStart, RunsOnceBeforeTheLoadReturnsAndARefusalLeavesNothing)
       EXPECT_EQ(GetModuleHandle(importer.c_str()), 0);
       EXPECT_EQ(GetModuleUsage(base), baseUsage) << "the refused library's imports released";
       EXPECT_EQ(StartEvents(s).size(), 1u) << "asking for the module does not start it again";
+      EXPECT_EQ(LoadLibrary(lib.c_str()), LOADERR_LIBMAIN) << "a new load tries again";
+      EXPECT_EQ(StartEvents(s).size(), 2u);
     }
     FreeLibrary(base);
-    return 0;
   });
-  ASSERT_NE(t, 0);
-  s.RunUntilIdle();
-  EXPECT_FALSE(s.TaskRunning(t));
   EXPECT_TRUE(s.Failures().empty());
 }
 

@@ -96,6 +96,23 @@ TEST(KernelGlobalMemory, InjectedFailureRefusesOneAllocation) {
   GlobalFree(third);
 }
 
+TEST(KernelGlobalMemory, FreeSpaceFollowsWhatIsAllocated) {
+  const DWORD start = GetFreeSpace(0);
+  EXPECT_EQ(GlobalCompact(0), start);
+  HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, 100);
+  HGLOBAL b = GlobalAlloc(GMEM_FIXED, 65536);
+  ASSERT_TRUE(a >= 32 && b >= 32);
+  EXPECT_EQ(GetFreeSpace(0), start - 112 - 65536);
+  ASSERT_EQ(GlobalReAlloc(a, 1000, GMEM_MOVEABLE), a);
+  EXPECT_EQ(GetFreeSpace(0), start - 1008 - 65536);
+  EXPECT_EQ(GlobalCompact(0), GetFreeSpace(0));
+  ASSERT_EQ(GlobalDiscard(a), a);
+  EXPECT_EQ(GetFreeSpace(0), start - 65536) << "a discarded block takes no room";
+  EXPECT_EQ(GlobalFree(b), 0);
+  EXPECT_EQ(GlobalFree(a), 0);
+  EXPECT_EQ(GetFreeSpace(0), start);
+}
+
 TEST(KernelFarPointers, SelectorOfABlockSurvivesReAlloc) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 32);
   auto* p = static_cast<char*>(GlobalLock(h));

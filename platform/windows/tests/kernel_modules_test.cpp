@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel_fixture.h"
 #include "win16/faults.h"
 #include "win16/module.h"
 #include "win16/testing.h"
@@ -16,27 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using win16::testing::Session;
-
-std::string ModuleDir() { return WIN16_TEST_MODULE_DIR; }
-
-// Copies a built module into a DOS folder of the session.
-void Put(Session& s, const std::string& built, const std::string& dosFolder,
-         const std::string& name) {
-  std::string host = s.HostPath(dosFolder);
-  fs::create_directories(host);
-  fs::copy_file(ModuleDir() + "/" + built, host + "/" + name, fs::copy_options::overwrite_existing);
-}
-
-// Runs `fn` inside a task and waits for it.
-void InTask(Session& s, const std::function<void()>& fn) {
-  HTASK t = s.StartTask("KTHOST", "C:\\QORVIN\\KTHOST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
-    fn();
-    return 0;
-  });
-  ASSERT_NE(t, 0);
-  s.RunUntilIdle();
-  EXPECT_FALSE(s.TaskRunning(t));
-}
 
 int CountEvents(Session& s, const std::string& kind, const std::string& detail) {
   int n = 0;
@@ -50,8 +30,8 @@ TEST(KernelLoader, SearchOrderCurrentWindowsSystemProgramPath) {
   // shows the next.
   const char* folders[] = {"C:\\WORK", "C:\\WINDOWS", "C:\\WINDOWS\\SYSTEM", "C:\\QORVIN"};
   for (int i = 0; i < 4; ++i)
-    Put(s, "where" + std::to_string(i + 1) + "/KTWHERE.DLL", folders[i], "KTWHERE.DLL");
-  Put(s, "where4/KTWHERE.DLL", "C:\\ONPATH", "KTWHERE.DLL");
+    PutModule(s, "where" + std::to_string(i + 1) + "/KTWHERE.DLL", folders[i], "KTWHERE.DLL");
+  PutModule(s, "where4/KTWHERE.DLL", "C:\\ONPATH", "KTWHERE.DLL");
   win16::SetSessionEnvironment("PATH", "C:\\ONPATH");
   InTask(s, [&] {
     ASSERT_EQ(DosChangeDirectory("C:\\WORK"), 0);
@@ -76,8 +56,8 @@ TEST(KernelLoader, SearchOrderCurrentWindowsSystemProgramPath) {
 
 TEST(KernelLoader, ImportsAreCountedAndWepRunsAtLastRelease) {
   Session s;
-  Put(s, "KTBASE.DLL", "C:\\QORVIN", "KTBASE.DLL");
-  Put(s, "KTTOP.DLL", "C:\\QORVIN", "KTTOP.DLL");
+  PutModule(s, "KTBASE.DLL", "C:\\QORVIN", "KTBASE.DLL");
+  PutModule(s, "KTTOP.DLL", "C:\\QORVIN", "KTTOP.DLL");
   InTask(s, [&] {
     HINSTANCE top = LoadLibrary("KTTOP.DLL");
     ASSERT_GE(top, 32);
@@ -119,7 +99,7 @@ TEST(KernelLoader, ErrorsBelow32) {
     std::fputs("MZ not an ELF", f);
     std::fclose(f);
   }
-  Put(s, "KTTOP.DLL", "C:\\QORVIN", "KTTOP.DLL");  // its import is missing
+  PutModule(s, "KTTOP.DLL", "C:\\QORVIN", "KTTOP.DLL");  // its import is missing
   InTask(s, [&] {
     EXPECT_EQ(LoadLibrary("MISSING"), LOADERR_FILENOTFOUND);
     EXPECT_EQ(LoadLibrary("NOTELF.DLL"), LOADERR_INVALIDFORMAT);
@@ -163,8 +143,8 @@ TEST(KernelLoader, BuiltInModulesHaveNameTables) {
 
 TEST(KernelPrograms, SecondInstanceHasItsOwnGlobalsAndOneModule) {
   Session s;
-  Put(s, "KTBASE.DLL", "C:\\QORVIN", "KTBASE.DLL");
-  Put(s, "KTPROG.EXE", "C:\\QORVIN", "KTPROG.EXE");
+  PutModule(s, "KTBASE.DLL", "C:\\QORVIN", "KTBASE.DLL");
+  PutModule(s, "KTPROG.EXE", "C:\\QORVIN", "KTPROG.EXE");
   HINSTANCE first = 0, second = 0;
   HMODULE module = 0;
   HTASK holder =

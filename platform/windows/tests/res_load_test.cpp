@@ -206,6 +206,32 @@ LRESULT CALLBACK AccelWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
+TEST(ResAccelerators, LockResourceGivesTheRecordsAndTouchesNoOtherBlock) {
+  Session s;
+  RunInNewTask(s, [&](HINSTANCE inst) {
+    // Enough blocks that any small handle value names one of them.
+    std::vector<HGLOBAL> others;
+    for (int i = 0; i < 64; ++i) others.push_back(GlobalAlloc(GMEM_MOVEABLE, 16));
+    HACCEL acc = LoadAccelerators(inst, MAKEINTRESOURCE(20));
+    ASSERT_NE(acc, 0);
+    EXPECT_EQ(LoadAccelerators(inst, MAKEINTRESOURCE(20)), acc) << "loaded once";
+    HRSRC r = FindResource(inst, MAKEINTRESOURCE(20), RT_ACCELERATOR);
+    HGLOBAL copy = LoadResource(inst, r);
+    const void* want = LockResource(copy);
+    ASSERT_NE(want, nullptr);
+    const auto* got = static_cast<const uint8_t*>(LockResource(acc));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::memcmp(got, want, 5 * sizeof(ACCELENTRY)), 0) << "the 5-byte records";
+    EXPECT_TRUE(got[4 * sizeof(ACCELENTRY)] & FLASTENTRY);
+    GlobalUnlock(acc);
+    for (HGLOBAL h : others) {
+      EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0u) << "block " << h;
+      GlobalFree(h);
+    }
+    FreeResource(copy);
+  });
+}
+
 TEST(ResAccelerators, KeysBecomeCommandsWithMenuInitialisation) {
   Session s;
   HWND hwnd = 0;

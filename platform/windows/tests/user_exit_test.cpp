@@ -105,4 +105,29 @@ TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
   EXPECT_TRUE(s.Failures().empty());
 }
 
+LRESULT ExitOnUserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER) ExitWindows(0, 0);
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(UserExit, TheMainJobsLoopEndsWithTheSession) {
+  Session s;
+  App other = StartApp(s, "OTHER");
+  HTASK exiter = s.StartTask("EXITER", "C:\\EXITER.EXE", [](HINSTANCE hi, HINSTANCE, char*, int) {
+    usertest::RegisterLogClass(hi, "Exiter", 0, 0, ExitOnUserProc);
+    HWND w = CreateWindow("Exiter", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, hi, nullptr);
+    PostMessage(w, WM_USER, 0, 0);
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    return 1;  // never reached: the task ends inside ExitWindows
+  });
+  int looks = 0;
+  s.RunHostLoop([&] { return ++looks < 100; });
+  EXPECT_LT(looks, 100) << "the loop ended because no task was left";
+  EXPECT_FALSE(s.TaskRunning(other.task));
+  EXPECT_FALSE(s.TaskRunning(exiter));
+  EXPECT_EQ(s.ExitCode(exiter), 0);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
 }  // namespace

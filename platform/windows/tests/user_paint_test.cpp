@@ -409,6 +409,17 @@ TEST(UserPaint, RedrawOffKeepsInvalidationsUntilItIsOn) {
     ReleaseDC(kid, dc);
     EXPECT_EQ(GetPixel(screen, 15, 15), RGB(255, 0, 0));
     ReleaseDC(0, screen);
+
+    // A scroll while redraw is off moves nothing on the screen, so all of
+    // the scrolled area paints afterwards, not just the uncovered strip.
+    DestroyWindow(kid);
+    Settle();
+    SendMessage(w, WM_SETREDRAW, FALSE, 0);
+    ScrollWindow(w, 0, 10, nullptr, nullptr);
+    SendMessage(w, WM_SETREDRAW, TRUE, 0);
+    Pump();
+    ASSERT_EQ(g_paints.size(), 1u);
+    EXPECT_TRUE(Same(g_paints[0].rc, RECT{0, 0, 200, 100}));
   });
 }
 

@@ -31,7 +31,8 @@
 // Blocks up to 16 MB; size 0 gives a discarded block (moveable only).
 // Failure "GlobalAlloc" can be injected. A block belongs to the task that
 // allocated it (GMEM_SHARE blocks to that task's module) and is freed when
-// its owner ends.
+// its owner ends. A block handed to the clipboard (SetClipboardData)
+// belongs to the session instead.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 // GMEM_MODIFY changes only the flags (GMEM_DISCARDABLE); otherwise resizes.
 // A locked moveable block moves only with GMEM_MOVEABLE; a fixed block may
@@ -60,7 +61,8 @@ HGLOBAL GlobalHandleFromSelector(WORD selector);
 #define GlobalUnlockPtr(p) GlobalUnlock(GlobalPtrHandle(p))
 #define GlobalAllocPtr(flags, cb) (GlobalLock(GlobalAlloc((flags), (cb))))
 #define GlobalFreePtr(p) (GlobalUnlockPtr(p), (BOOL)GlobalFree(GlobalPtrHandle(p)))
-// Free space the session reports (a fixed large value less what is used).
+// Free space the session reports: 12 MB less the global blocks in use (by
+// their GlobalSize; discarded blocks count nothing), at least 0.
 DWORD GlobalCompact(DWORD minFree);
 DWORD GetFreeSpace(UINT flags);
 void* GlobalWire(HGLOBAL mem);     // as GlobalLock
@@ -247,10 +249,24 @@ uint16_t BiosEquipmentWord();
 // such arguments
 // become their DOS paths (through the session's drive mapping, so a session
 // must be booted), the others stay as they are. Relative host paths are
-// taken against `cwd`.
-std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args,
-                                       const std::string& cwd);
+// taken against `cwd`. An argument taken as a host path that no drive names
+// (outside every mapped drive, or a DOS path past 80 characters) stays as
+// it is and its host path (against `cwd`) goes to `unnamed`.
+std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args, const std::string& cwd,
+                                       std::vector<std::string>* unnamed = nullptr);
 // Joins arguments into a command line with single spaces.
 std::string JoinCommandLine(const std::vector<std::string>& args);
+
+// Copies every module file (.DLL, .EXE, .QNL, .DRV, in any case) of a host
+// folder into a folder of the session, under its upper-case name, replacing
+// what is there. False, with the reason, when the host folder cannot be
+// read, the session folder does not resolve (nothing is written then) or a
+// copy fails.
+bool InstallModules(const std::string& hostFolder, const std::string& dosFolder,
+                    std::string* error);
+// The build's folder of the platform's own system modules (the printer
+// driver, MMSYSTEM.DLL, ...), which a session installs into
+// C:\WINDOWS\SYSTEM at boot unless told otherwise.
+std::string DefaultSystemModuleFolder();
 
 }  // namespace win16

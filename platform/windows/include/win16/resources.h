@@ -173,6 +173,10 @@ struct ACCELENTRY {
 #pragma pack(pop)
 static_assert(sizeof(ACCELENTRY) == 5);
 
+// The handle is the loaded resource, as in Windows 3.1: a global block of
+// ACCELENTRY records ending with the one flagged FLASTENTRY, owned by the
+// module (GMEM_SHARE); LockResource gives the records, FreeResource frees
+// it. The same resource gives the same handle while its block lives.
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR name);
 // Sends WM_COMMAND (HIWORD(lParam) = 1) for a matching WM_KEYDOWN/
 // WM_SYSKEYDOWN (FVIRTKEY) or WM_CHAR/WM_SYSCHAR (character) entry; TRUE

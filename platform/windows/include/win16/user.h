@@ -22,7 +22,9 @@
 // - While an MDI child is maximised, the frame's menu bar holds the child's
 //   system menu as its first item (a bitmap pop-up) and a restore item
 //   (bitmap, SC_RESTORE, right-aligned) as its last: GetMenuItemCount,
-//   GetSubMenu and the WM_INITMENUPOPUP index count them. A choice from
+//   GetSubMenu and the WM_INITMENUPOPUP index count them, and the system
+//   menu opens as the bar's pop-up 0 (WM_INITMENUPOPUP and WM_MENUSELECT
+//   without the system-menu flag). A choice from
 //   either reaches the frame as WM_COMMAND with the SC_ value, which
 //   DefFrameProc sends on to the child as WM_SYSCOMMAND. The items move to
 //   a child that takes over the maximised state, to a bar that

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "internal/hooks.h"
 #include "windows.h"
 
 namespace win16::gdi {
@@ -32,37 +33,48 @@ int Millimetres(int pixels, int dpi) { return (pixels * 254 + dpi * 5) / (dpi * 
 
 }  // namespace
 
-bool OpenPrinterPage(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData,
-                     PrinterPage* out) {
-  *out = PrinterPage{};
-  if (!driver || !*driver || !device || !*device) return false;
-  if (strnlen(driver, kMaxName + 1) > kMaxName) return false;
+HINSTANCE PrinterSettings(const char* driver, const char* device, const char* port,
+                          const void* input, std::vector<uint8_t>* record) {
+  record->clear();
+  if (!driver || !*driver || strnlen(driver, kMaxName + 1) > kMaxName) return 0;
   HINSTANCE module = LoadLibrary(DriverFileName(driver).c_str());
-  if (module < 32) return false;
+  if (module < 32) return 0;
   // Through void(*)(): the generic function type that any other casts to.
   auto extDeviceMode = reinterpret_cast<LPFNDEVMODE>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, MAKEINTRESOURCE(kExtDeviceModeOrdinal))));
-  int size =
-      extDeviceMode ? extDeviceMode(0, module, nullptr, nullptr, nullptr, nullptr, nullptr, 0) : 0;
-  if (size < int(sizeof(DEVMODE))) {
+  if (!extDeviceMode) {
     FreeLibrary(module);
-    return false;
+    return 0;
   }
+  int size = extDeviceMode(0, module, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+  // A record is at most a segment; a driver that claims more is refused.
+  if (size < int(sizeof(DEVMODE)) || size > 0xFFFF || !device || !*device) return module;
   // The driver takes writable names; keep the caller's apart.
   char dev[CCHDEVICENAME];
   lstrcpyn(dev, device, sizeof dev);
   char prt[kMaxName + 1];
   lstrcpyn(prt, port ? port : "", sizeof prt);
-  std::vector<uint8_t> buffer(size_t(size), 0);
-  auto* dm = reinterpret_cast<LPDEVMODE>(buffer.data());
-  auto* input = static_cast<LPDEVMODE>(const_cast<void*>(initData));
-  WORD mode = input ? WORD(DM_COPY | DM_MODIFY) : WORD(DM_COPY);
-  if (extDeviceMode(0, module, dm, dev, prt, input, nullptr, mode) != IDOK) {
+  std::vector<uint8_t> out(size_t(size), 0);
+  auto* in = static_cast<LPDEVMODE>(const_cast<void*>(input));
+  WORD mode = in ? WORD(DM_COPY | DM_MODIFY) : WORD(DM_COPY);
+  if (extDeviceMode(0, module, reinterpret_cast<LPDEVMODE>(out.data()), dev, prt, in, nullptr,
+                    mode) == IDOK)
+    *record = std::move(out);
+  return module;
+}
+
+bool OpenPrinterPage(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData,
+                     PrinterPage* out) {
+  *out = PrinterPage{};
+  std::vector<uint8_t> record;
+  HINSTANCE module = PrinterSettings(driver, device, port, initData, &record);
+  if (!module) return false;
+  if (record.empty()) {
     FreeLibrary(module);
     return false;
   }
   out->driver = module;
-  std::memcpy(&out->devMode, buffer.data(), sizeof(DEVMODE));
+  std::memcpy(&out->devMode, record.data(), sizeof(DEVMODE));
   out->dpi = kPrinterDpi;
   bool landscape = out->devMode.dmOrientation == DMORIENT_LANDSCAPE;
   out->width = landscape ? kLetterHeight : kLetterWidth;

@@ -73,8 +73,12 @@ void OnTaskEnded(HTASK task);
 
 // requested by user
 // A global block that the clipboard took over belongs to the session from
-// now on: no task's end frees it (false for an unknown block).
+// now on: no task's end frees it (false for an unknown block). The
+// clipboard frees it through FreeSessionBlock, which leaves alone a block
+// that is not the session's (one freed by a program whose handle now
+// names a task's new block).
 bool GiveBlockToSession(HGLOBAL block);
+void FreeSessionBlock(HGLOBAL block);
 
 // Resource bytes of a module or instance (the compiled resource section);
 // false when the module has none.
@@ -194,6 +198,15 @@ namespace gdi {
 void PaintNonClient(HWND hwnd, bool active);
 // Saves the screen, or the part of it that a window covers, as PNG.
 bool SaveScreenshot(const std::string& hostPath, HWND hwnd /* 0 = whole screen */);
+// A printer's settings as its driver gives them: loads "<driver>.DRV"
+// (the extension added when missing) and asks its ExtDeviceMode (ordinal
+// 90) for the record of device and port (its current settings, with the
+// named fields of `input`, a DEVMODE, merged when given). Returns the
+// driver, still loaded for the caller to free, with `*record` holding the
+// driver's whole record (the size mode 0 gives), or empty when the driver
+// refused. 0 when the driver cannot be loaded or has no ExtDeviceMode.
+HINSTANCE PrinterSettings(const char* driver, const char* device, const char* port,
+                          const void* input, std::vector<uint8_t>* record);
 
 }  // namespace gdi
 
@@ -269,5 +282,17 @@ struct Info {
 bool Idle(const Info& info);
 
 }  // namespace modal
+
+namespace res {
+
+// requested by commdlg
+// A modal dialog from template bytes as DialogBoxIndirectParam makes it,
+// whose modal loop the harness sees as `kind` with `templateId` (-1 =
+// none); a non-null `caption` replaces the template's. The EndDialog
+// value, -1 when the dialog could not be made.
+int DialogBoxAs(modal::Kind kind, HINSTANCE instance, const uint8_t* data, size_t size, HWND owner,
+                DLGPROC proc, LPARAM param, int templateId, const char* caption);
+
+}  // namespace res
 
 }  // namespace win16

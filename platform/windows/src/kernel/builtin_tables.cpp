@@ -514,7 +514,11 @@ const BuiltinName kShell[] = {
     {"", "", ""},
 };
 const BuiltinName kCommdlg[] = {
-    {"", "", ""},
+    {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
+    {"GetOpenFileName", "_Z15GetOpenFileNameP12OPENFILENAME", "ip"},
+    {"GetSaveFileName", "_Z15GetSaveFileNameP12OPENFILENAME", "ip"},
+    {"ChooseFont", "_Z10ChooseFontP10CHOOSEFONT", "ip"},
+    {"PrintDlg", "_Z8PrintDlgP8PRINTDLG", "ip"},
 };
 const BuiltinName kToolhelp[] = {
     {"", "", ""},
@@ -532,7 +536,7 @@ const std::vector<BuiltinTable>& BuiltinTables() {
       {"GDI", "GDI.EXE", kGdi, sizeof(kGdi) / sizeof(BuiltinName)},
       {"KEYBOARD", "KEYBOARD.DRV", kKeyboard, 0},
       {"SHELL", "SHELL.DLL", kShell, 0},
-      {"COMMDLG", "COMMDLG.DLL", kCommdlg, 0},
+      {"COMMDLG", "COMMDLG.DLL", kCommdlg, sizeof(kCommdlg) / sizeof(BuiltinName)},
       {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, 0},
       {"WIN87EM", "WIN87EM.DLL", kWin87em, 0},
   };

@@ -28,8 +28,8 @@ bool LooksLikePath(const std::string& arg) {
 
 }  // namespace
 
-std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args,
-                                       const std::string& cwd) {
+std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args, const std::string& cwd,
+                                       std::vector<std::string>* unnamed) {
   std::vector<std::string> out;
   out.reserve(args.size());
   for (const std::string& arg : args) {
@@ -46,6 +46,7 @@ std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args,
         usable = slash + 1 < host.size() && HostStat(parent, &isDir) && isDir;
       }
       if (usable) dos = files::HostToDosPath(host);
+      if (usable && dos.empty() && unnamed) unnamed->push_back(host);
     }
     out.push_back(dos.empty() ? arg : dos);
   }

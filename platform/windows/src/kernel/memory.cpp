@@ -23,7 +23,9 @@ namespace {
 
 constexpr DWORD kMaxGlobal = 16u * 1024 * 1024;
 constexpr UINT kMaxLocal = 0xFFF0;
-constexpr DWORD kReportedFree = 12u * 1024 * 1024;
+// The memory the session pretends to have; GetFreeSpace reports it less the
+// global blocks in use.
+constexpr DWORD kReportedMemory = 12u * 1024 * 1024;
 
 struct Block {
   bool registered = false;  // a range registered for a selector, not a block
@@ -115,6 +117,12 @@ bool GiveBlockToSession(HGLOBAL block) {
   b->ownerTask = 0;
   b->ownerModule = 0;
   return true;
+}
+
+void FreeSessionBlock(HGLOBAL block) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  Block* b = GetBlock(block);
+  if (b && !b->ownerTask && !b->ownerModule) ::GlobalFree(block);
 }
 
 }  // namespace win16::kernel
@@ -256,8 +264,18 @@ HGLOBAL GlobalHandleFromSelector(WORD selector) {
   return GetBlock(selector) ? selector : 0;
 }
 
-DWORD GlobalCompact(DWORD) { return kReportedFree; }
-DWORD GetFreeSpace(UINT) { return kReportedFree; }
+// The fixed amount less the global blocks present (discarded ones take no
+// room), so that freeing what was allocated shows.
+DWORD GetFreeSpace(UINT) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  uint64_t used = 0;
+  Blocks().ForEach([&](uint16_t, Block& b) {
+    if (!b.registered && b.data) used += b.capacity;
+  });
+  return used >= kReportedMemory ? 0 : DWORD(kReportedMemory - used);
+}
+
+DWORD GlobalCompact(DWORD) { return GetFreeSpace(0); }
 void* GlobalWire(HGLOBAL mem) { return GlobalLock(mem); }
 BOOL GlobalUnWire(HGLOBAL mem) { return GlobalUnlock(mem); }
 

@@ -24,6 +24,7 @@
 #include "internal/hooks.h"
 #include "kernel/builtin_modules.h"
 #include "kernel/kernel_internal.h"
+#include "res/format.h"
 #include "win16/files.h"
 #include "win16/kernel.h"
 #include "win16/module.h"
@@ -409,6 +410,13 @@ HMODULE LoadFile(const Found& f, bool program, std::set<std::string>& loading) {
     ReleaseImports(held);
     return LOADERR_OUTOFMEMORY;
   }
+  // A damaged resource section would only show as empty texts and failed
+  // dialogs later; say so now.
+  const uint8_t* blob = nullptr;
+  size_t blobSize = 0;
+  std::vector<resfmt::Entry> index;
+  if (ModuleResources(h, &blob, &blobSize) && !resfmt::ParseIndex(blob, blobSize, &index))
+    std::fprintf(stderr, "win16: %s: its resource section is damaged\n", f.dosPath.c_str());
   // Its imports have started; it starts before its loader returns. A
   // refusal unloads it (no WEP: it never started) and releases its imports.
   if (!program && !StartLibrary(h)) {

@@ -190,8 +190,8 @@ void PaintButton(HWND h, HDC hdc) {
     }
     return;
   }
-  FillRect(hdc, &rc, br);
   if (t == BS_GROUPBOX) {
+    // Only the frame and the caption: the controls inside show through.
     FontDC m(h, s.font);
     int th = m.Height();
     RECT fr = {rc.left, int16_t(rc.top + th / 2), rc.right, rc.bottom};
@@ -202,6 +202,7 @@ void PaintButton(HWND h, HDC hdc) {
     DrawText(hdc, text.c_str(), -1, &tr, DT_LEFT | DT_SINGLELINE);
     return;
   }
+  FillRect(hdc, &rc, br);
   int box = 12;
   int top = rc.top + (rc.bottom - rc.top - box) / 2;
   bool left = Style(h) & BS_LEFTTEXT;

@@ -437,10 +437,12 @@ int ModalLoop(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
 }
 
 int DialogBoxFrom(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, DLGPROC proc,
-                  LPARAM param, int id) {
+                  LPARAM param, int id, modal::Kind kind = modal::Kind::Dialog,
+                  const char* caption = nullptr) {
   owner = TopLevelOf(owner);
   DialogTemplate t;
   if (!ParseDialogTemplate(data, size, &t)) return -1;
+  if (caption) t.caption = caption;
   HWND dlg = CreateFromTemplate(inst, t, owner, proc, param, id, true);
   if (!dlg) return -1;
   DlgState* st = State(dlg);
@@ -450,7 +452,7 @@ int DialogBoxFrom(HINSTANCE inst, const uint8_t* data, size_t size, HWND owner, 
     return r;
   }
   modal::Info info;
-  info.kind = modal::Kind::Dialog;
+  info.kind = kind;
   info.templateId = id;
   info.caption = t.caption;
   return RunModal(dlg, owner, info, IDCANCEL);
@@ -464,6 +466,11 @@ void OnDialogDestroyed(HWND hwnd) {
 }
 
 }  // namespace
+
+int DialogBoxAs(modal::Kind kind, HINSTANCE instance, const uint8_t* data, size_t size, HWND owner,
+                DLGPROC proc, LPARAM param, int templateId, const char* caption) {
+  return DialogBoxFrom(instance, data, size, owner, proc, param, templateId, kind, caption);
+}
 
 }  // namespace win16::res
 

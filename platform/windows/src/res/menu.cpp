@@ -512,13 +512,28 @@ void LoopMessages(Loop& L) {
   }
 }
 
-struct Accel {
-  std::vector<ACCELENTRY> entries;
-  const uint8_t* source = nullptr;
-};
-HandleTable<Accel>& Accels() {
-  static HandleTable<Accel> table(5, 39);
-  return table;
+// An accelerator handle is the loaded resource, as in Windows 3.1: a global
+// block of 5-byte ACCELENTRY records, the last one flagged FLASTENTRY, so
+// that LockResource on it gives the records. One block per resource.
+std::map<const uint8_t*, HGLOBAL>& LoadedAccels() {
+  static std::map<const uint8_t*, HGLOBAL> loaded;
+  return loaded;
+}
+
+// The records of an accelerator block, up to the one flagged last and never
+// past the block.
+bool AccelEntries(HACCEL h, std::vector<ACCELENTRY>* out) {
+  DWORD size = GlobalSize(h);
+  const auto* p = static_cast<const uint8_t*>(size ? GlobalLock(h) : nullptr);
+  if (!p) return false;
+  for (DWORD pos = 0; pos + sizeof(ACCELENTRY) <= size; pos += sizeof(ACCELENTRY)) {
+    ACCELENTRY e;
+    std::memcpy(&e, p + pos, sizeof e);
+    out->push_back(e);
+    if (e.flags & FLASTENTRY) break;
+  }
+  GlobalUnlock(h);
+  return !out->empty();
 }
 
 bool MenuCommandState(HMENU menu, UINT id, UINT* flags, HMENU* owner) {
@@ -545,7 +560,7 @@ bool MenuItems(HMENU menu, std::vector<MenuItemView>* out) {
 static bool ItemBitmap(const Item& it, BITMAP* bm) {
   if (!(it.flags & MF_BITMAP)) return false;
   uintptr_t v = uintptr_t(it.data);
-  return v && v <= 0xFFFF && GetObject(HGDIOBJ(v), sizeof *bm, bm) != 0;
+  return v && v <= 0xFFFF && GetObject(HGDIOBJ(v), sizeof *bm, bm) == int(sizeof *bm);
 }
 
 // The bar's items laid out left to right in window coordinates; from the
@@ -955,26 +970,37 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT, int x, int y, int, HWND hwnd, const RECT*
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR name) {
   Found f;
   if (!FindInModule(hInstance, RT_ACCELERATOR, name, &f)) return 0;
-  HACCEL existing = 0;
-  Accels().ForEach([&](uint16_t h, const Accel& a) {
-    if (!existing && a.source == f.data) existing = h;
-  });
-  if (existing) return existing;
-  auto a = std::make_unique<Accel>();
-  a->source = f.data;
-  for (size_t pos = 0; pos + 5 <= f.size; pos += 5) {
-    ACCELENTRY e;
-    std::memcpy(&e, f.data + pos, sizeof e);
-    a->entries.push_back(e);
-    if (e.flags & FLASTENTRY) break;
+  std::vector<uint8_t> records;
+  for (size_t pos = 0; pos + sizeof(ACCELENTRY) <= f.size; pos += sizeof(ACCELENTRY)) {
+    records.insert(records.end(), f.data + pos, f.data + pos + sizeof(ACCELENTRY));
+    if (f.data[pos] & FLASTENTRY) break;
   }
-  if (a->entries.empty()) return 0;
-  return Accels().Add(std::move(a));
+  if (records.empty()) return 0;
+  records[records.size() - sizeof(ACCELENTRY)] |= FLASTENTRY;  // a cut table still ends
+  // The same resource gives the same handle while its block holds it.
+  auto it = LoadedAccels().find(f.data);
+  if (it != LoadedAccels().end() && GlobalSize(it->second) >= records.size()) {
+    const void* p = GlobalLock(it->second);
+    bool same = p && std::memcmp(p, records.data(), records.size()) == 0;
+    GlobalUnlock(it->second);
+    if (same) return it->second;
+  }
+  // Owned by the module, as resources are, not by the task that asked.
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, DWORD(records.size()));
+  void* p = h ? GlobalLock(h) : nullptr;
+  if (!p) {
+    if (h) GlobalFree(h);
+    return 0;
+  }
+  std::memcpy(p, records.data(), records.size());
+  GlobalUnlock(h);
+  LoadedAccels()[f.data] = h;
+  return h;
 }
 
 int TranslateAccelerator(HWND hwnd, HACCEL hAccel, MSG* msg) {
-  Accel* a = Accels().Get(hAccel);
-  if (!a || !msg || !IsWindow(hwnd)) return 0;
+  std::vector<ACCELENTRY> entries;
+  if (!msg || !IsWindow(hwnd) || !AccelEntries(hAccel, &entries)) return 0;
   UINT m = msg->message;
   bool key = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
   bool chr = m == WM_CHAR || m == WM_SYSCHAR;
@@ -982,7 +1008,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL hAccel, MSG* msg) {
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool alt = GetKeyState(VK_MENU) < 0 || ((msg->lParam >> 29) & 1);
-  for (const ACCELENTRY& e : a->entries) {
+  for (const ACCELENTRY& e : entries) {
     bool virt = e.flags & FVIRTKEY;
     if (virt != key || e.key != msg->wParam) continue;
     if (virt) {

@@ -45,7 +45,7 @@ void FreeData(UINT format, HANDLE data) {
   if (IsGdiFormat(format))
     DeleteObject(HGDIOBJ(data));
   else
-    GlobalFree(HGLOBAL(data));
+    kernel::FreeSessionBlock(HGLOBAL(data));
 }
 
 Format* Find(UINT format) {

@@ -344,7 +344,8 @@ void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* lprcScroll, const RECT*
     if (std::memcmp(&i, &u, sizeof u) == 0) u = Intersect(Offset(u, dx, dy), box);
   }
   std::vector<RECT> exposed{src};
-  SubtractRect(&exposed, dst);
+  // With redraw off nothing moved on the screen: all of it paints later.
+  if (!RedrawOff(w)) SubtractRect(&exposed, dst);
   for (const RECT& r : exposed) AddUpdate(w, r, true);
   if (!lprcScroll) {
     for (HWND h : w->children) {

@@ -505,6 +505,9 @@ void VisibleRects(HWND hwnd, bool clientOnly, std::vector<RECT>* out) {
   if (RectEmpty(base)) return;
   std::vector<RECT> list{base};
   for (WindowRec* c = w; c && W(c->parent); c = W(c->parent)) {
+    // A child without WS_CLIPSIBLINGS draws over its siblings, as a
+    // control inside a group box does; other windows never do.
+    if ((c->style & WS_CHILD) && !(c->style & WS_CLIPSIBLINGS)) continue;
     for (HWND h : W(c->parent)->children) {
       if (h == c->hwnd) break;
       WindowRec* sib = W(h);

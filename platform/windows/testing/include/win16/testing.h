@@ -36,10 +36,18 @@ struct BootOptions {
   bool hostClock = false;                    // main job: real time; tests: virtual
   uint32_t startTick = 0;                    // first GetTickCount value
   std::string programFolder = "C:\\QORVIN";  // where programs are installed
+  // Host folders whose module files are installed into C:\WINDOWS\SYSTEM at
+  // boot; the default is the platform's own (the build's system-module
+  // folder). A test adds a folder of its own test modules here, so that
+  // they never mix with the real ones; a test that needs one absent deletes
+  // it from C:\WINDOWS\SYSTEM after boot.
+  std::vector<std::string> systemModuleFolders = {DefaultSystemModuleFolder()};
 };
 
 // One session per process. Boot creates the root layout (C:\WINDOWS,
-// C:\WINDOWS\SYSTEM, the program folder, win.ini) when missing.
+// C:\WINDOWS\SYSTEM, the program folder, win.ini) when missing and installs
+// the system modules. A root that cannot be set up is a failure, and then
+// nothing is written (HostPath gives "").
 class Session {
  public:
   explicit Session(BootOptions options = {});

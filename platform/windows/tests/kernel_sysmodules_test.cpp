@@ -1,0 +1,71 @@
+// System modules: the platform's own module folder, and any folder a test
+// names, are installed into C:\WINDOWS\SYSTEM at boot, where LoadLibrary
+// finds them by their bare names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "kernel_fixture.h"
+#include "win16/testing.h"
+#include "windows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using win16::testing::BootOptions;
+using win16::testing::Session;
+
+const std::string kTestSystemFolder = std::string(WIN16_TEST_MODULE_DIR) + "/system";
+
+TEST(KernelSystemModules, InstalledAtBootFoundByBareNameAbsentOnceDeleted) {
+  BootOptions options;
+  options.systemModuleFolders.push_back(kTestSystemFolder);
+  Session s(options);
+  EXPECT_TRUE(s.Failures().empty());
+  // The platform's own modules are there beside the test's.
+  for (const auto& e : fs::directory_iterator(win16::DefaultSystemModuleFolder()))
+    EXPECT_TRUE(fs::exists(s.HostPath("C:\\WINDOWS\\SYSTEM\\" + e.path().filename().string())))
+        << e.path();
+  std::string host = s.HostPath("C:\\WINDOWS\\SYSTEM\\KTSYS.DLL");
+  ASSERT_TRUE(fs::is_regular_file(host));
+  InTask(s, [&] {
+    HINSTANCE h = LoadLibrary("ktsys");
+    ASSERT_GE(h, 32);
+    char path[128] = {};
+    GetModuleFileName(h, path, sizeof path);
+    EXPECT_STREQ(path, "C:\\WINDOWS\\SYSTEM\\KTSYS.DLL");
+    auto value = reinterpret_cast<int (*)()>(GetProcAddress(h, "KTSYSVALUE"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value(), 31);
+    FreeLibrary(h);
+    fs::remove(host);
+    EXPECT_EQ(LoadLibrary("KTSYS"), LOADERR_FILENOTFOUND);
+  });
+}
+
+TEST(KernelSystemModules, TestModulesStayOutOfOtherSessions) {
+  Session s;
+  EXPECT_TRUE(s.Failures().empty());
+  EXPECT_FALSE(fs::exists(s.HostPath("C:\\WINDOWS\\SYSTEM\\KTSYS.DLL")));
+  InTask(s, [&] { EXPECT_EQ(LoadLibrary("KTSYS"), LOADERR_FILENOTFOUND); });
+}
+
+TEST(KernelSystemModules, InstallRefusesAnUnresolvedFolderAndAMissingSource) {
+  Session s;
+  struct Case {
+    std::string from, to, reason;
+  } cases[] = {
+      {kTestSystemFolder, "Q:\\SYSTEM", "no such session folder"},  // no drive Q:
+      {kTestSystemFolder + "/none", "C:\\WINDOWS\\SYSTEM", "not a folder"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(win16::InstallModules(c.from, c.to, &why)) << c.to;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  EXPECT_FALSE(fs::exists(s.HostPath("C:\\WINDOWS\\SYSTEM\\KTSYS.DLL")));
+}
+
+}  // namespace
