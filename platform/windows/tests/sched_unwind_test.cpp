@@ -1,9 +1,10 @@
 // The script runtime's error unwind passing through the layer's frames: a
 // raise inside a dialog procedure (also while it is created or destroyed), a
-// message box (also one over a dialog) or a menu loop reaches the task's catcher with the owner
-// enabled again and the modal window gone; a
-// receiver that unwinds while serving a cross-task send releases its sender
-// with 0 and catches the error on its own thread.
+// message box (also one over a dialog) or a menu loop reaches the task's
+// catcher with the owner enabled again and the modal window gone. Across
+// tasks the unwind stays on the thread that raised: a receiver that unwinds
+// while serving a send releases its sender with 0, and a sender that
+// unwinds while it waits (serving a send back) leaves its receiver with 0.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,9 +213,12 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
 
 // A cross-task send: the receiver's procedure raises on kRaise and answers
 // kAsk with 42; its catcher around the message loop notes the error and
-// goes on serving.
+// goes on serving. On kAskBack it sends kRaise back to the sender's own
+// window while the sender waits for its answer, so the sender unwinds out
+// of its wait.
 constexpr UINT kRaise = WM_USER + 1;
 constexpr UINT kAsk = WM_USER + 2;
+constexpr UINT kAskBack = WM_USER + 3;
 
 struct CrossSeen {
   HWND receiver = 0;
@@ -223,16 +227,23 @@ struct CrossSeen {
   std::vector<int16_t> caught;   // errors the receiver caught
   HTASK catcherTask = 0;
   bool senderCaught = false;
+  HWND senderWindow = 0;
+  LRESULT backAnswer = -1;  // what the receiver's send back got
+  int16_t senderCaughtBack = 0;
 };
 CrossSeen x;
 
 LRESULT CALLBACK ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == kRaise) RaisingBuiltin(int16_t(w));
   if (m == kAsk) return 42;
+  if (m == kAskBack) {
+    x.backAnswer = SendMessage(x.senderWindow, kRaise, 33, 0);
+    return 5;
+  }
   return DefWindowProc(h, m, w, l);
 }
 
-TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
+TEST(SchedUnwind, CrossTaskSendsThatUnwindReleaseTheOtherSideWithZero) {
   x = CrossSeen();
   Session s;
   s.StartTask("RECV", "C:\\RECV.EXE", [](HINSTANCE inst, HINSTANCE, char*, int) {
@@ -254,7 +265,8 @@ TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
   });
   s.RunUntilIdle();
   ASSERT_NE(x.receiver, 0);
-  HTASK sender = s.StartTask("SEND", "C:\\SEND.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+  HTASK sender = s.StartTask("SEND", "C:\\SEND.EXE", [](HINSTANCE inst, HINSTANCE, char*, int) {
+    x.senderWindow = MakeWindow(inst, "UnwindSender", ReceiverProc);
     try {
       x.answers.push_back(SendMessage(x.receiver, kAsk, 0, 0));
       x.answers.push_back(SendMessage(x.receiver, kRaise, 201, 0));
@@ -263,13 +275,21 @@ TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
     } catch (const RuntimeUnwind&) {
       x.senderCaught = true;
     }
+    try {
+      x.answers.push_back(SendMessage(x.receiver, kAskBack, 0, 0));
+    } catch (const RuntimeUnwind& e) {
+      x.senderCaughtBack = e.error;
+    }
+    x.answers.push_back(SendMessage(x.receiver, kAsk, 0, 0));
     PostMessage(x.receiver, WM_CLOSE, 0, 0);
     return 0;
   });
   s.RunUntilIdle();
   EXPECT_FALSE(s.TaskRunning(sender));
   EXPECT_FALSE(x.senderCaught) << "the unwind never leaves the receiver's thread";
-  EXPECT_EQ(x.answers, (std::vector<LRESULT>{42, 0, 0, 42}));
+  EXPECT_EQ(x.answers, (std::vector<LRESULT>{42, 0, 0, 42, 42}));
+  EXPECT_EQ(x.senderCaughtBack, 33) << "raised in the sender's own frames while it waited";
+  EXPECT_EQ(x.backAnswer, 0);
   EXPECT_EQ(x.caught, (std::vector<int16_t>{201, 6}));
   EXPECT_EQ(x.catcherTask, x.receiverTask);
   EXPECT_NE(x.catcherTask, 0);
