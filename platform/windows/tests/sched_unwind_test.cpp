@@ -5,12 +5,15 @@
 // tasks the unwind stays on the thread that raised: a receiver that unwinds
 // while serving a send releases its sender with 0, and a sender that
 // unwinds while it waits (serving a send back) leaves its receiver with 0.
+// A raise from an extension library reaches its caller across the module
+// boundary.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kernel_fixture.h"
 #include "win16/dialog_template.h"
 #include "win16/testing.h"
 #include "windows.h"
@@ -300,6 +303,43 @@ TEST(SchedUnwind, CrossTaskSendsThatUnwindReleaseTheOtherSideWithZero) {
   EXPECT_EQ(x.caught, (std::vector<int16_t>{201, 6}));
   EXPECT_EQ(x.catcherTask, x.receiverTask);
   EXPECT_NE(x.catcherTask, 0);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
+TEST(SchedUnwind, RaiseFromAnExtensionLibraryCrossesTheModuleBoundary) {
+  // The library's export is called directly, and its window procedure
+  // through a send and through the pump's dispatch.
+  Session s;
+  PutModule(s, "KTRAISE.DLL", "C:\\QORVIN", "KTRAISE.DLL");
+  std::vector<int> caught;
+  InTask(s, [&] {
+    HINSTANCE lib = LoadLibrary("KTRAISE");
+    ASSERT_GE(lib, 32);
+    auto raise = reinterpret_cast<void (*)(int)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(lib, "KtRaise")));
+    auto proc =
+        reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "KtRaiseProc")));
+    ASSERT_TRUE(raise && proc);
+    auto note = [&](const std::function<void()>& fn) {
+      try {
+        fn();
+        caught.push_back(0);
+      } catch (const RuntimeUnwind& e) {
+        caught.push_back(e.error * 10 + e.code);
+      }
+    };
+    note([&] { raise(201); });
+    HWND w = MakeWindow(lib, "KtRaiseWindow", proc);
+    note([&] { SendMessage(w, WM_USER, 11, 0); });
+    PostMessage(w, WM_USER, 12, 0);
+    note([&] {
+      MSG msg;
+      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    });
+    DestroyWindow(w);
+    FreeLibrary(lib);
+  });
+  EXPECT_EQ(caught, (std::vector<int>{2011, 112, 122}));
   EXPECT_TRUE(s.Failures().empty());
 }
 
