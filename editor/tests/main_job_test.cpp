@@ -51,13 +51,16 @@ TEST(MainJob, ScreenshotOfTheIdleEditorThenItCloses) {
   EXPECT_TRUE(p.ok);
   EXPECT_EQ(p.width, 640u);
   EXPECT_EQ(p.height, 480u);
-  // Without the BASIC libraries the editor says so and starts plain.
+  // With the BASIC libraries installed beside it the editor starts in
+  // BASIC mode: no word of missing libraries nor of mismatched versions.
   std::ifstream e(err);
   std::string text((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("Editor will turn back to regular editor"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Editor will turn back to regular editor"), std::string::npos) << text;
+  EXPECT_EQ(text.find("version mismatch"), std::string::npos) << text;
   // The modules were installed side by side in the program folder.
-  EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / "WBEDIT.EXE"));
-  EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / "KOVKRNL7.DLL"));
+  for (const char* module :
+       {"WBEDIT.EXE", "KOVKRNL7.DLL", "KOVRUN7.DLL", "KOVCOM7.DLL", "KOVPUB7.DLL"})
+    EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / module)) << module;
   fs::remove_all(work);
 }
 

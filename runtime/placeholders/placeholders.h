@@ -1,0 +1,33 @@
+// What the placeholders of this folder stand in for (see README.md).
+#pragma once
+
+#include <cstdint>
+
+#include "windows.h"
+
+struct RunContext;
+struct RUNENV;
+
+extern "C" {
+LRESULT VIEWPORTWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT THERMOMETERWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT KOVPICTWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+}
+
+// The DDE conversation class "BASICDDE".
+void RegisterDdeClass(HINSTANCE instance);
+
+// The family clean-ups of DestroyRunEnv.
+void DestroyRunMessageWindow(RUNENV* env);
+void EndRunDdeConversations(RUNENV* env);
+void CloseRunFileChannels(RUNENV* env);
+void FreeRunPlaybackQueue(RUNENV* env);
+
+// Opcodes that need the machinery of later work: they raise (1, 1).
+bool OpBreakpointTrap(RunContext* c, uint16_t* next);
+bool OpCallDllRoutine(RunContext* c, const uint16_t* operands, bool function, uint16_t* next);
+bool OpInlineCode(RunContext* c, const uint16_t* operands, uint16_t* next);
+
+// The runtime's own built-ins 0-289.
+void CallRuntimeBuiltin(RunContext* c, uint16_t number);

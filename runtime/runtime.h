@@ -1,0 +1,281 @@
+// The runtime's internal declarations, shared by its units and its tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "kovrun7.h"
+#include "runtime_unwind.h"
+#include "windows.h"
+
+// ---- the run context --------------------------------------------------------
+
+// Offsets of the register image that compiled code addresses.
+enum : uint16_t {
+  kCtxSP = 40,
+  kCtxStackSeg = 42,
+  kCtxFP = 44,
+  kCtxGB = 46,
+  kCtxResult = 48,
+  kCtxHeap = 50,
+  kCtxEnv = 52,
+  kCtxConstSize = 54,
+  kCtxIP = 56,
+  kCtxCodeSeg = 58,
+  kCtxErrorStack = 60,
+  kCtxParent = 62,
+  kCtxErrValue = 64,
+  kCtxErrCode = 66,
+  kCtxErrAddress = 68,
+  kCtxStopFlag = 70,
+  kCtxPumpCountdown = 72,
+  kCtxHostData = 74,
+  kCtxBuiltinProc = 78,
+  kCtxDebugInfo = 82,
+  kCtxErrorText = 86,
+  kCtxDebugProc = 90,
+  kCtxDebugRecord = 94,
+  kCtxErrorProc = 98,
+  kCtxCatchBuffer = 102,
+  kCtxImageSize = 120,
+};
+
+constexpr uint32_t kStackSize = 2048;
+constexpr uint32_t kStackReserve = 128;
+constexpr uint32_t kHeapLimit = 65536;
+constexpr uint32_t kHeapGrowth = 1024;
+
+struct RUNENV;
+struct StringHeap;
+
+// One per run. The image is what compiled code reads and writes by offset;
+// the runtime trusts only the native fields after it, so a program that
+// writes the image's heap, environment or code words changes nothing the
+// runtime relies on. Everything a raise can skip is owned here and freed at
+// the run's end.
+struct RunContext {
+  uint8_t image[kCtxImageSize];
+
+  // Program blocks, locked for the run.
+  const uint8_t* code = nullptr;
+  uint32_t codeSize = 0;
+  const uint8_t* debug = nullptr;
+  uint32_t debugSize = 0;
+  std::vector<uint8_t> insnStart;  // 1 at each verified instruction start
+  std::vector<uint16_t> lines;     // line table: address per line (0 = no code)
+
+  // Data stack (2048 bytes, locked).
+  HGLOBAL hStack = 0;
+  uint8_t* stack = nullptr;
+
+  StringHeap* heap = nullptr;
+  HGLOBAL hHeap = 0;
+  uint16_t constSize = 0;
+  RUNENV* env = nullptr;
+  HLOCAL hEnv = 0;
+  HLOCAL hErrorStack = 0;
+
+  // Request fields.
+  HWND parent = 0;
+  WORD idRun = 0;
+  void* hostData = nullptr;
+  HOSTBUILTINPROC builtin = nullptr;
+  RUNDEBUGPROC debugProc = nullptr;
+  RUNERRORPROC errorProc = nullptr;
+
+  uint16_t ip = 0;          // the instruction being executed
+  uint16_t errAddress = 0;  // the failing instruction of the current error
+  bool inCompletion = false;
+};
+
+// Image words.
+inline uint16_t CtxWord(const RunContext* c, uint16_t off) {
+  uint16_t v;
+  std::memcpy(&v, c->image + off, 2);
+  return v;
+}
+inline void SetCtxWord(RunContext* c, uint16_t off, uint16_t v) {
+  std::memcpy(c->image + off, &v, 2);
+}
+inline void SetCtxDword(RunContext* c, uint16_t off, uint32_t v) {
+  std::memcpy(c->image + off, &v, 4);
+}
+
+// ---- library data ------------------------------------------------------------
+struct LibraryData {
+  HINSTANCE instance = 0;
+  UINT abortMessage = 0;  // "TZABORT"
+  // Fixed copies of texts 1000 (index 0), 1001, 1005-1010, 1017.
+  char* buttonTexts[11] = {};
+  bool intlChanged = false;
+  WORD pendingMathError = 0;
+  char externalErrorText[300] = {};
+  char resTextBuffer[300] = {};
+};
+LibraryData& Library();
+// Starts the library for an instance (what LibMain does); tests call it
+// with their task's instance.
+int StartRuntimeLibrary(HINSTANCE instance);
+// New fixed local copy of a string-table text (null when it cannot be made).
+char* CopyResString(UINT id);
+// The text in one shared 300-byte buffer, valid until the next call.
+const char* LoadResText(UINT id);
+// Library copy of text id (1000, 1001, 1005-1010, 1017), "" when absent.
+const char* LibraryText(UINT id);
+
+// ---- run environment ---------------------------------------------------------
+struct RUNENV {
+  WORD playbackQueue;   // keystroke playback (a later family)
+  WORD fileSystemWord;  // file-system family
+  WORD idRun;
+  HLOCAL ddeTable;  // 20-byte fixed block
+  WORD ddeCount;
+  DWORD ddeTimeout;    // 10000 ms
+  WORD fileChannels;   // file-channel family
+  HWND messageWindow;  // message-window family
+  DWORD reserved;
+  LPCSTR hostText;
+  MATCHCONTROLPROC matchControl;
+  // The run's own disk transfer area for find first and next.
+  DOSFINDDATA dta;
+  WORD searchActive;
+};
+RUNENV* CreateRunEnv(HLOCAL* handle);
+void DestroyRunEnv(HLOCAL handle);
+
+// ---- run table ---------------------------------------------------------------
+bool RegisterRun(WORD idRun, RunContext* context);
+void UnregisterRun(WORD idRun, RunContext* context);
+uint16_t RunTableCapacity();
+uint16_t RunTableCount();
+
+// ANSI upper case of one character.
+inline char AnsiUpperChar(char ch) {
+  return char(
+      reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(uintptr_t(uint8_t(ch))))) &
+      0xFF);
+}
+
+// ---- DOS services (ANSI paths in, converted to OEM at the DOS call) -------
+int DosFileExists(LPCSTR path);
+char DosGetDriveLetter();
+void DosSelectDrive(char letter);
+int BiosFloppyCount();
+int DosDriveExists(char letter);
+int DosGetCurDir(char* buffer80);
+DOSFINDDATA* DosGetDta();
+void DosSetDta(DOSFINDDATA* dta);
+int RtDosFindFirst(LPCSTR path, int attributes);
+int RtDosFindNext();
+int DosDiskFree(int drive, WORD* record4);
+int DosMakeDir(LPCSTR path);
+int DosRemoveDir(LPCSTR path);
+int DosChangeDir(LPCSTR path);
+int DosChangeDirAndDrive(LPCSTR path);
+int RtDosFcbDelete(const BYTE* fcb);
+int DosSetAttributes(LPCSTR path, int attributes);
+int DosRename(LPCSTR from, LPCSTR to);
+
+// ---- path services --------------------------------------------------------
+typedef int (*DIRQUERYPROC)(char letter, char* buffer);
+int GetDriveCurDir(char letter, char* buffer);
+int MakeFullPath(char* path128);
+int MakeFullPathWith(char* path128, DIRQUERYPROC query);
+int CanonicalizePath(const char* source, char* destination);
+void TrimPathTo83(char* path);
+void AddBackslash(char* path, int size);
+char* FindExtension(char* path);
+char* ExtensionOf(char* path);
+char* AppendDefaultExtension(char* path, const char* extension, int size);
+typedef BOOL (*PATHTESTPROC)(const char* candidate);
+int SearchPathForFile(const char* name, char* buffer80, PATHTESTPROC test);
+int GetExecutableKind(const char* path);
+
+// ---- sorting, parsing, tokenizing, far memory ----------------------------
+typedef int16_t (*QSORTCOMPAREPROC)(const void* element, const void* pivot);
+void QuickSort(void* base, int count, int elementSize, QSORTCOMPAREPROC compare);
+void QuickSortRange(void* base, int elementSize, QSORTCOMPAREPROC compare, int first, int last);
+DWORD ParseDigits(const char* text, WORD* flag);
+void TokBegin(const char* text, const char* delimiters);
+int TokNext(char* buffer, int size);
+int TokNextNumber(WORD* value);
+int TokNextByte(BYTE* value);
+void* FarMemMove(void* destination, const void* source, size_t length);
+void FarMemSet(void* destination, int byte, size_t length);
+int FarMemEqual(const void* a, const void* b, size_t length);
+void FarMemSwap(void* a, void* b, size_t length);
+const char* FarStrChr(const char* text, int ch);
+const char* FarStrRChr(const char* text, int ch);
+const char* FarStrPbrk(const char* text, const char* set);
+char* CopyBounded(char* destination, const char* source, int size);
+int TrimBlanks(char* text);
+char* FindTextNoCase(char* text, char* pattern);
+
+// ---- string heap --------------------------------------------------------------
+HGLOBAL CreateStringHeap(HGLOBAL constants);
+void FreeStringHeap(HGLOBAL heap);
+StringHeap* FindStringHeap(HGLOBAL heap);
+WORD StrHeapAlloc(HGLOBAL heap, UINT size);
+void StrHeapFree(HGLOBAL heap, WORD handle);
+void* StrHeapLock(HGLOBAL heap, WORD handle);
+void StrHeapUnlock(HGLOBAL heap, WORD handle);
+WORD StrHeapReAlloc(HGLOBAL heap, WORD handle, UINT size);
+// Data size of a live block (0 for a handle that names none).
+UINT StrHeapBlockSize(HGLOBAL heap, WORD handle);
+// Base of the heap segment: the constants copy starts here.
+uint8_t* StrHeapBase(HGLOBAL heap);
+uint16_t StrHeapConstSize(HGLOBAL heap);
+
+// String values (handles of the run's heap).
+char* LockStringValue(RunContext* c, WORD handle);
+void UnlockStringValue(RunContext* c, WORD handle);
+WORD CreateStringValue(RunContext* c, const char* text);
+WORD NewStringOrFail(RunContext* c, const char* text);
+WORD AllocStringValue(RunContext* c, UINT length);
+void FreeStringValue(RunContext* c, WORD handle);
+WORD StringValueLength(const char* characters);
+WORD CopyString(RunContext* c, WORD handle);
+WORD JoinStrings(RunContext* c, WORD a, WORD b);
+int CompareTexts(const char* x, const char* y);
+int16_t CompareStrings(int mode, RunContext* c, WORD a, WORD b);
+
+// ---- errors ---------------------------------------------------------------------
+[[noreturn]] void RaiseRuntimeError(RunContext* c, int16_t value, int16_t code);
+[[noreturn]] void RaiseFatal(RunContext* c);  // (1, 1): a violation
+[[noreturn]] void MapDosError(RunContext* c, int code);
+void CheckPendingMathError(RunContext* c);
+void ReportRuntimeError(RunContext* c, int16_t value);
+uint16_t CurrentLine(RunContext* c, uint16_t address);
+bool AllocErrorStack(RunContext* c);
+void FreeErrorStack(RunContext* c);
+void PushErrorEntry(RunContext* c);
+void PopErrorEntry(RunContext* c);
+void SetErrorEntry(RunContext* c, uint16_t value);
+uint16_t GetErrorEntry(RunContext* c);
+// Formats the report text for error v in line `line` into a 256-byte buffer.
+void FormatErrorReport(int16_t value, uint16_t line, char* out256);
+
+// ---- the interpreter -------------------------------------------------------------
+int16_t RunLoop(RunContext* c, uint16_t start);
+void PumpRunMessages(RunContext* c);
+// One instruction at c->ip; answers false for end and sets *next.
+bool ExecuteInstruction(RunContext* c, uint16_t* next);
+void CallBuiltin(RunContext* c, uint16_t number);
+
+// Opcode operand counts and the verifier.
+extern const std::array<uint8_t, 121> kOperandCount;
+// Checks the program for `entry`; fills c's code, line and start tables.
+bool VerifyProgram(RunContext* c, const uint8_t* constants, uint32_t constSize, uint16_t entry,
+                   uint16_t* start);
+bool IsInstructionStart(const RunContext* c, uint32_t address);
+
+// ---- the runtime's message box ---------------------------------------------
+// Returns the button pressed (1-3), 0 when cancelled or aborted, -1 when it
+// could not be shown.
+int MessageBoxBuilder(RunContext* run, const char* text, const char* caption,
+                      const char* const buttons[3], DWORD icon, int defaultButton,
+                      bool systemModal);
+// The one-button stop-icon box of STOP, reports and message 1016.
+void ShowStopBox(RunContext* run, const char* text);
