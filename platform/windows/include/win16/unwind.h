@@ -24,7 +24,9 @@
 
 namespace win16 {
 
-struct RuntimeUnwind {
+// Default visibility, so that a module built with hidden symbols still
+// throws and catches the one type.
+struct __attribute__((visibility("default"))) RuntimeUnwind {
   int16_t error;  // the error value (for instance 11, or 1 for a violation)
   int16_t code;   // its code: whether it can be trapped, as the runtime sets it
 };
