@@ -159,6 +159,9 @@ TEST(KernelLoader, BuiltInModulesHaveNameTables) {
         {"KERNEL", "Yield", reinterpret_cast<void*>(&Yield), "USER"},
         {"KERNEL", "GetCurrentTask", reinterpret_cast<void*>(&GetCurrentTask), "USER"},
         {"USER", "OpenClipboard", reinterpret_cast<void*>(&OpenClipboard), "KERNEL"},
+        {"USER", "GetDC", reinterpret_cast<void*>(&GetDC), "GDI"},
+        {"USER", "DrawText", reinterpret_cast<void*>(&DrawText), "GDI"},
+        {"GDI", "TextOut", reinterpret_cast<void*>(&TextOut), "USER"},
     };
     for (const Case& c : cases) {
       HMODULE m = GetModuleHandle(c.module);
