@@ -83,6 +83,7 @@ Session::~Session() {
   {
     HarnessScope hs;
     sched::TeardownTasks();
+    user::ClipboardOnSessionEnded();
     sched::CloseTrace();
   }
   // What no test took fails the test that leaves it.

@@ -187,6 +187,9 @@ bool GetFrameLayout(HWND hwnd, FrameLayout* out);
 // there is none.
 bool SeedClipboardText(const std::string& ansi);
 std::string ClipboardTextNow();
+// The session ends: its clipboard data is freed and the store left empty
+// and closed, so that a later session of the process starts without it.
+void ClipboardOnSessionEnded();
 
 }  // namespace user
 
