@@ -188,8 +188,10 @@ bool GetFrameLayout(HWND hwnd, FrameLayout* out);
 bool SeedClipboardText(const std::string& ansi);
 std::string ClipboardTextNow();
 // The session ends: its clipboard data is freed and the store left empty
-// and closed, so that a later session of the process starts without it.
+// and closed, and the caret blink time and system colours go back to the
+// standard ones, so that a later session of the process starts afresh.
 void ClipboardOnSessionEnded();
+void SystemOnSessionEnded();
 
 }  // namespace user
 
