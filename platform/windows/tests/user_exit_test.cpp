@@ -105,6 +105,47 @@ TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
   EXPECT_TRUE(s.Failures().empty());
 }
 
+LRESULT StallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION) {
+    MSG m;  // never answers: waits here until its session ends
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A session that ends while a window is still being asked leaves no call
+// behind it: the next session of the process asks its windows again.
+TEST(UserExit, ASessionEndingDuringTheQuestionLeavesNoCallBehind) {
+  {
+    Session s;
+    HTASK staller = s.StartTask("STALL", "C:\\STALL.EXE", [](HINSTANCE hi, HINSTANCE, char*, int) {
+      usertest::RegisterLogClass(hi, "Stall", 0, 0, StallProc);
+      CreateWindow("Stall", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, hi, nullptr);
+      MSG m;
+      while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+      return 0;
+    });
+    App asker = StartApp(s, "ASKER");
+    ASSERT_TRUE(s.TaskRunning(staller));
+    s.RunInTask(asker.task, [] { ExitWindows(0, 0); });
+    s.RunUntilIdle();
+    EXPECT_TRUE(s.TaskRunning(asker.task)) << "still waiting for the answer";
+    s.TakeFailures();  // the RunInTask that cannot finish
+  }
+  Session s;
+  g_log.clear();
+  g_answer.clear();
+  App a = StartApp(s, "APPA");
+  g_answer[a.window] = FALSE;
+  BOOL result = -1;
+  s.RunInTask(a.task, [&] { result = ExitWindows(0, 0); });
+  s.RunUntilIdle();
+  EXPECT_EQ(result, FALSE);
+  using P = std::tuple<HWND, UINT, WPARAM>;
+  EXPECT_EQ(Protocol(),
+            (std::vector<P>{{a.window, WM_QUERYENDSESSION, 0}, {a.window, WM_ENDSESSION, FALSE}}));
+}
+
 LRESULT ExitOnUserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_USER) ExitWindows(0, 0);
   return DefWindowProc(hwnd, msg, wParam, lParam);
