@@ -49,6 +49,14 @@ std::vector<std::tuple<HWND, UINT, WPARAM>> Protocol() {
   return out;
 }
 
+// ExitWindows called by `task`: its answer, or -1 when the task ended inside.
+BOOL ExitFrom(Session& s, HTASK task, DWORD code) {
+  BOOL result = -1;
+  s.RunInTask(task, [&] { result = ExitWindows(code, 0); });
+  s.RunUntilIdle();
+  return result;
+}
+
 std::vector<std::string> ExitEvents(const Session& s) {
   std::vector<std::string> out;
   for (const auto& e : s.Events())
@@ -62,10 +70,7 @@ TEST(UserExit, AgreementEndsEveryTaskAfterTellingEachWindow) {
   App a = StartApp(s, "APPA");
   App b = StartApp(s, "APPB");  // on top: asked first
   ASSERT_TRUE(a.window && b.window);
-  BOOL result = -1;
-  s.RunInTask(a.task, [&] { result = ExitWindows(EW_RESTARTWINDOWS, 0); });
-  s.RunUntilIdle();
-  EXPECT_EQ(result, -1) << "the caller's task ends inside the call";
+  EXPECT_EQ(ExitFrom(s, a.task, EW_RESTARTWINDOWS), -1) << "the caller's task ends inside the call";
   using P = std::tuple<HWND, UINT, WPARAM>;
   EXPECT_EQ(Protocol(), (std::vector<P>{{b.window, WM_QUERYENDSESSION, 0},
                                         {a.window, WM_QUERYENDSESSION, 0},
@@ -90,10 +95,7 @@ TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
   App b = StartApp(s, "APPB");
   App c = StartApp(s, "APPC");  // Z order: c, b, a
   g_answer[b.window] = FALSE;
-  BOOL result = -1;
-  s.RunInTask(a.task, [&] { result = ExitWindows(0, 0); });
-  s.RunUntilIdle();
-  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(ExitFrom(s, a.task, 0), FALSE);
   using P = std::tuple<HWND, UINT, WPARAM>;
   EXPECT_EQ(Protocol(), (std::vector<P>{{c.window, WM_QUERYENDSESSION, 0},
                                         {b.window, WM_QUERYENDSESSION, 0},
@@ -137,10 +139,7 @@ TEST(UserExit, ASessionEndingDuringTheQuestionLeavesNoCallBehind) {
   g_answer.clear();
   App a = StartApp(s, "APPA");
   g_answer[a.window] = FALSE;
-  BOOL result = -1;
-  s.RunInTask(a.task, [&] { result = ExitWindows(0, 0); });
-  s.RunUntilIdle();
-  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(ExitFrom(s, a.task, 0), FALSE);
   using P = std::tuple<HWND, UINT, WPARAM>;
   EXPECT_EQ(Protocol(),
             (std::vector<P>{{a.window, WM_QUERYENDSESSION, 0}, {a.window, WM_ENDSESSION, FALSE}}));
