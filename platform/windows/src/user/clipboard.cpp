@@ -136,6 +136,15 @@ void ClipboardOnTaskEnded(HTASK task) {
   if (C().open && C().openTask == task) Close();
 }
 
+void ClipboardOnSessionEnded() {
+  // Every window is gone by now: nobody is told, the data just goes.
+  Clipboard& c = C();
+  std::vector<Format> doomed;
+  doomed.swap(c.formats);
+  c = Clipboard{};
+  for (const Format& f : doomed) FreeData(f.format, f.data);
+}
+
 bool SeedClipboardText(const std::string& ansi) {
   if (C().open) return false;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, DWORD(ansi.size() + 1));
