@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kCompilerVersion = 262;
-
 int Usage() {
   std::fprintf(stderr, "usage: basasm [-o OUT] [--list] FILE\n");
   return 1;
@@ -67,7 +65,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<uint8_t> file;
-  if (!basasm::BuildCodeFile(program, basasm::WithCrLf(text), kCompilerVersion, &file)) {
+  if (!basasm::BuildCodeFile(program, basasm::WithCrLf(text), kovasm::kVersion, &file)) {
     std::fprintf(stderr, "%s: the source exceeds 64 KB\n", input.c_str());
     return 2;
   }

@@ -14,6 +14,9 @@
 
 namespace kovasm {
 
+// The version of the instruction set: the runtime's version, which the
+// compiler reports and every compiled-code header carries.
+constexpr uint16_t kVersion = 262;
 // Bytes of the run context that register operands address.
 constexpr int kContextSize = 120;
 constexpr int kMaxOpcode = 120;

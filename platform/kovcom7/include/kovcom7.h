@@ -4,23 +4,11 @@
 // compiled-code header and turns a text into the three program blocks.
 #pragma once
 
+#include "kovrun7.h"  // PROGRAMRECORD, the runtime's record of a program's blocks
 #include "windows.h"
 
 #ifndef KOVCOM7_API
 #define KOVCOM7_API extern "C" __attribute__((visibility("default")))
-#endif
-
-#ifndef KOV_PROGRAMRECORD_DEFINED
-#define KOV_PROGRAMRECORD_DEFINED
-// The three global blocks of a compiled program, in this order.
-#pragma pack(push, 1)
-struct PROGRAMRECORD {
-  HGLOBAL hCode;
-  HGLOBAL hConstants;
-  HGLOBAL hDebugInfo;
-};
-#pragma pack(pop)
-static_assert(sizeof(PROGRAMRECORD) == 6);
 #endif
 
 // The version of the instruction set the compiler writes: 262, the

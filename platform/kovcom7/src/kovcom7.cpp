@@ -9,6 +9,7 @@
 
 namespace {
 
+static_assert(KOV_COMPILER_VERSION == kovasm::kVersion);
 constexpr WORD kNoLine = 0xFFFF;
 constexpr size_t kMaxSource = 65535;
 

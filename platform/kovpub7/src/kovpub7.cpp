@@ -29,5 +29,6 @@ WIN16_EXPORTS_BEGIN
 WIN16_EXPORT(1, "InitPublics", InitPublics, "v")
 WIN16_EXPORT(2, "TermPublics", TermPublics, "v")
 WIN16_EXPORT(3, "Compile", Compile, "wwwsppp")
+WIN16_EXPORT(4, "Execute", Execute, "wp")
 WIN16_EXPORT(5, "UnRegisterExtensions", UnRegisterExtensions, "vw")
 WIN16_EXPORTS_END

@@ -83,6 +83,8 @@ Session::~Session() {
   {
     HarnessScope hs;
     sched::TeardownTasks();
+    user::ClipboardOnSessionEnded();
+    user::SystemOnSessionEnded();
     sched::CloseTrace();
   }
   // What no test took fails the test that leaves it.

@@ -167,6 +167,27 @@ TEST_F(KernelLauncher, AnArgumentThatCannotBeNamedIsReported) {
   EXPECT_FALSE(fs::exists(work_ / "root" / "C" / "CMDLINE.TXT")) << "the program never started";
 }
 
+// --share maps a network name to a drive for every file call; a share the
+// session cannot take stops the start with the reason.
+TEST_F(KernelLauncher, SharesNameNetworkPaths) {
+  fs::create_directories(work_ / "data");
+  std::ofstream(work_ / "data" / "JUNE.TXT") << "x";
+  Result r = Run({"--root", Root(), "--drive", "D=" + (work_ / "data").string(), "--share",
+                  "\\\\Server\\Data=D"},
+                 {"\\\\SERVER\\DATA\\JUNE.TXT", "\\\\SERVER\\OTHER\\JUNE.TXT"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Echoed(),
+            "\\\\SERVER\\DATA\\JUNE.TXT \\\\SERVER\\OTHER\\JUNE.TXT\r\nktsys=missing\r\n"
+            "open \\\\SERVER\\DATA\\JUNE.TXT=ok\r\nopen \\\\SERVER\\OTHER\\JUNE.TXT=failed\r\n");
+  for (const std::string& bad : {std::string("\\\\SERVER\\DATA=Q"), std::string("SERVER=D")}) {
+    fs::remove(work_ / "root" / "C" / "CMDLINE.TXT");
+    r = Run({"--root", Root(), "--drive", "D=" + (work_ / "data").string(), "--share", bad}, {});
+    EXPECT_NE(r.status, 0) << bad;
+    EXPECT_NE(r.err.find("share"), std::string::npos) << bad << ": " << r.err;
+    EXPECT_FALSE(fs::exists(work_ / "root" / "C" / "CMDLINE.TXT")) << bad;
+  }
+}
+
 TEST_F(KernelLauncher, FailuresSayWhy) {
   // A copy of the program whose resource section is garbled.
   fs::path garbled = work_ / "garbled";

@@ -138,6 +138,37 @@ TEST(KernelLoader, BuiltInModulesHaveNameTables) {
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(kernel, "getversion")),
               reinterpret_cast<void*>(&GetVersion));
     EXPECT_STREQ(GetProcSignature(kernel, "GlobalAlloc"), "wwd");
+    // A call is found in the module that exports it in Windows 3.1, whatever
+    // header declares it, and only there.
+    struct Case {
+      const char* module;
+      const char* name;
+      void* function;
+      const char* elsewhere;
+    } const cases[] = {
+        {"USER", "RegisterClipboardFormat", reinterpret_cast<void*>(&RegisterClipboardFormat),
+         "KERNEL"},
+        {"USER", "RegisterWindowMessage", reinterpret_cast<void*>(&RegisterWindowMessage),
+         "KERNEL"},
+        {"USER", "lstrcmpi", reinterpret_cast<void*>(&lstrcmpi), "KERNEL"},
+        {"USER", "AnsiUpper", reinterpret_cast<void*>(&AnsiUpper), "KERNEL"},
+        {"KEYBOARD", "AnsiToOem", reinterpret_cast<void*>(&AnsiToOem), "KERNEL"},
+        {"KERNEL", "lstrcpyn", reinterpret_cast<void*>(&lstrcpyn), "USER"},
+        {"KERNEL", "FindResource", reinterpret_cast<void*>(&FindResource), "USER"},
+        {"KERNEL", "LockResource", reinterpret_cast<void*>(&LockResource), "USER"},
+        {"KERNEL", "Yield", reinterpret_cast<void*>(&Yield), "USER"},
+        {"KERNEL", "GetCurrentTask", reinterpret_cast<void*>(&GetCurrentTask), "USER"},
+        {"USER", "OpenClipboard", reinterpret_cast<void*>(&OpenClipboard), "KERNEL"},
+        {"USER", "GetDC", reinterpret_cast<void*>(&GetDC), "GDI"},
+        {"USER", "DrawText", reinterpret_cast<void*>(&DrawText), "GDI"},
+        {"GDI", "TextOut", reinterpret_cast<void*>(&TextOut), "USER"},
+    };
+    for (const Case& c : cases) {
+      HMODULE m = GetModuleHandle(c.module);
+      ASSERT_GE(m, 32) << c.module;
+      EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(m, c.name)), c.function) << c.name;
+      EXPECT_EQ(GetProcAddress(GetModuleHandle(c.elsewhere), c.name), nullptr) << c.name;
+    }
   });
 }
 

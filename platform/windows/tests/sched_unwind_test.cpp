@@ -1,15 +1,19 @@
 // The script runtime's error unwind passing through the layer's frames: a
 // raise inside a dialog procedure (also while it is created or destroyed), a
-// message box or a menu loop reaches the task's catcher with the owner
-// enabled again and the modal window gone; a
-// receiver that unwinds while serving a cross-task send releases its sender
-// with 0 and catches the error on its own thread.
+// message box (also one over a dialog) or a menu loop reaches the task's
+// catcher with the owner enabled again and the modal window gone. Across
+// tasks the unwind stays on the thread that raised: a receiver that unwinds
+// while serving a send releases its sender with 0, and a sender that
+// unwinds while it waits (serving a send back) leaves its receiver with 0.
+// A raise from an extension library reaches its caller across the module
+// boundary.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kernel_fixture.h"
 #include "win16/dialog_template.h"
 #include "win16/testing.h"
 #include "windows.h"
@@ -22,6 +26,7 @@ using Action = Session::Action;
 using Rule = Session::Rule;
 
 constexpr int kRaiseButton = 300;
+constexpr int kNestButton = 301;  // opens a message box over the dialog
 
 // What the raising side and the catcher saw.
 struct Seen {
@@ -36,6 +41,7 @@ struct Seen {
   bool dialogAlive = true;
   int destroyedAtCatch = -1;
   bool menuWindowAlive = true;
+  bool messageBoxAlive = true;
   HWND capture = 0;
   int after = 0;  // the result of a modal shown after the catch
 };
@@ -52,6 +58,7 @@ BOOL CALLBACK RaisingDialogProc(HWND d, UINT m, WPARAM w, LPARAM) {
       return TRUE;
     case WM_COMMAND:
       if (w == kRaiseButton) RaisingBuiltin(201);
+      if (w == kNestButton) MessageBox(d, "Inner", "Ask", MB_OK);
       if (w == IDOK || w == IDCANCEL) EndDialog(d, int(w));
       return TRUE;
     case WM_DESTROY:
@@ -96,6 +103,7 @@ void CatchAround(HWND owner, const std::function<void()>& modal) {
     g.dialogAlive = g.dialog && IsWindow(g.dialog);
     g.destroyedAtCatch = g.destroyed;
     g.menuWindowAlive = FindWindow("#32768", nullptr) != 0;
+    g.messageBoxAlive = FindWindow(nullptr, "Ask") != 0;
     g.capture = GetCapture();
   }
 }
@@ -141,13 +149,28 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
        dialog,
        11,
        1},
-      {"raise again while the dialog is destroyed",
+      {"raise again while the dialog is destroyed: the first raise goes on",
        {Rule{-1, "Raiser", "", false, {press(kRaiseButton)}, 1},
         Rule{-1, "Raiser", "", false, {press(IDOK)}, 0}},
        false,
        true,
        dialog,
+       201,
+       1},
+      {"raise while an ended dialog is destroyed",
+       {Rule{-1, "Raiser", "", false, {press(IDOK)}, 0}},
+       false,
+       true,
+       dialog,
        5,
+       1},
+      {"host callback inside a message box over the dialog",
+       {Rule{-1, "Raiser", "", false, {press(kNestButton)}, 1},
+        Rule{-1, "Ask", "", true, {Raise(12)}, 1}, Rule{-1, "Raiser", "", false, {press(IDOK)}, 0}},
+       false,
+       false,
+       dialog,
+       12,
        1},
       {"host callback inside a message box",
        {Rule{-1, "Ask", "", true, {Raise(7)}, 1}, Rule{-1, "Ask", "", true, {press(IDYES)}, 0}},
@@ -191,6 +214,7 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
     EXPECT_FALSE(g.dialogAlive);
     EXPECT_EQ(g.destroyedAtCatch, c.destroys);
     EXPECT_FALSE(g.menuWindowAlive);
+    EXPECT_FALSE(g.messageBoxAlive);
     EXPECT_EQ(g.capture, 0);
     EXPECT_NE(g.after, 0);
     EXPECT_TRUE(s.Failures().empty());
@@ -199,9 +223,12 @@ TEST(SchedUnwind, ModalLoopsReleaseTheirOwnerAndWindow) {
 
 // A cross-task send: the receiver's procedure raises on kRaise and answers
 // kAsk with 42; its catcher around the message loop notes the error and
-// goes on serving.
+// goes on serving. On kAskBack it sends kRaise back to the sender's own
+// window while the sender waits for its answer, so the sender unwinds out
+// of its wait.
 constexpr UINT kRaise = WM_USER + 1;
 constexpr UINT kAsk = WM_USER + 2;
+constexpr UINT kAskBack = WM_USER + 3;
 
 struct CrossSeen {
   HWND receiver = 0;
@@ -210,16 +237,23 @@ struct CrossSeen {
   std::vector<int16_t> caught;   // errors the receiver caught
   HTASK catcherTask = 0;
   bool senderCaught = false;
+  HWND senderWindow = 0;
+  LRESULT backAnswer = -1;  // what the receiver's send back got
+  int16_t senderCaughtBack = 0;
 };
 CrossSeen x;
 
 LRESULT CALLBACK ReceiverProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == kRaise) RaisingBuiltin(int16_t(w));
   if (m == kAsk) return 42;
+  if (m == kAskBack) {
+    x.backAnswer = SendMessage(x.senderWindow, kRaise, 33, 0);
+    return 5;
+  }
   return DefWindowProc(h, m, w, l);
 }
 
-TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
+TEST(SchedUnwind, CrossTaskSendsThatUnwindReleaseTheOtherSideWithZero) {
   x = CrossSeen();
   Session s;
   s.StartTask("RECV", "C:\\RECV.EXE", [](HINSTANCE inst, HINSTANCE, char*, int) {
@@ -241,7 +275,8 @@ TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
   });
   s.RunUntilIdle();
   ASSERT_NE(x.receiver, 0);
-  HTASK sender = s.StartTask("SEND", "C:\\SEND.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+  HTASK sender = s.StartTask("SEND", "C:\\SEND.EXE", [](HINSTANCE inst, HINSTANCE, char*, int) {
+    x.senderWindow = MakeWindow(inst, "UnwindSender", ReceiverProc);
     try {
       x.answers.push_back(SendMessage(x.receiver, kAsk, 0, 0));
       x.answers.push_back(SendMessage(x.receiver, kRaise, 201, 0));
@@ -250,16 +285,61 @@ TEST(SchedUnwind, CrossTaskReceiverThatUnwindsReleasesItsSenderWithZero) {
     } catch (const RuntimeUnwind&) {
       x.senderCaught = true;
     }
+    try {
+      x.answers.push_back(SendMessage(x.receiver, kAskBack, 0, 0));
+    } catch (const RuntimeUnwind& e) {
+      x.senderCaughtBack = e.error;
+    }
+    x.answers.push_back(SendMessage(x.receiver, kAsk, 0, 0));
     PostMessage(x.receiver, WM_CLOSE, 0, 0);
     return 0;
   });
   s.RunUntilIdle();
   EXPECT_FALSE(s.TaskRunning(sender));
   EXPECT_FALSE(x.senderCaught) << "the unwind never leaves the receiver's thread";
-  EXPECT_EQ(x.answers, (std::vector<LRESULT>{42, 0, 0, 42}));
+  EXPECT_EQ(x.answers, (std::vector<LRESULT>{42, 0, 0, 42, 42}));
+  EXPECT_EQ(x.senderCaughtBack, 33) << "raised in the sender's own frames while it waited";
+  EXPECT_EQ(x.backAnswer, 0);
   EXPECT_EQ(x.caught, (std::vector<int16_t>{201, 6}));
   EXPECT_EQ(x.catcherTask, x.receiverTask);
   EXPECT_NE(x.catcherTask, 0);
+  EXPECT_TRUE(s.Failures().empty());
+}
+
+TEST(SchedUnwind, RaiseFromAnExtensionLibraryCrossesTheModuleBoundary) {
+  // The library's export is called directly, and its window procedure
+  // through a send and through the pump's dispatch.
+  Session s;
+  PutModule(s, "KTRAISE.DLL", "C:\\QORVIN", "KTRAISE.DLL");
+  std::vector<int> caught;
+  InTask(s, [&] {
+    HINSTANCE lib = LoadLibrary("KTRAISE");
+    ASSERT_GE(lib, 32);
+    auto raise = reinterpret_cast<void (*)(int)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(lib, "KtRaise")));
+    auto proc =
+        reinterpret_cast<WNDPROC>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "KtRaiseProc")));
+    ASSERT_TRUE(raise && proc);
+    auto note = [&](const std::function<void()>& fn) {
+      try {
+        fn();
+        caught.push_back(0);
+      } catch (const RuntimeUnwind& e) {
+        caught.push_back(e.error * 10 + e.code);
+      }
+    };
+    note([&] { raise(201); });
+    HWND w = MakeWindow(lib, "KtRaiseWindow", proc);
+    note([&] { SendMessage(w, WM_USER, 11, 0); });
+    PostMessage(w, WM_USER, 12, 0);
+    note([&] {
+      MSG msg;
+      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    });
+    DestroyWindow(w);
+    FreeLibrary(lib);
+  });
+  EXPECT_EQ(caught, (std::vector<int>{2011, 112, 122}));
   EXPECT_TRUE(s.Failures().empty());
 }
 

@@ -179,6 +179,47 @@ TEST(UserClipboard, BitmapBelongsToTheClipboardUntilTheNextEmpty) {
   EXPECT_TRUE(s.Failures().empty());
 }
 
+// One store per session: what a session leaves on the clipboard (left
+// open, too) goes with it, and the next session of the process starts
+// with an empty, closed clipboard.
+TEST(UserClipboard, TheClipboardEndsWithItsSession) {
+  HGLOBAL text = 0;
+  HBITMAP bitmap = 0;
+  {
+    Session s;
+    InTask(s, "APP", [&](HINSTANCE) {
+      ASSERT_TRUE(OpenClipboard(0));
+      EmptyClipboard();
+      text = TextBlock("left behind");
+      bitmap = CreateBitmap(8, 8, 1, 1, nullptr);
+      SetClipboardData(CF_TEXT, text);
+      SetClipboardData(CF_BITMAP, bitmap);
+      CloseClipboard();
+    });
+    EXPECT_EQ(s.ClipboardText(), "left behind");
+    s.StartTask("OPENER", "C:\\OPENER.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+      OpenClipboard(0);
+      MSG m;
+      while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+      return 0;
+    });
+    s.RunUntilIdle();
+  }
+  BITMAP bm;
+  EXPECT_EQ(GlobalSize(text), 0u) << "the text block is freed";
+  EXPECT_EQ(GetObject(bitmap, sizeof bm, &bm), 0) << "the bitmap is deleted";
+  Session s;
+  EXPECT_EQ(s.ClipboardText(), "");
+  InTask(s, "APP", [](HINSTANCE) {
+    EXPECT_EQ(CountClipboardFormats(), 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_EQ(GetOpenClipboardWindow(), 0);
+    EXPECT_TRUE(OpenClipboard(0)) << "not left open by the ended session";
+    EXPECT_EQ(GetClipboardData(CF_TEXT), HANDLE(0));
+    CloseClipboard();
+  });
+}
+
 TEST(UserClipboard, RegisteredFormatsShareTheMessageAtomsAndEnumerateInOrder) {
   Session s;
   InTask(s, "APP", [](HINSTANCE) {

@@ -49,6 +49,14 @@ std::vector<std::tuple<HWND, UINT, WPARAM>> Protocol() {
   return out;
 }
 
+// ExitWindows called by `task`: its answer, or -1 when the task ended inside.
+BOOL ExitFrom(Session& s, HTASK task, DWORD code) {
+  BOOL result = -1;
+  s.RunInTask(task, [&] { result = ExitWindows(code, 0); });
+  s.RunUntilIdle();
+  return result;
+}
+
 std::vector<std::string> ExitEvents(const Session& s) {
   std::vector<std::string> out;
   for (const auto& e : s.Events())
@@ -62,10 +70,7 @@ TEST(UserExit, AgreementEndsEveryTaskAfterTellingEachWindow) {
   App a = StartApp(s, "APPA");
   App b = StartApp(s, "APPB");  // on top: asked first
   ASSERT_TRUE(a.window && b.window);
-  BOOL result = -1;
-  s.RunInTask(a.task, [&] { result = ExitWindows(EW_RESTARTWINDOWS, 0); });
-  s.RunUntilIdle();
-  EXPECT_EQ(result, -1) << "the caller's task ends inside the call";
+  EXPECT_EQ(ExitFrom(s, a.task, EW_RESTARTWINDOWS), -1) << "the caller's task ends inside the call";
   using P = std::tuple<HWND, UINT, WPARAM>;
   EXPECT_EQ(Protocol(), (std::vector<P>{{b.window, WM_QUERYENDSESSION, 0},
                                         {a.window, WM_QUERYENDSESSION, 0},
@@ -90,10 +95,7 @@ TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
   App b = StartApp(s, "APPB");
   App c = StartApp(s, "APPC");  // Z order: c, b, a
   g_answer[b.window] = FALSE;
-  BOOL result = -1;
-  s.RunInTask(a.task, [&] { result = ExitWindows(0, 0); });
-  s.RunUntilIdle();
-  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(ExitFrom(s, a.task, 0), FALSE);
   using P = std::tuple<HWND, UINT, WPARAM>;
   EXPECT_EQ(Protocol(), (std::vector<P>{{c.window, WM_QUERYENDSESSION, 0},
                                         {b.window, WM_QUERYENDSESSION, 0},
@@ -103,6 +105,44 @@ TEST(UserExit, ARefusalTellsThoseAskedAndKeepsTheTasks) {
   for (const App* x : {&a, &b, &c}) EXPECT_TRUE(s.TaskRunning(x->task));
   EXPECT_EQ(ExitEvents(s), std::vector<std::string>{"0x0"});
   EXPECT_TRUE(s.Failures().empty());
+}
+
+LRESULT StallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_QUERYENDSESSION) {
+    MSG m;  // never answers: waits here until its session ends
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// A session that ends while a window is still being asked leaves no call
+// behind it: the next session of the process asks its windows again.
+TEST(UserExit, ASessionEndingDuringTheQuestionLeavesNoCallBehind) {
+  {
+    Session s;
+    HTASK staller = s.StartTask("STALL", "C:\\STALL.EXE", [](HINSTANCE hi, HINSTANCE, char*, int) {
+      usertest::RegisterLogClass(hi, "Stall", 0, 0, StallProc);
+      CreateWindow("Stall", "", WS_OVERLAPPED, 0, 0, 50, 50, 0, 0, hi, nullptr);
+      MSG m;
+      while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+      return 0;
+    });
+    App asker = StartApp(s, "ASKER");
+    ASSERT_TRUE(s.TaskRunning(staller));
+    s.RunInTask(asker.task, [] { ExitWindows(0, 0); });
+    s.RunUntilIdle();
+    EXPECT_TRUE(s.TaskRunning(asker.task)) << "still waiting for the answer";
+    s.TakeFailures();  // the RunInTask that cannot finish
+  }
+  Session s;
+  g_log.clear();
+  g_answer.clear();
+  App a = StartApp(s, "APPA");
+  g_answer[a.window] = FALSE;
+  EXPECT_EQ(ExitFrom(s, a.task, 0), FALSE);
+  using P = std::tuple<HWND, UINT, WPARAM>;
+  EXPECT_EQ(Protocol(),
+            (std::vector<P>{{a.window, WM_QUERYENDSESSION, 0}, {a.window, WM_ENDSESSION, FALSE}}));
 }
 
 LRESULT ExitOnUserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

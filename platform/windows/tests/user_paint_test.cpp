@@ -369,6 +369,31 @@ TEST(UserPaint, SetSysColorsTellsTopLevelWindows) {
   });
 }
 
+// What a program changes session-wide ends with the session: the next
+// session of the process starts with the standard blink time and colours.
+TEST(UserPaint, SessionWideSettingsEndWithTheSession) {
+  UINT blink = 0;
+  COLORREF window = 0, highlight = 0;
+  {
+    Session s;
+    InTask(s, "APP", [](HINSTANCE) {
+      SetCaretBlinkTime(0);
+      int16_t which[] = {COLOR_WINDOW, COLOR_HIGHLIGHT};
+      COLORREF value[] = {RGB(1, 2, 3), RGB(4, 5, 6)};
+      SetSysColors(2, which, value);
+    });
+  }
+  Session s;
+  InTask(s, "APP", [&](HINSTANCE) {
+    blink = GetCaretBlinkTime();
+    window = GetSysColor(COLOR_WINDOW);
+    highlight = GetSysColor(COLOR_HIGHLIGHT);
+  });
+  EXPECT_EQ(blink, 530u);
+  EXPECT_EQ(window, RGB(255, 255, 255));
+  EXPECT_EQ(highlight, RGB(0, 0, 128));
+}
+
 }  // namespace
 
 namespace {

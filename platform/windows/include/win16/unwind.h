@@ -14,6 +14,8 @@
 //   are gone.
 // - A cross-task SendMessage whose receiver unwinds returns 0 to its
 //   sender; the exception stays on the receiver's thread and goes on there.
+// - A window that raises again while the layer cleans up after a raise
+//   does not stop the clean-up; the first raise is the one that goes on.
 // It is not derived from std::exception, so a catch of std::exception in
 // foreign code does not swallow it.
 #pragma once
@@ -22,7 +24,9 @@
 
 namespace win16 {
 
-struct RuntimeUnwind {
+// Default visibility, so that a module built with hidden symbols still
+// throws and catches the one type.
+struct __attribute__((visibility("default"))) RuntimeUnwind {
   int16_t error;  // the error value (for instance 11, or 1 for a violation)
   int16_t code;   // its code: whether it can be trapped, as the runtime sets it
 };

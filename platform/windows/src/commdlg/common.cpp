@@ -48,6 +48,8 @@ BOOL CALLBACK CommonProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto it = Live().find(dlg);
   if (it == Live().end()) return FALSE;
   const CommonDialog* d = it->second;
+  // Forgotten before the hook hears it: a hook may raise a script error.
+  if (msg == WM_NCDESTROY) Live().erase(it);
   BOOL result = FALSE;
   if (d->hook && d->hook(dlg, msg, wParam, lParam)) {
     result = TRUE;
@@ -58,7 +60,6 @@ BOOL CALLBACK CommonProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   } else if (d->proc && IsWindow(dlg)) {
     result = d->proc(dlg, msg, wParam, lParam, d->self);
   }
-  if (msg == WM_NCDESTROY) Live().erase(dlg);
   return result;
 }
 

@@ -187,6 +187,11 @@ bool GetFrameLayout(HWND hwnd, FrameLayout* out);
 // there is none.
 bool SeedClipboardText(const std::string& ansi);
 std::string ClipboardTextNow();
+// The session ends: its clipboard data is freed and the store left empty
+// and closed, and the caret blink time and system colours go back to the
+// standard ones, so that a later session of the process starts afresh.
+void ClipboardOnSessionEnded();
+void SystemOnSessionEnded();
 
 }  // namespace user
 

@@ -405,8 +405,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
+      PaintScope scope(h);
+      HDC hdc = scope.hdc;
       ComboState& c = g_combos[h];
       RECT rc;
       GetClientRect(h, &rc);
@@ -425,7 +425,6 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         if (!c.edit) PaintField(h, hdc, RECT{0, 0, int16_t(rc.right - bw), rc.bottom});
       }
-      EndPaint(h, &ps);
       return 0;
     }
     default:

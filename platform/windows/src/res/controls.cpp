@@ -70,10 +70,8 @@ void FrameBox(HDC hdc, const RECT& r, int color) { FrameRect(hdc, &r, HBRUSH(col
 
 // WM_PAINT for a control whose painting is one function.
 LRESULT PaintWith(HWND h, void (*paint)(HWND, HDC)) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(h, &ps);
-  paint(h, hdc);
-  EndPaint(h, &ps);
+  PaintScope scope(h);
+  paint(h, scope.hdc);
   return 0;
 }
 
@@ -437,8 +435,8 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
+      PaintScope scope(h);
+      HDC hdc = scope.hdc;
       RECT rc;
       GetClientRect(h, &rc);
       StaticState& s = g_statics[h];
@@ -489,7 +487,6 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           break;
         }
       }
-      EndPaint(h, &ps);
       return 0;
     }
     default:
@@ -566,8 +563,8 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC hdc = BeginPaint(h, &ps);
+      PaintScope scope(h);
+      HDC hdc = scope.hdc;
       RECT rc;
       GetClientRect(h, &rc);
       FillRect(hdc, &rc, CtlColor(h, hdc, CTLCOLOR_SCROLLBAR));
@@ -588,7 +585,6 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         FillRect(hdc, r, HBRUSH(COLOR_BTNFACE + 1));
         FrameBox(hdc, *r, COLOR_WINDOWFRAME);
       }
-      EndPaint(h, &ps);
       return 0;
     }
     default:

@@ -35,6 +35,18 @@ struct FontDC {
   }
 };
 
+// BeginPaint, and EndPaint however the painting ends: a parent's
+// WM_CTLCOLOR or WM_DRAWITEM may raise a script error (win16/unwind.h).
+struct PaintScope {
+  HWND hwnd;
+  PAINTSTRUCT ps;
+  HDC hdc;
+  explicit PaintScope(HWND h) : hwnd(h), ps{}, hdc(BeginPaint(h, &ps)) {}
+  ~PaintScope() { EndPaint(hwnd, &ps); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+};
+
 void SelectFont(HDC dc, HFONT f);
 // WM_DRAWITEM to the control's parent: one item of it, or the control.
 void OwnerDraw(HWND h, UINT type, UINT itemID, UINT action, UINT state, HDC hdc, const RECT& r,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "internal/hooks.h"
+#include "internal/unwind_steps.h"
 #include "res/res_internal.h"
 #include "windows.h"
 
@@ -348,7 +349,8 @@ HWND CreateFromTemplate(HINSTANCE inst, const DialogTemplate& t, HWND owner, DLG
     }
     return dlg;
   } catch (const RuntimeUnwind&) {
-    if (IsWindow(dlg)) DestroyWindow(dlg);
+    UnwindSteps steps;
+    if (IsWindow(dlg)) steps.Run([&] { DestroyWindow(dlg); });
     throw;
   }
 }
@@ -367,32 +369,33 @@ HWND TopLevelOf(HWND h) {
 
 constexpr int kMaxIdleStreak = 64;
 
-// Gives the owner back what the modal loop took and destroys the dialog.
-void CloseModal(HWND dlg, HWND owner, bool ownerWasEnabled) {
+// Gives the owner back what the modal loop took and destroys the dialog;
+// every step runs although one raises a script error.
+void CloseModal(HWND dlg, HWND owner, bool ownerWasEnabled, UnwindSteps& steps) {
   if (owner && IsWindow(owner)) {
-    if (ownerWasEnabled) EnableWindow(owner, TRUE);
-    if (IsWindow(dlg)) ShowWindow(dlg, SW_HIDE);
-    SetActiveWindow(owner);
+    if (ownerWasEnabled) steps.Run([&] { EnableWindow(owner, TRUE); });
+    if (IsWindow(dlg)) steps.Run([&] { ShowWindow(dlg, SW_HIDE); });
+    steps.Run([&] { SetActiveWindow(owner); });
   }
-  if (IsWindow(dlg)) DestroyWindow(dlg);
+  if (IsWindow(dlg)) steps.Run([&] { DestroyWindow(dlg); });
 }
 
 int ModalLoop(HWND dlg, HWND owner, const modal::Info& base, int cancelResult);
 
 // The modal loop shared by dialogs and message boxes. A script error that
-// unwinds through it still leaves the owner enabled and the dialog gone.
+// unwinds through it still leaves the owner enabled and the dialog gone;
+// the first raise goes on.
 int RunModal(HWND dlg, HWND owner, const modal::Info& base, int cancelResult) {
   if (!State(dlg)) return -1;
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   int result = cancelResult;
-  try {
+  UnwindSteps steps;
+  steps.Run([&] {
     if (owner) EnableWindow(owner, FALSE);
     result = ModalLoop(dlg, owner, base, cancelResult);
-  } catch (const RuntimeUnwind&) {
-    CloseModal(dlg, owner, ownerWasEnabled);
-    throw;
-  }
-  CloseModal(dlg, owner, ownerWasEnabled);
+  });
+  CloseModal(dlg, owner, ownerWasEnabled, steps);
+  steps.Finish();
   return result;
 }
 
@@ -948,7 +951,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     FocusControl(dlg, GetDlgItem(dlg, buttons[def].id));
   } catch (const RuntimeUnwind&) {
-    if (IsWindow(dlg)) DestroyWindow(dlg);
+    UnwindSteps steps;
+    if (IsWindow(dlg)) steps.Run([&] { DestroyWindow(dlg); });
     throw;
   }
   if (DlgState* st = State(dlg)) st->defId = UINT(buttons[def].id);

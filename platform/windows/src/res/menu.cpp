@@ -7,6 +7,7 @@
 
 #include "common/handle_table.h"
 #include "internal/hooks.h"
+#include "internal/unwind_steps.h"
 #include "res/res_internal.h"
 #include "win16/faults.h"
 #include "windows.h"
@@ -433,29 +434,27 @@ void RunLoop(Loop& L) {
                           L.owner, 0, 0, nullptr);
   Loop* saved = g_loop;
   g_loop = &L;
-  auto leave = [&] {
-    if (L.window && GetCapture() == L.window) ReleaseCapture();
-    g_loop = saved;
-  };
-  try {
+  UnwindSteps steps;
+  steps.Run([&] {
     PlacePopup(L);
     SendMessage(L.owner, WM_ENTERMENULOOP, 0, 0);
     SetCapture(L.window);
     LoopMessages(L);
-  } catch (const RuntimeUnwind&) {
-    leave();
-    if (L.window) DestroyWindow(L.window);
-    L.window = 0;
-    if (L.bar && IsWindow(L.owner)) DrawMenuBar(L.owner);
-    throw;
+  });
+  if (L.window && GetCapture() == L.window) ReleaseCapture();
+  g_loop = saved;
+  if (!steps.Raised()) {
+    steps.Run([&] { SendMessage(L.owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0)); });
+    steps.Run([&] { SendMessage(L.owner, WM_EXITMENULOOP, 0, 0); });
   }
-  leave();
-  SendMessage(L.owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
-  SendMessage(L.owner, WM_EXITMENULOOP, 0, 0);
-  if (L.window) DestroyWindow(L.window);
+  if (L.window) steps.Run([&] { DestroyWindow(L.window); });
   L.window = 0;
-  if (L.chosen && IsWindow(L.owner))
+  if (steps.Raised()) {
+    if (L.bar && IsWindow(L.owner)) DrawMenuBar(L.owner);
+  } else if (L.chosen && IsWindow(L.owner)) {
     PostMessage(L.owner, L.system ? WM_SYSCOMMAND : WM_COMMAND, WPARAM(L.command), 0);
+  }
+  steps.Finish();
 }
 
 void LoopMessages(Loop& L) {

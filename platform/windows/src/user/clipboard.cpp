@@ -64,10 +64,13 @@ HANDLE DataOf(UINT format) {
   Format* f = Find(format);
   if (!f) return 0;
   if (!f->data && W(C().owner) && C().rendering != format) {
-    UINT saved = C().rendering;
+    // Put back however the owner's answer ends (a script error unwinds).
+    struct Rendering {
+      UINT saved = C().rendering;
+      ~Rendering() { C().rendering = saved; }
+    } rendering;
     C().rendering = format;
     Send(C().owner, WM_RENDERFORMAT, WPARAM(format), 0);
-    C().rendering = saved;
     f = Find(format);
   }
   return f ? f->data : 0;
@@ -131,6 +134,15 @@ void ClipboardOnWindowDestroyed(HWND hwnd, bool render) {
 
 void ClipboardOnTaskEnded(HTASK task) {
   if (C().open && C().openTask == task) Close();
+}
+
+void ClipboardOnSessionEnded() {
+  // Every window is gone by now: nobody is told, the data just goes.
+  Clipboard& c = C();
+  std::vector<Format> doomed;
+  doomed.swap(c.formats);
+  c = Clipboard{};
+  for (const Format& f : doomed) FreeData(f.format, f.data);
 }
 
 bool SeedClipboardText(const std::string& ansi) {

@@ -10,6 +10,12 @@
 namespace win16::user {
 namespace {
 bool g_ending = false;  // a call is running: a nested one refuses
+
+// Also undone when the session's end unwinds the caller mid-question.
+struct Ending {
+  Ending() { g_ending = true; }
+  ~Ending() { g_ending = false; }
+};
 }  // namespace
 }  // namespace win16::user
 
@@ -20,22 +26,23 @@ BOOL ExitWindows(DWORD code, UINT) {
   std::snprintf(text, sizeof text, "0x%X", unsigned(code));
   win16::testing::LogEvent("exitwindows", text);
   if (g_ending) return FALSE;
-  g_ending = true;
-  std::vector<HWND> tops;
-  for (HWND h : W(Desktop())->children)
-    if (W(h) && !W(h)->destroying) tops.push_back(h);
-  std::vector<HWND> asked;
   bool agreed = true;
-  for (HWND h : tops) {
-    if (!W(h)) continue;  // gone while another answered
-    asked.push_back(h);
-    if (!Send(h, WM_QUERYENDSESSION, 0, 0)) {
-      agreed = false;
-      break;
+  {
+    Ending ending;
+    std::vector<HWND> tops;
+    for (HWND h : W(Desktop())->children)
+      if (W(h) && !W(h)->destroying) tops.push_back(h);
+    std::vector<HWND> asked;
+    for (HWND h : tops) {
+      if (!W(h)) continue;  // gone while another answered
+      asked.push_back(h);
+      if (!Send(h, WM_QUERYENDSESSION, 0, 0)) {
+        agreed = false;
+        break;
+      }
     }
+    for (HWND h : asked) Send(h, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
   }
-  for (HWND h : asked) Send(h, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
-  g_ending = false;
   if (!agreed) return FALSE;
   win16::sched::EndAllTasks();  // does not return inside a task
   return TRUE;

@@ -295,9 +295,21 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   if (!w || !ps) return 0;
   std::memset(ps, 0, sizeof *ps);
   HideCaretForPaint(w);
+  // A script error raised by the frame or the background painting gives
+  // back what painting took before it goes on.
+  HDC dc = 0;
+  auto giveBack = [&] {
+    if (dc) ReleaseDC(hwnd, dc);
+    if (WindowRec* still = W(hwnd)) ShowCaretAfterPaint(still);
+  };
   if (w->ncDirty) {
     w->ncDirty = false;
-    Send(hwnd, WM_NCPAINT, 1, 0);
+    try {
+      Send(hwnd, WM_NCPAINT, 1, 0);
+    } catch (const win16::RuntimeUnwind&) {
+      giveBack();
+      throw;
+    }
     if (!(w = W(hwnd))) return 0;
   }
   RECT b = Bounding(w->update);
@@ -305,12 +317,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->update.clear();
   w->erase = false;
   w->internalPaint = false;
-  HDC dc = GetDC(hwnd);
+  dc = GetDC(hwnd);
   if (dc) IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
   ps->hdc = dc;
   ps->rcPaint = b;
   ps->fErase = FALSE;
-  if (erase) ps->fErase = Send(hwnd, WM_ERASEBKGND, WPARAM(dc), 0) ? FALSE : TRUE;
+  if (erase) {
+    try {
+      ps->fErase = Send(hwnd, WM_ERASEBKGND, WPARAM(dc), 0) ? FALSE : TRUE;
+    } catch (const win16::RuntimeUnwind&) {
+      giveBack();
+      throw;
+    }
+  }
   return dc;
 }
 

@@ -1,6 +1,7 @@
 // System metrics and colours, the cursor state, the caret and the scroll
 // bar state of windows.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "user/internal.h"
@@ -10,7 +11,7 @@ namespace win16::user {
 namespace {
 
 // The standard colour scheme of a VGA session.
-COLORREF g_colors[COLOR_ENDCOLORS + 1] = {
+constexpr std::array<COLORREF, COLOR_ENDCOLORS + 1> kStandardColors = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
     RGB(192, 192, 192),  // COLOR_BACKGROUND
     RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
@@ -33,6 +34,7 @@ COLORREF g_colors[COLOR_ENDCOLORS + 1] = {
     RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
     RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
 };
+std::array<COLORREF, COLOR_ENDCOLORS + 1> g_colors = kStandardColors;
 
 struct Caret {
   HWND owner = 0;
@@ -94,7 +96,14 @@ void SetBarVisible(HWND hwnd, int bar, bool show) {
 }  // namespace
 
 COLORREF SysColor(int index) {
-  return (index >= 0 && index <= COLOR_ENDCOLORS) ? g_colors[index] : 0;
+  return (index >= 0 && index <= COLOR_ENDCOLORS) ? g_colors[size_t(index)] : 0;
+}
+
+void SystemOnSessionEnded() {
+  // The caret went with its window; the settings a program changed go back
+  // to the standard ones.
+  g_caret = Caret{};
+  g_colors = kStandardColors;
 }
 
 void CaretOnDestroy(HWND hwnd) {
@@ -211,7 +220,7 @@ void SetSysColors(int count, const int16_t* elements, const COLORREF* values) {
   if (!elements || !values || count <= 0) return;
   for (int i = 0; i < count; ++i)
     if (elements[i] >= 0 && elements[i] <= COLOR_ENDCOLORS)
-      win16::user::g_colors[elements[i]] = values[i];
+      win16::user::g_colors[size_t(elements[i])] = values[i];
   std::vector<HWND> tops(W(Desktop())->children);
   for (HWND h : tops) Send(h, WM_SYSCOLORCHANGE, 0, 0);
   InvalidateRect(0, nullptr, TRUE);

@@ -2,8 +2,8 @@
 // geometry, window words and longs, properties and text.
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
+#include "internal/unwind_steps.h"
 #include "user/internal.h"
 
 namespace win16::user {
@@ -451,16 +451,10 @@ BOOL DestroyWindow(HWND hwnd) {
   // A script error raised while the tree hears of its end stops the
   // notifications, never the freeing: the unwind goes on once the windows
   // are gone.
-  std::exception_ptr unwound;
-  for (HWND o : owned) {
-    try {
-      DestroyWindow(o);
-    } catch (const win16::RuntimeUnwind&) {
-      if (!unwound) unwound = std::current_exception();
-    }
-  }
+  win16::UnwindSteps steps;
+  for (HWND o : owned) steps.Run([&] { DestroyWindow(o); });
   if (!(w = W(hwnd))) {
-    if (unwound) std::rethrow_exception(unwound);
+    steps.Finish();
     return TRUE;
   }
   w->destroying = true;
@@ -471,10 +465,12 @@ BOOL DestroyWindow(HWND hwnd) {
 
   bool wasVisible = IsWindowVisible(hwnd);
   RECT screen = WindowScreenRect(w);
-  try {
+  bool notified = false;
+  steps.Run([&] {
     NotifyDestroy(hwnd, tree, wasVisible, screen);
-  } catch (const win16::RuntimeUnwind&) {
-    if (!unwound) unwound = std::current_exception();
+    notified = true;
+  });
+  if (!notified) {
     if ((w = W(hwnd))) w->style &= ~DWORD(WS_VISIBLE);
     if (wasVisible) InvalidateScreenArea(screen, hwnd);
     CaretOnDestroy(hwnd);
@@ -500,7 +496,7 @@ BOOL DestroyWindow(HWND hwnd) {
   s.windows.ForEach([&](uint16_t, WindowRec& o) {
     if (o.lastActivePopup && !W(o.lastActivePopup)) o.lastActivePopup = 0;
   });
-  if (unwound) std::rethrow_exception(unwound);
+  steps.Finish();
   return TRUE;
 }
 

@@ -1,7 +1,7 @@
 // A program for the launcher's tests: writes its command line, whether the
-// test system module KTSYS is found and whether each drive path among its
-// arguments opens, to C:\CMDLINE.TXT; with "/stay" it shows a window and
-// runs until the window is closed.
+// test system module KTSYS is found and whether each drive or network path
+// among its arguments opens, to C:\CMDLINE.TXT; with "/stay" it shows a
+// window and runs until the window is closed.
 
 #include <cstring>
 #include <string>
@@ -27,12 +27,14 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
   HINSTANCE sys = LoadLibrary("KTSYS");
   std::string text = line + "\r\nktsys=" + (sys >= 32 ? "found" : "missing") + "\r\n";
   if (sys >= 32) FreeLibrary(sys);
-  // Every argument that is a drive path is opened, to show it is reachable.
+  // Every argument that is a drive or network path is opened, to show it is
+  // reachable.
   for (size_t at = 0; at < line.size();) {
     size_t end = line.find(' ', at);
     std::string token = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? line.size() : end + 1;
-    if (token.size() < 3 || token[1] != ':') continue;
+    bool network = token.size() > 2 && token[0] == '\\' && token[1] == '\\';
+    if (!network && (token.size() < 3 || token[1] != ':')) continue;
     HFILE in = _lopen(token.c_str(), OF_READ);
     text += "open " + token + (in == HFILE_ERROR ? "=failed" : "=ok") + "\r\n";
     if (in != HFILE_ERROR) _lclose(in);
