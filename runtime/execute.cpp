@@ -133,7 +133,6 @@ int16_t Execute(const EXECBLOCK* r) {
 
   c->hHeap = CreateStringHeap(r->program.hConstants);
   if (c->hHeap == 0) return -1;
-  c->heap = FindStringHeap(c->hHeap);
   c->constSize = StrHeapConstSize(c->hHeap);
   c->hStack = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kStackSize);
   c->stack = c->hStack != 0 ? static_cast<uint8_t*>(GlobalLock(c->hStack)) : nullptr;

@@ -70,7 +70,6 @@ struct RunContext {
   HGLOBAL hStack = 0;
   uint8_t* stack = nullptr;
 
-  StringHeap* heap = nullptr;
   HGLOBAL hHeap = 0;
   uint16_t constSize = 0;
   RUNENV* env = nullptr;

@@ -177,7 +177,8 @@ TEST(RuntimeDos, FindRenameAttributesAndDelete) {
     EXPECT_STREQ(mine.name, "A.TXT");
     ASSERT_EQ(RtDosFindNext(), 0);
     EXPECT_STREQ(mine.name, "B.TXT");
-    EXPECT_EQ(mine.size, 2u);
+    DWORD size = mine.size;  // a packed field: copied before it is compared
+    EXPECT_EQ(size, 2u);
     EXPECT_EQ(RtDosFindNext(), DOSERR_NO_MORE_FILES);
     EXPECT_EQ(RtDosFindFirst("C:\\WORK\\*.NONE", 0), DOSERR_NO_MORE_FILES);
     DosSetDta(nullptr);
