@@ -5,7 +5,6 @@
 // that a run's first pump dispatches, which tells a started run from one
 // that the verifier refused.
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "basrun.h"
@@ -16,7 +15,6 @@ constexpr char kClass[] = "BasrunHost";
 constexpr UINT kStartMarker = WM_USER + 0x100;
 
 bool g_markerSeen = false;
-std::set<HWND> g_answered;
 
 BOOL CollectStatic(HWND child, LPARAM lParam) {
   char cls[16] = "";
@@ -32,10 +30,11 @@ BOOL CollectStatic(HWND child, LPARAM lParam) {
   return TRUE;
 }
 
-// Sent, so that the box has ended before its loop asks the session what to
-// do with it.
+// Says the box and presses its default button. The press is sent, so that
+// the box has ended before its loop asks the session what to do with it; a
+// box that a press does not end is ended by the session's own policy.
 void AnswerBox(HWND dialog) {
-  if (!IsWindow(dialog) || !g_answered.insert(dialog).second) return;
+  if (!IsWindow(dialog)) return;
   char caption[128] = "";
   GetWindowText(dialog, caption, sizeof caption);
   std::string text;
