@@ -1,9 +1,9 @@
 // BASRUN.EXE FILE [ARGS]: assembles FILE with the assembler core, runs its
 // entry 0 through the installed KOVRUN7's EXECUTE with ARGS as string
 // arguments, and exits with the script's result. Errors go to standard
-// error: an unhandled runtime error (status 1), an assembly error with its
-// line (2), a program the runtime's verifier refuses (3), a file or runtime
-// that cannot be had (4).
+// error: an unhandled runtime error or a stopped run (status 1), an
+// assembly error with its line (2), a program the runtime's verifier
+// refuses (3), a file or runtime that cannot be had (4).
 #include "basrun.h"
 
 #include <cstdio>
@@ -18,7 +18,10 @@ namespace {
 constexpr LONG kMaxSource = 1 << 20;
 constexpr char kName[] = "basrun";
 
+constexpr WORD kRunId = 1;
+
 typedef int16_t (*EXECUTEPROC)(const EXECBLOCK*);
+typedef BOOL (*ABORTTASKPROC)(int16_t);
 
 // The command line's words (DOS command lines have no quoting).
 std::vector<std::string> Words(const char* line) {
@@ -84,8 +87,17 @@ struct Blocks {
 // What the run reported.
 struct Report {
   bool failed = false;
+  bool stopped = false;
   std::string file;
+  ABORTTASKPROC abort = nullptr;
 } g_report;
+
+// Closing the host window (Ctrl+C in the launcher) stops the run at its
+// next pump, as the runtime's abort does.
+void StopRun() {
+  g_report.stopped = true;
+  if (g_report.abort != nullptr) g_report.abort(int16_t(kRunId));
+}
 
 void ReportError(HWND, WORD, LPCSTR text) {
   g_report.failed = true;
@@ -115,7 +127,11 @@ int Run(HINSTANCE instance, const std::vector<std::string>& words) {
   }
   auto execute = reinterpret_cast<EXECUTEPROC>(
       reinterpret_cast<void (*)()>(GetProcAddress(runtime, "EXECUTE")));
-  HWND host = CreateHostWindow(instance);
+  g_report = Report{};
+  g_report.file = file;
+  g_report.abort = reinterpret_cast<ABORTTASKPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(runtime, "ABORTTASK")));
+  HWND host = CreateHostWindow(instance, StopRun);
   int status = kExitHost;
   if (execute == nullptr || host == 0) {
     std::fprintf(stderr, "%s: cannot start the run\n", kName);
@@ -126,7 +142,7 @@ int Run(HINSTANCE instance, const std::vector<std::string>& words) {
     request.lpfnBuiltin = HostBuiltin;
     request.hInstance = instance;
     request.hwndParent = host;
-    request.idRun = 1;
+    request.idRun = kRunId;
     request.lpfnError = ReportError;
     request.program.hCode = blocks.Add(program.code.data(), program.code.size());
     request.program.hConstants = blocks.Add(program.constants.data(), program.constants.size());
@@ -143,7 +159,6 @@ int Run(HINSTANCE instance, const std::vector<std::string>& words) {
     }
     request.nArgs = WORD(words.size() - 1);
     request.lpArgs = args.empty() ? nullptr : args.data();
-    g_report = Report{false, file};
     if (!built) {
       std::fprintf(stderr, "%s: out of memory\n", kName);
     } else {
@@ -151,6 +166,9 @@ int Run(HINSTANCE instance, const std::vector<std::string>& words) {
       int16_t result = execute(&request);
       bool started = TakeStartMarker(host);
       if (g_report.failed) {
+        status = kExitError;
+      } else if (g_report.stopped) {
+        std::fprintf(stderr, "%s: the run was stopped\n", file.c_str());
         status = kExitError;
       } else if (result == -1 && !started) {
         std::fprintf(stderr, "%s: the runtime refused the program\n", file.c_str());

@@ -20,8 +20,9 @@ enum : int {
 void HostBuiltin(RunContext* context, WORD number, void* hostData);
 
 // The hidden window that owns the run: it answers the runtime's message
-// boxes on standard error and hears the first pump of a run.
-HWND CreateHostWindow(HINSTANCE instance);
+// boxes on standard error and hears the first pump of a run. Closing it
+// (the launcher's Ctrl+C) calls `onClose` instead of destroying it.
+HWND CreateHostWindow(HINSTANCE instance, void (*onClose)());
 // Posts the marker that the run's first pump dispatches.
 void PostStartMarker(HWND host);
 // True once a marker posted before EXECUTE was dispatched; removes a marker

@@ -15,6 +15,7 @@ constexpr char kClass[] = "BasrunHost";
 constexpr UINT kStartMarker = WM_USER + 0x100;
 
 bool g_markerSeen = false;
+void (*g_onClose)() = nullptr;
 
 BOOL CollectStatic(HWND child, LPARAM lParam) {
   char cls[16] = "";
@@ -51,6 +52,9 @@ LRESULT HostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENTERIDLE:
       if (wParam == MSGF_DIALOGBOX) AnswerBox(HWND(LOWORD(lParam)));
       return 0;
+    case WM_CLOSE:
+      if (g_onClose != nullptr) g_onClose();
+      return 0;
     case kStartMarker:
       g_markerSeen = true;
       return 0;
@@ -61,7 +65,8 @@ LRESULT HostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-HWND CreateHostWindow(HINSTANCE instance) {
+HWND CreateHostWindow(HINSTANCE instance, void (*onClose)()) {
+  g_onClose = onClose;
   WNDCLASS wc{};
   wc.lpfnWndProc = HostWndProc;
   wc.hInstance = instance;

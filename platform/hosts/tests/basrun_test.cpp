@@ -3,14 +3,20 @@
 // what the script prints comes out on standard output, reports on standard
 // error, and the exit status tells how the run ended.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -35,20 +41,24 @@ class Basrun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(work_); }
 
-  // Runs `BASRUN ARGS` from the work folder, as `./run basic` does.
-  Outcome Launch(const std::string& args) {
-    fs::path out = work_ / "stdout.txt", err = work_ / "stderr.txt";
-    std::string cmd = "cd '" + work_.string() + "' && '" + WINRUN_PATH + "' --root '" +
-                      (work_ / "root").string() + "' --install '" + WIN16_MODULE_DIR +
-                      "' --program 'C:\\QORVIN\\BASRUN.EXE' --host-clock --program-status -- " +
-                      args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
+  // The shell command that runs `BASRUN ARGS` from the work folder, as
+  // `./run basic` does.
+  std::string Command(const std::string& args) const {
+    return "cd '" + work_.string() + "' && exec '" + WINRUN_PATH + "' --root '" +
+           (work_ / "root").string() + "' --install '" + WIN16_MODULE_DIR +
+           "' --program 'C:\\QORVIN\\BASRUN.EXE' --host-clock --program-status -- " + args + " >'" +
+           Out().string() + "' 2>'" + Err().string() + "'";
+  }
+  fs::path Out() const { return work_ / "stdout.txt"; }
+  fs::path Err() const { return work_ / "stderr.txt"; }
+  Outcome Finish(int raw) const {
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = Slurp(out);
-    o.err = Slurp(err);
+    o.out = Slurp(Out());
+    o.err = Slurp(Err());
     return o;
   }
+  Outcome Launch(const std::string& args) { return Finish(std::system(Command(args).c_str())); }
   // Writes scripts/NAME and runs it with ARGS, named relative to the work
   // folder.
   Outcome Run(const std::string& name, const std::string& text, const std::string& args = "") {
@@ -156,6 +166,29 @@ TEST_F(Basrun, ArgumentsAndNumbersPrint) {
                   "first second");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "first\nsecond\n-32768\n-100000\n");
+}
+
+// Ctrl+C (the launcher closes the program's windows) stops a script that
+// never ends at its next pump; the run ends as an error.
+TEST_F(Basrun, InterruptStopsARunawayScript) {
+  std::ofstream(work_ / "scripts" / "spin.bas")
+      << ".const s, \"started\"\n  prologue 2\n  stfi -4, s\n  lea r0, -4\n"
+         "  builtin 290, r0\nloop: jmp loop\n";
+  std::string cmd = Command("scripts/spin.bas");
+  const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  // Once the script has printed, the launcher's handler is in place.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (Slurp(Out()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGINT);
+  int raw = 0;
+  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+  Outcome o = Finish(raw);
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.out, "started\n");
+  EXPECT_NE(o.err.find("SPIN.BAS: the run was stopped"), std::string::npos) << o.err;
 }
 
 TEST_F(Basrun, MissingFileIsSaid) {
