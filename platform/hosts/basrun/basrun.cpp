@@ -19,6 +19,10 @@ constexpr LONG kMaxSource = 1 << 20;
 constexpr char kName[] = "basrun";
 
 constexpr WORD kRunId = 1;
+// Each text argument takes 4 bytes of the run's 2048-byte data stack; more
+// than this would leave the script too little of it, or not fit at all
+// (which EXECUTE answers like a refused program).
+constexpr size_t kMaxArgs = 255;
 
 typedef int16_t (*EXECUTEPROC)(const EXECBLOCK*);
 typedef BOOL (*ABORTTASKPROC)(int16_t);
@@ -111,6 +115,10 @@ int Run(HINSTANCE instance, const std::vector<std::string>& words) {
     return kExitHost;
   }
   const std::string& file = words[0];
+  if (words.size() - 1 > kMaxArgs) {
+    std::fprintf(stderr, "%s: at most %zu arguments\n", kName, kMaxArgs);
+    return kExitHost;
+  }
   std::string source;
   if (!ReadSource(file, &source)) return kExitHost;
   kovasm::Program program;

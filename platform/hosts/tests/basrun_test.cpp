@@ -191,10 +191,17 @@ TEST_F(Basrun, InterruptStopsARunawayScript) {
   EXPECT_NE(o.err.find("SPIN.BAS: the run was stopped"), std::string::npos) << o.err;
 }
 
-TEST_F(Basrun, MissingFileIsSaid) {
-  Outcome o = Launch("NOFILE.BAS");
-  EXPECT_EQ(o.status, 4);
-  EXPECT_NE(o.err.find("cannot open NOFILE.BAS"), std::string::npos) << o.err;
+// What keeps the runner from starting a run is said, with status 4.
+TEST_F(Basrun, HostFailuresAreSaid) {
+  Outcome missing = Launch("NOFILE.BAS");
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.err.find("cannot open NOFILE.BAS"), std::string::npos) << missing.err;
+
+  std::string many;
+  for (int i = 0; i < 256; ++i) many += " a";
+  Outcome crowded = Run("many.bas", "  end\n", many);
+  EXPECT_EQ(crowded.status, 4);
+  EXPECT_NE(crowded.err.find("at most 255 arguments"), std::string::npos) << crowded.err;
 }
 
 }  // namespace
