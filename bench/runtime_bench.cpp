@@ -1,23 +1,29 @@
 // The script runtime against Lua 5.4 on the same algorithms: recursive fib
 // and a counted integer loop. Ours: the programs in the assembler, run by
-// the installed KOVRUN7.DLL through EXECUTE in a session on the host clock,
-// with the message pump on (every 20 instructions) and off. Peer: the same
-// algorithms in Lua 5.4. Prints the ratios and nanoseconds per bytecode
-// instruction.
+// the script runner BASRUN.EXE (the host behind `./run basic`) with the
+// installed KOVRUN7.DLL, in a session on the host clock, with the message
+// pump on (every 20 instructions) and off. Peer: the same algorithms in
+// Lua 5.4, its interpreter started for each run as ours is. Prints the
+// ratios, the runner's cost for an empty script, and nanoseconds per
+// bytecode instruction without that cost.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "bench.h"
-#include "kovasm.h"
-#include "kovrun7.h"
+#include "win16/kernel.h"
 #include "win16/testing.h"
 #include "windows.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kName = "runtime";
 constexpr int kRuns = 5;
@@ -26,19 +32,22 @@ constexpr int kFibRepeats = 8;
 constexpr int kOuter = 300;
 constexpr int kInner = 10000;
 
-// fib(n) in r1 for n in r0; main repeats it and leaves the last in result.
-std::string FibProgram() {
-  return "  bcall 290\n"
-         "  movi r10, " +
-         std::to_string(kFibRepeats) +
-         "\n"
-         "again: movi r0, " +
-         std::to_string(kFibN) +
+// The second instruction turns the pump off (the countdown word, as the
+// runtime's own switch does), or spends the same on a spare register. The
+// run's first pump comes after the first instruction either way.
+const char* PumpLine(bool off) { return off ? "  movi pump, 0\n" : "  movi r11, 0\n"; }
+
+// fib(n) in r1 for n in r0; the entry repeats it and prints the last.
+std::string FibProgram(bool pumpOff) {
+  return "  movi r10, " + std::to_string(kFibRepeats) + "\n" + PumpLine(pumpOff) +
+         "again: movi r0, " + std::to_string(kFibN) +
          "\n"
          "  call fib\n"
          "  subi r10, 1\n"
          "  jnz r10, again\n"
-         "  mov result, r1\n"
+         "  push r1\n"
+         "  mov r2, sp\n"
+         "  builtin 291, r2\n"
          "  end\n"
          "fib: movi r2, 2\n"
          "  mov r3, r0\n"
@@ -68,12 +77,13 @@ uint64_t FibInstructions() {
   }
   uint64_t leaves = a;  // fib(n + 1) calls end at the base case
   uint64_t perRun = leaves * 6 + (leaves - 1) * 14 + 4;
-  return perRun * kFibRepeats + 4;
+  // movi, the pump line, push, mov, the built-in macro's four, end.
+  return perRun * kFibRepeats + 9;
 }
 
-std::string LoopProgram() {
-  return "  bcall 290\n"
-         "  movli r0, 0\n"
+// The sum in the long r0:r1, printed from the data stack.
+std::string LoopProgram(bool pumpOff) {
+  return "  movli r0, 0\n" + std::string(PumpLine(pumpOff)) +
          "  movli r6, 1\n"
          "  movi r8, " +
          std::to_string(kOuter) +
@@ -86,11 +96,14 @@ std::string LoopProgram() {
          "  jnz r9, inner\n"
          "  subi r8, 1\n"
          "  jnz r8, outer\n"
-         "  mov result, r0\n"
+         "  push r1\n"
+         "  push r0\n"
+         "  mov r2, sp\n"
+         "  builtin 292, r2\n"
          "  end\n";
 }
 
-uint64_t LoopInstructions() { return uint64_t(kOuter) * (1 + 3 * kInner + 2) + 6; }
+uint64_t LoopInstructions() { return uint64_t(kOuter) * (1 + 3 * kInner + 2) + 12; }
 
 const char* kLuaFib = R"(
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
@@ -110,60 +123,62 @@ end
 print(s)
 )";
 
-bool g_pumpOff = false;
-// Built-in 290: turns the pump off for the runs that ask for it.
-void Start(RunContext* c, WORD, void*) {
-  if (g_pumpOff) std::memset(reinterpret_cast<uint8_t*>(c) + 72, 0, 2);
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
-typedef int16_t (*ExecuteFn)(const EXECBLOCK*);
-
-HGLOBAL Block(const std::vector<uint8_t>& bytes) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(bytes.size()));
-  std::memcpy(GlobalLock(h), bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  return h;
-}
-
-// Median milliseconds of EXECUTE for the program, in a task of the session.
-double RunOurs(win16::testing::Session& s, const std::string& text, bool pumpOff, int16_t* result) {
-  kovasm::Program p;
-  kovasm::Diagnostic d;
-  if (!kovasm::Assemble(text, &p, &d)) {
-    std::fprintf(stderr, "%s: line %d: %s\n", kName, d.line, d.message.c_str());
+// Runs BASRUN on the program `runs` times; the median milliseconds from
+// the program's start to its end, or -1 when a run failed or printed
+// anything but `expected` (one line per run). What the runner prints goes
+// to a file meanwhile, not into the report.
+double RunOurs(win16::testing::Session& s, const std::string& text, const std::string& expected) {
+  std::ofstream(s.HostPath("C:\\") + "/BENCH.BAS") << text;
+  fs::path out = fs::temp_directory_path() / "kovrun7_bench.out";
+  std::fflush(stdout);
+  int saved = dup(1);
+  int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (saved < 0 || fd < 0) return -1;
+  dup2(fd, 1);
+  close(fd);
+  bool ok = true;
+  double ms = bench::MedianMs(kRuns, [&] {
+    HTASK task = s.StartProgram("C:\\QORVIN\\BASRUN.EXE", "C:\\BENCH.BAS");
+    if (task == 0) {
+      ok = false;
+      return;
+    }
+    s.RunHostLoop([&] { return s.TaskRunning(task); });
+    ok = ok && s.ExitCode(task) == 0;
+  });
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string want;
+  for (int i = 0; i < kRuns; ++i) want += expected + "\n";
+  std::string got = Slurp(out);
+  fs::remove(out);
+  if (!ok || got != want) {
+    std::fprintf(stderr, "%s: the runner failed or printed \"%s\", not %s\n", kName, got.c_str(),
+                 expected.c_str());
     return -1;
   }
-  double ms = -1;
-  s.StartTask("RTBENCH", "C:\\QORVIN\\RTBENCH.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
-    HINSTANCE lib = LoadLibrary("KOVRUN7.DLL");
-    if (lib < 32) return 1;
-    auto execute =
-        reinterpret_cast<ExecuteFn>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "EXECUTE")));
-    EXECBLOCK block{};
-    block.cbSize = EXECBLOCK_BASE_SIZE;
-    block.idRun = 1;
-    block.lpfnBuiltin = Start;
-    block.program = {Block(p.code), Block(p.constants), Block(p.debug)};
-    g_pumpOff = pumpOff;
-    ms = bench::MedianMs(kRuns, [&] { *result = execute(&block); });
-    FreeLibrary(lib);
-    return 0;
-  });
-  s.RunHostLoop(nullptr);
   return ms;
 }
 
 double RunLua(const char* script, int a, int b, const std::string& expected) {
   char text[512];
   std::snprintf(text, sizeof(text), script, a, b);
-  std::string path = std::filesystem::temp_directory_path() / "kovrun7_bench.lua";
+  std::string path = fs::temp_directory_path() / "kovrun7_bench.lua";
   std::ofstream(path) << text;
   std::string out = path + ".out";
   double ms = bench::MedianPeerMs(kRuns, {"lua5.4", path}, out);
   std::string got;
   std::ifstream(out) >> got;
-  std::filesystem::remove(path);
-  std::filesystem::remove(out);
+  fs::remove(path);
+  fs::remove(out);
   if (got != expected) {
     std::fprintf(stderr, "%s: lua printed %s, not %s\n", kName, got.c_str(), expected.c_str());
     return -1;
@@ -171,19 +186,18 @@ double RunLua(const char* script, int a, int b, const std::string& expected) {
   return ms;
 }
 
-bool Compare(win16::testing::Session& s, const char* what, const std::string& program,
-             uint64_t instructions, int16_t expected, double peer) {
+bool Compare(win16::testing::Session& s, const char* what, std::string (*program)(bool),
+             uint64_t instructions, const std::string& expected, double overhead, double peer) {
   bool ok = true;
   for (bool off : {false, true}) {
-    int16_t result = 0;
-    double ours = RunOurs(s, program, off, &result);
+    double ours = RunOurs(s, program(off), expected);
     std::string label = std::string(what) + (off ? ", pumping off" : ", pumping on");
-    if (ours < 0 || result != expected) {
-      std::fprintf(stderr, "%s: %s gave %d, not %d\n", kName, label.c_str(), result, expected);
+    if (ours < 0) {
       ok = false;
       continue;
     }
-    bench::PrintValue(kName, label + ": time per instruction", ours * 1e6 / double(instructions),
+    double running = ours > overhead ? ours - overhead : ours;
+    bench::PrintValue(kName, label + ": time per instruction", running * 1e6 / double(instructions),
                       "ns");
     ok = bench::PrintRatio(kName, label, ours, peer, kRuns) && ok;
   }
@@ -196,16 +210,23 @@ int main() {
   win16::testing::BootOptions options;
   options.hostClock = true;
   win16::testing::Session s(options);
-  std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/KOVRUN7.DLL",
-                             s.HostPath("C:\\QORVIN") + "/KOVRUN7.DLL",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::string why;
+  if (!win16::InstallModules(WIN16_MODULE_DIR, "C:\\QORVIN", &why)) {
+    std::fprintf(stderr, "%s: %s\n", kName, why.c_str());
+    return 1;
+  }
 
-  // fib(23) = 28657; the loop's sum is 3,000,000 (its low word 50880).
+  // fib(23) = 28657; the loop's sum is 3,000,000.
   double luaFib = RunLua(kLuaFib, kFibRepeats, kFibN, "28657");
   double luaLoop = RunLua(kLuaLoop, kOuter, kInner, std::to_string(kOuter * kInner));
-  bool ok = Compare(s, "recursive fib", FibProgram(), FibInstructions(), 28657, luaFib);
-  ok = Compare(s, "counted integer loop", LoopProgram(), LoopInstructions(),
-               int16_t(uint16_t((kOuter * kInner) & 0xFFFF)), luaLoop) &&
+  // The runner's own cost: its start, the assembly, loading the runtime.
+  double overhead =
+      RunOurs(s, "  movi r0, 1\n  push r0\n  mov r2, sp\n  builtin 291, r2\n  end\n", "1");
+  bool ok = overhead >= 0;
+  if (ok) bench::PrintValue(kName, "runner start and an empty script", overhead, "ms");
+  ok = Compare(s, "recursive fib", FibProgram, FibInstructions(), "28657", overhead, luaFib) && ok;
+  ok = Compare(s, "counted integer loop", LoopProgram, LoopInstructions(),
+               std::to_string(kOuter * kInner), overhead, luaLoop) &&
        ok;
   return ok && s.Failures().empty() ? 0 : 1;
 }

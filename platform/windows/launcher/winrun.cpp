@@ -5,8 +5,11 @@
 //   winrun --root HOSTDIR [--install HOSTDIR] [--system-modules HOSTDIR]
 //          [--drive X=HOSTDIR]... [--share \\SERVER\SHARE=X]...
 //          --program DOSPATH [--host-clock]
-//          [--screenshot FILE.png] [--trace FILE] -- ARGS...
+//          [--screenshot FILE.png] [--trace FILE] [--program-status] -- ARGS...
 //
+// With --program-status the program's own exit code (WinMain's result) is
+// the launcher's exit status, for programs run from a shell; a session
+// failure still gives 1 when the program answered 0.
 // Relative host paths are taken against the caller's folder. A file
 // argument that no drive names (outside every mapped folder, or too long a
 // DOS path) gets its folder mapped as a further drive from D:. Whatever
@@ -52,7 +55,7 @@ int Usage() {
                "usage: winrun --root HOSTDIR [--install HOSTDIR] [--system-modules HOSTDIR] "
                "[--drive X=HOSTDIR]... [--share \\\\SERVER\\SHARE=X]... --program DOSPATH "
                "[--host-clock] [--screenshot FILE.png] "
-               "[--trace FILE] -- ARGS...\n");
+               "[--trace FILE] [--program-status] -- ARGS...\n");
   return 2;
 }
 
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
   std::vector<DriveMapping> drives;
   std::vector<win16::testing::ShareMapping> shares;
   std::vector<std::string> args;
+  bool programStatus = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* out) {
@@ -138,6 +142,8 @@ int main(int argc, char** argv) {
       if (!value(&screenshot)) return Usage();
     } else if (a == "--trace") {
       if (!value(&trace)) return Usage();
+    } else if (a == "--program-status") {
+      programStatus = true;
     } else if (a == "--host-clock") {
       // The launcher always runs on the host clock.
     } else if (a == "--drive") {
@@ -243,7 +249,7 @@ int main(int argc, char** argv) {
     }
     return true;
   });
-  int status = 0;
+  int status = programStatus ? session->ExitCode(task) & 0xFF : 0;
   if (!screenshot.empty() && !shotTried) {
     std::fprintf(stderr, "winrun: %s ended before the session was idle; no screenshot taken\n",
                  program.c_str());
@@ -253,7 +259,7 @@ int main(int argc, char** argv) {
   }
   if (!session->Failures().empty()) {
     PrintFailures(*session);
-    status = 1;
+    if (status == 0) status = 1;
   }
   return status;
 }
