@@ -110,8 +110,12 @@ void CompleteBuiltinStatement(RunContext* c, uint16_t failing) {
   uint16_t o[7];
   uint16_t at;
   Decode(c, failing, o, &at);
-  while (!IsLineStart(c, at)) {
+  // The end of the code (or a cut-off instruction) ends the statement too.
+  while (IsInstructionStart(c, at) && !IsLineStart(c, at)) {
     uint16_t next;
+    // A raise from here on names this instruction, so its dispatch never
+    // completes the failing call's statement a second time.
+    c->ip = at;
     uint16_t op = Decode(c, at, o, &next);
     if (EndsCompletion(op)) return;
     Step(c, at, &next);
@@ -140,10 +144,17 @@ bool DispatchError(RunContext* c, int16_t value, int16_t code, uint16_t* next) {
     SetCtxWord(c, kCtxIP, failing);
   }
   if (code == 1) return Report(c, value), false;
-  uint16_t entry = GetErrorEntry(c);
+  // The dispatch's own steps end the run when they fail, rather than
+  // raising into another dispatch of the same error.
+  uint16_t entry;
+  try {
+    entry = GetErrorEntry(c);
+    if (entry > 2 && (entry & 1u) == 0) SetErrorEntry(c, uint16_t(entry + 1));
+  } catch (const win16::RuntimeUnwind& u) {
+    return Report(c, u.error), false;
+  }
   if ((entry & 1u) != 0) return Report(c, value), false;
   if (entry > 2) {
-    SetErrorEntry(c, uint16_t(entry + 1));
     *next = entry;
     return true;
   }

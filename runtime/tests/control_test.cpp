@@ -165,6 +165,34 @@ TEST(RuntimeControl, DeepRecursionWithLargeLocalsOverflowsCleanly) {
   });
 }
 
+// 300 nested procedures grow the ON ERROR stack past its first 512 bytes;
+// after they return, the entry procedure's own handler is still in place.
+TEST(RuntimeControl, DeepCallsGrowAndShrinkTheOnErrorStack) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    ScriptRun run(R"(
+  prologue
+  onerr mh
+  movi r0, 300
+  call f
+  movi r2, 32767
+  add r2, r2
+  end
+mh: mov result, r1
+  end
+f: prologue
+  onerr off
+  subi r0, 1
+  jz r0, base
+  call f
+base: addi r1, 1
+  epilogue
+)");
+    EXPECT_EQ(run.Execute(), 300);
+    EXPECT_TRUE(Reports().empty());
+  });
+}
+
 TEST(RuntimeControl, EndAndTheResultRegister) {
   RuntimeSession rs;
   rs.InTask([&](HINSTANCE) {

@@ -18,7 +18,8 @@ uint16_t Reg(uint16_t off) {
 }
 
 // Host built-ins: 290 captures the registers, 291 raises (p0, p1) through
-// the runtime, 292 sets the stop flag to p0, 293 counts its calls in r10.
+// the runtime, 292 sets the stop flag to p0, 293 counts its calls in r10,
+// 294 raises (201, 201).
 // The parameters are immediates of the `builtin` macro.
 uint16_t Param(RunContext* c, int n) {
   uint16_t at = uint16_t(CtxWord(c, RSP) + 2 + 2 * n);
@@ -38,6 +39,8 @@ void Host(RunContext* c, WORD number, void*) {
     case 293:
       SetCtxWord(c, R10, uint16_t(CtxWord(c, R10) + 1));
       break;
+    case 294:
+      RaiseRuntimeError(c, 201, 201);
     default:
       break;
   }
@@ -241,6 +244,18 @@ h: bcall 290
     EXPECT_EQ(Reg(kCtxErrValue), 201);
     // The statement's parameter block was removed before the handler ran.
     EXPECT_EQ(Reg(RSP), Reg(RFP) - 2);
+  });
+}
+
+// A failing built-in that is the last instruction of the code block: its
+// statement ends there and its own error is reported.
+TEST(RuntimeErrors, FailingBuiltinAtTheEndOfTheCode) {
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    ScriptRun run("penter\nmovi r0, 1\nbcall 294\n");
+    ASSERT_EQ(run.image.code.size() % 16, 0u) << "no slack after the call";
+    EXPECT_EQ(Execute(run), 3);
+    EXPECT_EQ(Texts(), Texts_{"Error 201 in line 3: Overflow"});
   });
 }
 

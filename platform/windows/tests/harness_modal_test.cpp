@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../src/internal/hooks.h"
+#include "win16/dialog_template.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -206,6 +207,31 @@ TEST_F(HarnessModal, DefaultPolicyPressesTheDefaultButtonOrCancels) {
   EXPECT_TRUE(Idle(Kind::Dialog, 7, "Any"));
   EXPECT_EQ(g_log, (std::vector<std::string>{"command 2 notify 0"}));
   EXPECT_TRUE(s_.Failures().empty());
+}
+
+// The main job's policy ends a dialog that has no Cancel button through its
+// default button, so a box that only that button ends does not wait.
+TEST(HarnessModalLoop, DefaultPolicyEndsADialogWithoutCancelByItsDefaultButton) {
+  Session s;
+  s.UseDefaultModalPolicy(true);
+  int result = 0;
+  HTASK t = s.StartTask("B", "C:\\B.EXE", [&](HINSTANCE hi, HINSTANCE, char*, int) {
+    win16::DialogTemplateBuilder box(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 120, 50,
+                                     "Stopped");
+    box.Item(40, 30, 40, 14, 200, BS_DEFPUSHBUTTON | WS_TABSTOP, win16::kDlgButton, "OK");
+    result = DialogBoxIndirectParam(
+        hi, static_cast<const void*>(box.Data()), 0,
+        [](HWND dlg, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+          if (msg == WM_INITDIALOG) return TRUE;
+          if (msg == WM_COMMAND && wParam == 200) EndDialog(dlg, 200);
+          return msg == WM_COMMAND;  // Cancel does nothing here
+        },
+        0);
+    return 0;
+  });
+  s.RunUntilIdle();
+  EXPECT_FALSE(s.TaskRunning(t));
+  EXPECT_EQ(result, 200);
 }
 
 // A real message box in a task, answered by a rule while the session runs

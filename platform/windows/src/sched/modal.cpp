@@ -149,7 +149,14 @@ bool Idle(const Info& base) {
       res::PressDialogButton(info.window, DefaultButton(info.style));
     } else {
       std::fprintf(stderr, "%s\n", Describe(info).c_str());
-      res::PressDialogButton(info.window, IDCANCEL);
+      // Cancel, as Escape would; a dialog without a Cancel button takes its
+      // default button, as Enter would, so a one-button box never waits.
+      int button = IDCANCEL;
+      if (!::GetDlgItem(info.window, IDCANCEL)) {
+        LRESULT def = SendMessage(info.window, DM_GETDEFID, 0, 0);
+        if (HIWORD(def) == DC_HASDEFID) button = LOWORD(def);
+      }
+      res::PressDialogButton(info.window, button);
     }
     sched::NoteActivity();
     return true;
