@@ -1,4 +1,4 @@
-// KOVUTIL7 stand-in: the message box, the help service and the directory
+// KOVUTIL7 stand-in: the message boxes, the help service and the directory
 // browser that the editor and the console call.
 #pragma once
 
@@ -18,6 +18,20 @@ KOVUTIL7_API void KovUtilGetVersion(KOVLIBVERSION* out);
 KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
                                            WORD helpContext, WORD helpFlags, DWORD reserved1,
                                            DWORD reserved2);
+
+// Builds the text of a box from the string `formatId` of `instance` and
+// shows it as KovUtilShowMessageBox does, under the string `captionId` of
+// `instance` ("Error" when there is none). The inserts follow `style` in
+// the order the format asks for them: "%r" takes a string id (a WORD) and
+// puts that string of `instance` in its place, "%s" takes a text (null
+// gives nothing); "%s1" to "%s9" name the n-th insert, a text, so that a
+// format with only numbered ones ("%s1\n%s2") takes as many texts as its
+// highest number. "%%" is a single '%'. Inserted texts are not scanned
+// again. The text is cut at 1023 characters. Returns the button pressed;
+// 0, and no box, when the format string does not exist or mixes numbered
+// and unnumbered inserts.
+KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WORD formatId,
+                                             WORD captionId, UINT style, ...);
 
 // ---- help service ---------------------------------------------------------
 // Keeps a help file per window, a default one and the current context, and

@@ -28,4 +28,6 @@ WIN16_EXPORT(0, "KovUtilHelpDone", KovUtilHelpDone, "vw")
 WIN16_EXPORT(0, "KovUtilHelpGetCurrent", KovUtilHelpGetCurrent, "wpip")
 WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
+// The inserts are variable: no descriptor, so foreign calls refuse it.
+WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")
 WIN16_EXPORTS_END

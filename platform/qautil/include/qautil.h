@@ -1,7 +1,8 @@
 // QAUTIL stand-in: the utility library's services that several modules
 // share. Window data: one pointer-sized value kept per window. List
 // services: measuring an owner-drawn list's items through its owner and
-// setting the list's horizontal extent.
+// setting the list's horizontal extent. The library's start, a resource
+// check, date and time records, environment expansion and network paths.
 #pragma once
 
 #include "windows.h"
@@ -37,3 +38,59 @@ QAUTIL_API UINT QAutilListMeasureItem(HWND list, int16_t index);
 // With `redraw` non-zero the list is repainted. FALSE when the list does
 // not exist.
 QAUTIL_API BOOL QAutilListSetExtent(HWND list, int16_t widest, BOOL redraw);
+
+// ---- library start
+// Callers start the library once per user (the console passes its own
+// instance) and end it with QAutilDone. Counted: QAutilInit answers TRUE
+// and adds one; FALSE (nothing counted) when the start fails. QAutilDone
+// takes one off and does nothing when the count is 0. QAutilInitCount
+// reads the count back.
+QAUTIL_API BOOL QAutilInit(HINSTANCE instance);
+QAUTIL_API void QAutilDone();
+QAUTIL_API int16_t QAutilInitCount();
+
+// Whether the session has the resources an operation needs before it opens
+// windows (owner, then four thresholds the callers pass as 8, 0, 1000, 7).
+// The session never runs short: 0, and a shortage (non-zero, nothing
+// shown) only when a test injects a failure of "QAutilCheckResources".
+QAUTIL_API int16_t QAutilCheckResources(HWND owner, WORD freePercent, WORD reserved,
+                                        WORD freeKilobytes, WORD handles);
+
+// ---- date and time
+// The 3-byte records that job and log records store unchanged.
+#pragma pack(push, 1)
+struct DATE_REC {
+  BYTE month;  // 1-12
+  BYTE day;    // 1-31
+  BYTE year;   // year less 1900
+};
+struct TIME_REC {
+  BYTE hour;  // 0-23
+  BYTE minute;
+  BYTE second;
+};
+#pragma pack(pop)
+static_assert(sizeof(DATE_REC) == 3);
+static_assert(sizeof(TIME_REC) == 3);
+
+// "Now" on the session's clock (DosGetDate, DosGetTime). Either pointer may
+// be null.
+QAUTIL_API void QAutilGetDateTime(DATE_REC* date, TIME_REC* time);
+// Writes "MM/DD/YYYY HH:MM" into `out` (at least 17 bytes) and returns
+// `out`. A date or time with a field out of range (month 1-12, day 1-31,
+// hour 0-23, minute and second 0-59), or a null record, gives "".
+QAUTIL_API LPSTR QAutilFormatDateTime(const DATE_REC* date, const TIME_REC* time, LPSTR out);
+
+// ---- environment and network paths
+// Replaces each %NAME% of `text` (in place) by the session environment's
+// value (GetDOSEnvironment; names in any case, an unknown one gives
+// nothing); "%%" is a single '%', a '%' without its closing one stays.
+// Returns the new length, or -1 when the result with its NUL would not fit
+// in `size` bytes: then `text` is left as it was.
+QAUTIL_API int16_t QAutilExpandEnvironment(LPSTR text, int16_t size);
+// Replaces the drive of `path` ("D:\DATA") by the network name the
+// session's share table gives that drive ("\\SERVER\SHARE\DATA", the full
+// path, upper case) into out[size]; `out` may be `path`. A path without a
+// drive or whose drive no share maps is copied unchanged. Returns the
+// length written, 0 (and `out` untouched) when the result does not fit.
+QAUTIL_API int16_t QAutilPathToUnc(LPCSTR path, LPSTR out, int16_t size);

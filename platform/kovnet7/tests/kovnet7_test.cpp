@@ -1,0 +1,101 @@
+// KOVNET7: the counted start and the network paths mapped to drive paths
+// through the session's share table.
+#include "kovnet7.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "win16/faults.h"
+#include "win16/testing.h"
+
+namespace {
+
+using win16::testing::BootOptions;
+using win16::testing::Session;
+
+class KovNet : public ::testing::Test {
+ protected:
+  static BootOptions Options(const std::string& data) {
+    BootOptions o;
+    o.extraDrives = {{'D', data}};
+    o.shares = {{"\\\\SERVER\\DATA", 'D'}, {"\\\\SERVER\\APPS", 'C'}};
+    return o;
+  }
+  std::string data_ = [] {
+    char tmpl[] = "/tmp/kovnet7_XXXXXX";
+    return std::string(mkdtemp(tmpl));
+  }();
+  Session s{Options(data_)};
+  ~KovNet() override { std::filesystem::remove_all(data_); }
+};
+
+TEST_F(KovNet, StartsAreCountedAndKeepTheDataDirectory) {
+  char dir[261];
+  EXPECT_EQ(KovNetShutdown(0), -1);  // not started
+  EXPECT_EQ(KovNetStartup(0, 0, 0, 0, 0, "D:\\QDATA"), 0);
+  EXPECT_EQ(KovNetStartup(0, 0, 0, 0, 0, nullptr), 0);
+  win16::InjectFailure("KovNetStartup");
+  EXPECT_NE(KovNetStartup(0, 0, 0, 0, 0, "X"), 0);
+  EXPECT_EQ(KovNetStartupCount(), 2);
+  KovNetGetDataDirectory(dir, sizeof dir);
+  EXPECT_STREQ(dir, "");  // the last start's
+  EXPECT_EQ(KovNetStartup(0, 0, 0, 0, 0, "D:\\QDATA"), 0);
+  KovNetGetDataDirectory(dir, 4);
+  EXPECT_STREQ(dir, "D:\\");
+  EXPECT_EQ(KovNetShutdown(0), 0);
+  EXPECT_EQ(KovNetShutdown(0), 0);
+  KovNetGetDataDirectory(dir, sizeof dir);
+  EXPECT_STREQ(dir, "D:\\QDATA");
+  EXPECT_EQ(KovNetShutdown(0), 0);
+  EXPECT_EQ(KovNetStartupCount(), 0);
+  KovNetGetDataDirectory(dir, sizeof dir);
+  EXPECT_STREQ(dir, "");
+  EXPECT_EQ(KovNetShutdown(0), -1);
+}
+
+TEST_F(KovNet, NetworkPathsBecomeDrivePaths) {
+  struct Case {
+    const char* in;
+    int16_t result;
+    const char* out;
+  } cases[] = {
+      {"\\\\SERVER\\DATA\\QADMIN", 9, "D:\\QADMIN"},
+      {"\\\\server\\apps\\qorvin\\qadmin.dat", 20, "C:\\QORVIN\\QADMIN.DAT"},
+      {"\\\\SERVER\\DATA", 3, "D:\\"},
+      // Not mapped: unchanged.
+      {"\\\\OTHER\\DATA\\X", 0, "\\\\OTHER\\DATA\\X"},
+      {"\\\\SERVER\\DATA\\..\\X", 0, "\\\\SERVER\\DATA\\..\\X"},
+      {"D:\\QADMIN", 0, "D:\\QADMIN"},
+      {"qadmin", 0, "qadmin"},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    char out[261];
+    memset(out, 'Z', sizeof out);
+    EXPECT_EQ(KovNetUncToDrivePath(0, c.in, out, sizeof out), c.result) << c.in;
+    EXPECT_STREQ(out, c.out);
+    char inPlace[261];
+    strcpy(inPlace, c.in);
+    EXPECT_EQ(KovNetUncToDrivePath(0, inPlace, inPlace, sizeof inPlace), c.result) << c.in;
+    EXPECT_STREQ(inPlace, c.out);
+  }
+}
+
+TEST_F(KovNet, AResultThatDoesNotFitIsNotCut) {
+  char out[6] = "abcde";
+  EXPECT_EQ(KovNetUncToDrivePath(0, "\\\\SERVER\\DATA\\QADMIN", out, sizeof out), 0);
+  EXPECT_STREQ(out, "");
+  char path[20] = "\\\\SERVER\\DATA\\QADM";
+  EXPECT_EQ(KovNetUncToDrivePath(0, path, path, 7), 0);
+  EXPECT_STREQ(path, "\\\\SERVER\\DATA\\QADM");
+  // Exactly fitting with its NUL.
+  char fits[10];
+  EXPECT_EQ(KovNetUncToDrivePath(0, "\\\\SERVER\\DATA\\QADMIN", fits, sizeof fits), 9);
+  EXPECT_STREQ(fits, "D:\\QADMIN");
+  EXPECT_EQ(KovNetUncToDrivePath(0, nullptr, fits, sizeof fits), 0);
+}
+
+}  // namespace
