@@ -44,6 +44,7 @@ KOVGUI7_API HFONT KovGuiGetDialogFont(HWND window, HFONT* font, int16_t weight, 
 #define KOVGUI_BUTTONBAR_CLASS "QGButtonBar:7:WIN"
 #define KOVGUI_TUNNELBUTTON_CLASS "QGTunnelButton:7:WIN"
 #define KOVGUI_TUNNELTUNNELER_CLASS "QGTunnelTunneler:7:WIN"
+#define KOVGUI_TRAY_CLASS "QGTrayWindow:7:WIN"
 
 // Every class is registered once, session-wide (CS_GLOBALCLASS under the
 // library's instance), through one registration per class that all the
@@ -52,7 +53,7 @@ KOVGUI7_API HFONT KovGuiGetDialogFont(HWND window, HFONT* font, int16_t weight, 
 //   KovGuiRegisterTunnelControls register their classes for the rest of
 //   the session (a repeat call succeeds and does nothing more).
 // - KovGuiRegisterControls makes every control the console needs
-//   available (today the button bar and the tunnel button) and counts its
+//   available (the button bar, the tunnel button and the status tray) and counts its
 //   users; KovGuiUnregisterControls takes one user away, and the last one
 //   unregisters the classes that no other call above keeps. A class whose
 //   windows still exist stays registered (UnregisterClass refuses it) and
@@ -81,6 +82,34 @@ KOVGUI7_API BOOL KovGuiUnregisterControls();
 // - A press on the browse button sends the parent WM_COMMAND (control id,
 //   MAKELPARAM(control, KOVTUNNEL_BROWSE)).
 #define KOVTUNNEL_BROWSE 0x8000
+
+// ---- status tray "QGTrayWindow:7:WIN" ----------------------------------------
+// A strip of text panes, each a sunken box at the rectangle it was added
+// with (client coordinates), its text drawn inside on one line, cut at the
+// box. Texts are copied (at most 256 characters), so the caller may reuse
+// its buffer at once.
+#define KOVTRAY_ADDPANE \
+  (WM_USER + 1)                        // 0 / KOVTRAYPANE*: index, -1 for a null record,
+                                       // a pane id already there or more than 32 panes
+#define KOVTRAY_SETTEXT (WM_USER + 3)  // pane id / text (null empties): 1, -1 for an unknown pane
+#define KOVTRAY_GETTEXT \
+  (WM_USER + 4)  // pane id / 257-byte buffer: TRUE, FALSE for an unknown
+                 // pane or a null buffer
+#define KOVTRAY_MAX_PANES 32
+#define KOVTRAY_MAX_TEXT 256
+
+// The pane record callers hand over (18 bytes, zero-filled apart from the
+// id, the kind and the rectangle).
+#pragma pack(push, 1)
+struct KOVTRAYPANE {
+  WORD id;
+  WORD kind;  // 1 the main pane, 2 the others (both drawn alike)
+  WORD reserved1;
+  int16_t left, top, right, bottom;
+  DWORD reserved2;
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVTRAYPANE) == 18);
 
 // ---- button bar "QGButtonBar:7:WIN" -----------------------------------------
 // A row of buttons (a column when the window is taller than wide), laid out
