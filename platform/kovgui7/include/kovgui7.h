@@ -39,6 +39,18 @@ KOVGUI7_API BOOL KovGuiCenterDialog(HWND dialog, WORD mode);
 // owns it and deletes it with DeleteObject.
 KOVGUI7_API HFONT KovGuiGetDialogFont(HWND window, HFONT* font, int16_t weight, int16_t pointSize);
 
+// ---- long properties --------------------------------------------------------
+// A pointer-sized value per window and name (names in any case, as property
+// names are; at most 200 characters), as GetWindowLong's values are in this
+// session. Set replaces the value (FALSE for a window that does not exist,
+// a null or empty name, or a name too long); Get gives it (0 when none);
+// Remove detaches and returns it. A value goes with its window: a later
+// window with the same handle starts without one. The library never frees
+// what a value points to.
+KOVGUI7_API BOOL KovGuiSetLongProp(HWND window, LPCSTR name, LPARAM value);
+KOVGUI7_API LPARAM KovGuiGetLongProp(HWND window, LPCSTR name);
+KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
+
 // ---- control classes -------------------------------------------------------
 #define KOVGUI_STATUSBAR_CLASS "QGStatus:7:WIN"
 #define KOVGUI_BUTTONBAR_CLASS "QGButtonBar:7:WIN"

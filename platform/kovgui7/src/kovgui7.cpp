@@ -72,4 +72,7 @@ WIN16_EXPORT(0, "KovGuiUnregisterControls", KovGuiUnregisterControls, "i")
 WIN16_EXPORT(0, "KovGuiMakeDragList", KovGuiMakeDragList, "iwwwww")
 WIN16_EXPORT(0, "KovGuiListItemFromPoint", KovGuiListItemFromPoint, "iwd")
 WIN16_EXPORT(0, "KovGuiAboutBox", KovGuiAboutBox, "ip")
+WIN16_EXPORT(0, "KovGuiSetLongProp", KovGuiSetLongProp, "iwsq")
+WIN16_EXPORT(0, "KovGuiGetLongProp", KovGuiGetLongProp, "qws")
+WIN16_EXPORT(0, "KovGuiRemoveLongProp", KovGuiRemoveLongProp, "qws")
 WIN16_EXPORTS_END
