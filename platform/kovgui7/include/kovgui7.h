@@ -123,6 +123,28 @@ struct KOVTRAYPANE {
 #pragma pack(pop)
 static_assert(sizeof(KOVTRAYPANE) == 18);
 
+// ---- menu help ----------------------------------------------------------------
+// One row of a status table: a menu or command id and the string id of its
+// help line. A table ends with {0, 0}; rows past the 1024th are not read.
+#pragma pack(push, 1)
+struct KOVSTATUSENTRY {
+  WORD id;
+  WORD stringId;
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVSTATUSENTRY) == 4);
+#define KOVSTATUS_MAX_ENTRIES 1024
+
+// Shows the help line of menu item or popup `id` in pane `pane` of `tray`:
+// the string of `instance` that `table` gives the id (at most 255
+// characters). An id the table does not hold, a missing string, a null
+// table, and id 0 with flags 0xFFFF (the menu closed) empty the pane. The
+// menu handle is accepted for the callers' sake and not read. TRUE when
+// the tray took the text; FALSE when `tray` is not a window or has no
+// such pane.
+KOVGUI7_API BOOL KovGuiMenuHelpStatus(HINSTANCE instance, HWND tray, WORD pane, WORD id, HMENU menu,
+                                      WORD flags, const KOVSTATUSENTRY* table);
+
 // ---- button bar "QGButtonBar:7:WIN" -----------------------------------------
 // A row of buttons (a column when the window is taller than wide), laid out
 // from the top left with 2 pixels of margin; a separator takes the metric's

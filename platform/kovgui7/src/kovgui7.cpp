@@ -75,4 +75,5 @@ WIN16_EXPORT(0, "KovGuiAboutBox", KovGuiAboutBox, "ip")
 WIN16_EXPORT(0, "KovGuiSetLongProp", KovGuiSetLongProp, "iwsq")
 WIN16_EXPORT(0, "KovGuiGetLongProp", KovGuiGetLongProp, "qws")
 WIN16_EXPORT(0, "KovGuiRemoveLongProp", KovGuiRemoveLongProp, "qws")
+WIN16_EXPORT(0, "KovGuiMenuHelpStatus", KovGuiMenuHelpStatus, "iwwwwwwp")
 WIN16_EXPORTS_END

@@ -1,9 +1,13 @@
 // The status tray: panes added from the console's records, texts set and
-// read back by pane id, and the panes drawn with their texts.
+// read back by pane id, the panes drawn with their texts, and the menu help
+// lines shown in its main pane.
 #include <cstring>
 #include <string>
 
 #include "kovgui_fixture.h"
+
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
 
 namespace {
 
@@ -64,7 +68,7 @@ class Tray : public ::testing::Test {
   }
 
   Session s_;
-  HostTask host_{s_};
+  HostTask host_{s_, kovguitest::ParentProc, win16_resources, win16_resources_size};
   HWND tray_ = 0;
 };
 
@@ -111,6 +115,40 @@ TEST_F(Tray, TheTrayComesAndGoesWithTheConsoleControls) {
     EXPECT_TRUE(KovGuiUnregisterControls());
     WNDCLASS wc;
     EXPECT_FALSE(GetClassInfo(0, KOVGUI_TRAY_CLASS, &wc));
+  });
+}
+
+const KOVSTATUSENTRY table[] = {{1000, 800}, {1001, 801}, {1700, 870}, {1702, 999}, {}};
+
+TEST_F(Tray, MenuHelpShowsTheTablesLineInThePane) {
+  auto show = [&](WORD id, WORD flags, const KOVSTATUSENTRY* t = table, WORD pane = 5001) {
+    BOOL r = FALSE;
+    host_.Run([&] { r = KovGuiMenuHelpStatus(host_.instance(), tray_, pane, id, 0, flags, t); });
+    return r;
+  };
+  struct Case {
+    WORD id, flags;
+    const char* line;
+  } cases[] = {
+      {1001, MF_HILITE, "Creates a new database"},
+      {1700, MF_POPUP | MF_HILITE, "Get help and program information"},
+      {1000, MF_POPUP | MF_HILITE,
+       "Create open, save, export, print databases or quit Qorvin Administrator"},
+      {1702, MF_HILITE, ""},  // its string is missing
+      {1703, MF_HILITE, ""},  // not in the table
+      {0, 0xFFFF, ""},        // the menu closed
+  };
+  for (const Case& c : cases) {
+    Set(5001, "stale");
+    EXPECT_TRUE(show(c.id, c.flags)) << c.id;
+    EXPECT_EQ(Get(5001), c.line) << c.id;
+  }
+  Set(5001, "stale");
+  EXPECT_TRUE(show(1001, MF_HILITE, nullptr));
+  EXPECT_EQ(Get(5001), "");
+  EXPECT_FALSE(show(1001, MF_HILITE, table, 5009));  // no such pane
+  host_.Run([&] {
+    EXPECT_FALSE(KovGuiMenuHelpStatus(host_.instance(), HWND(0x7FFF), 5001, 1001, 0, 0, table));
   });
 }
 
