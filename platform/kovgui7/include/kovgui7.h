@@ -343,3 +343,14 @@ struct KOVABOUTINFO {
 // closed, 0 for a null descriptor or a size word other than 58, -1 when
 // the dialog cannot be made.
 KOVGUI7_API int16_t KovGuiAboutBox(const KOVABOUTINFO* info);
+
+// The start-up banner: the same icon and lines without caption or button, a
+// visible modeless popup owned by the descriptor's owner, centred as the
+// about box is and painted before the call returns. Returns the banner
+// window (0 for a null descriptor, a size word other than 58 or a banner
+// that cannot be made). The caller keeps the icon until the banner is
+// closed.
+KOVGUI7_API HWND KovGuiShowSplash(const KOVABOUTINFO* info);
+// Destroys a banner that KovGuiShowSplash made; FALSE (and nothing
+// destroyed) for any other window or one already gone.
+KOVGUI7_API BOOL KovGuiCloseSplash(HWND banner);

@@ -76,4 +76,6 @@ WIN16_EXPORT(0, "KovGuiSetLongProp", KovGuiSetLongProp, "iwsq")
 WIN16_EXPORT(0, "KovGuiGetLongProp", KovGuiGetLongProp, "qws")
 WIN16_EXPORT(0, "KovGuiRemoveLongProp", KovGuiRemoveLongProp, "qws")
 WIN16_EXPORT(0, "KovGuiMenuHelpStatus", KovGuiMenuHelpStatus, "iwwwwwwp")
+WIN16_EXPORT(0, "KovGuiShowSplash", KovGuiShowSplash, "wp")
+WIN16_EXPORT(0, "KovGuiCloseSplash", KovGuiCloseSplash, "iw")
 WIN16_EXPORTS_END

@@ -1,9 +1,12 @@
 // The about box as the harness sees it: its static texts for the editor's
-// and the console's descriptors, and the descriptors it refuses.
+// and the console's descriptors, and the descriptors it refuses; the
+// start-up banner made from the same descriptor, and closed only by its
+// own call.
 #include "kovgui_fixture.h"
 
 namespace {
 
+using kovguitest::HostTask;
 using kovguitest::InTask;
 using win16::testing::Session;
 using Action = Session::Action;
@@ -70,6 +73,49 @@ TEST(KovGuiAboutBox, RefusesABadDescriptorWithoutADialog) {
     wrong.size = 48;
     EXPECT_EQ(KovGuiAboutBox(&wrong), 0);
     EXPECT_EQ(KovGuiAboutBox(nullptr), 0);
+  });
+  EXPECT_TRUE(s.ModalsSeen().empty());
+}
+
+// The texts of a window's children, one per line.
+BOOL CALLBACK CollectText(HWND child, LPARAM out) {
+  char text[256];
+  GetWindowText(child, text, sizeof text);
+  *reinterpret_cast<std::string*>(out) += std::string(text) + "\n";
+  return TRUE;
+}
+
+TEST(KovGuiSplash, ShowsTheTextsModelessUntilClosed) {
+  Session s;
+  HostTask host(s);
+  host.Run([&] {
+    KOVABOUTINFO info = Descriptor("Qorvin Administrator for Networks", "Bolt42", nullptr);
+    info.owner = host.parent();
+    info.instance = host.instance();
+    info.icon = LoadIcon(0, IDI_APPLICATION);
+    HWND banner = KovGuiShowSplash(&info);
+    ASSERT_NE(banner, 0);
+    EXPECT_TRUE(IsWindowVisible(banner));
+    EXPECT_EQ(GetWindow(banner, GW_OWNER), host.parent());
+    EXPECT_EQ(GetDlgItem(banner, IDOK), 0);
+    char caption[64] = "x";
+    GetWindowText(banner, caption, sizeof caption);
+    EXPECT_STREQ(caption, "");
+    std::string texts;
+    EnumChildWindows(banner, CollectText, LPARAM(&texts));
+    EXPECT_EQ(texts,
+              "\nQorvin Administrator for Networks\n7.00.0.0\nCopyright notice\nPat User\nExample "
+              "Company\nBolt42\n");  // the icon first, without text
+
+    EXPECT_FALSE(KovGuiCloseSplash(host.parent()));  // not a banner
+    EXPECT_TRUE(IsWindow(host.parent()));
+    EXPECT_TRUE(KovGuiCloseSplash(banner));
+    EXPECT_FALSE(IsWindow(banner));
+    EXPECT_FALSE(KovGuiCloseSplash(banner));
+
+    info.size = 48;
+    EXPECT_EQ(KovGuiShowSplash(&info), 0);
+    EXPECT_EQ(KovGuiShowSplash(nullptr), 0);
   });
   EXPECT_TRUE(s.ModalsSeen().empty());
 }
