@@ -159,6 +159,37 @@ TEST(RuntimeReals, MovesConversionsAndComparisons) {
   });
 }
 
+// NaN and the infinities, loaded by their bit patterns (high long first).
+TEST(RuntimeReals, NonFiniteConversions) {
+  struct Case {
+    const char* name;
+    const char* high;
+    const char* op;
+    int error;
+  };
+  const Case cases[] = {
+      {"NaN to a long", "0x7FF80000", "cvtdl r0", 354},
+      {"+infinity to a long", "0x7FF00000", "cvtdl r0", 201},
+      {"-infinity to a long", "0xFFF00000", "cvtdl r0", 354},
+      {"NaN to a single", "0x7FF80000", "cvtdf r0", 0},
+      {"+infinity to a single", "0x7FF00000", "cvtdf r0", 0},
+      {"NaN + 1", "0x7FF80000", "movd r4, 1\n  addd r0, r4", 0},
+      {"infinity - infinity", "0x7FF00000",
+       "mov r4, r0\n  mov r5, r1\n  mov r6, r2\n  mov "
+       "r7, r3\n  subd r0, r4",
+       354},
+  };
+  RuntimeSession rs;
+  rs.InTask([&](HINSTANCE) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      EXPECT_EQ(RunText(std::string("  movli r0, 0\n  movli r2, ") + k.high + "\n  " + k.op +
+                        "\n  bcall 290\n  end\n"),
+                k.error);
+    }
+  });
+}
+
 // An unordered comparison is unchecked: its invalid operation stays pending
 // and the next checked instruction raises it, at its own line.
 TEST(RuntimeReals, PendingCodeRaisesAtTheNextCheckedInstruction) {
