@@ -264,7 +264,6 @@ TEST(RuntimeBuiltins, NestedRunKeepsTheOuterRunsLocks) {
         nested.block.idRun = 2;
         nested.block.lpfnBuiltin = Host;
         EXPECT_EQ(nested.Execute(), 0);
-        g_host = host;
         outerAfterNested = LockCount(c, h);
         UnlockArgString(0);
         outerAfterUnlock = LockCount(c, h);
