@@ -71,7 +71,7 @@ typedef LRESULT (*QNLCOMMANDPROC)(HWND console, WORD command, WORD wParam, LPARA
 #define QCON_IDM_CHILDPOPUP 1500
 #define QCON_IDM_WINDOW 1600
 #define QCON_IDM_HELP 1700
-#define QCON_IDM_CONSOLE 1708  // help context id of the console in general
+#define QCON_HELPID_CONSOLE 1708  // help-table id of the console in general
 
 #define QCON_IDM_NEW 1001
 #define QCON_IDM_OPEN 1002

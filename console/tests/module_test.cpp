@@ -16,8 +16,12 @@ using win16::testing::Session;
 
 TEST(QconapiModule, LibraryEntryKeepsTheInstanceOfTheLoad) {
   Session s;
-  std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/QCONAPI.DLL",
-                             s.HostPath("C:\\QORVIN") + "/QCONAPI.DLL");
+  // The library and the stand-ins it imports at load time.
+  for (const char* name :
+       {"QCONAPI.DLL", "KOVKRNL7.DLL", "KOVGUI7.DLL", "KOVUTIL7.DLL", "QAUTIL.DLL"})
+    std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/" + name,
+                               s.HostPath("C:\\QORVIN") + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
   bool ran = false;
   HTASK t = s.StartTask("QCHOST", "C:\\QORVIN\\QCHOST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
     HINSTANCE library = LoadLibrary("C:\\QORVIN\\QCONAPI.DLL");
@@ -29,7 +33,11 @@ TEST(QconapiModule, LibraryEntryKeepsTheInstanceOfTheLoad) {
       EXPECT_EQ(instance(), library);
     }
     EXPECT_NE(GetProcAddress(library, "WEP"), nullptr);
+    // Its imports come and go with it.
+    EXPECT_NE(GetModuleHandle("QAUTIL.DLL"), 0);
     FreeLibrary(library);
+    EXPECT_EQ(GetModuleHandle("QCONAPI.DLL"), 0);
+    EXPECT_EQ(GetModuleHandle("QAUTIL.DLL"), 0);
     ran = true;
     return 0;
   });

@@ -41,7 +41,7 @@ TEST(NsoDescribeLocation, WritesKindClearsAndCutsToItsField) {
   for (const Case& c : cases) {
     NSO_OBJECT o = Dirty();
     NsoDescribeLocation(&o, c.location);
-    EXPECT_EQ(o.kind, NSO_KIND_LOCATION);
+    EXPECT_EQ(WORD(o.kind), NSO_KIND_LOCATION);
     EXPECT_TRUE(AllBytes(o.name, sizeof o.name, 0xAA)) << c.expected;  // the name stays
     EXPECT_TRUE(AllBytes(o.cleared, sizeof o.cleared, 0)) << c.expected;
     EXPECT_EQ(std::string(o.location), c.expected);
@@ -135,7 +135,7 @@ TEST(NsoService, OfferAndIdentifyPassTheRecordAndTheRequest) {
 
   r = Request(d, Form::Identify);
   EXPECT_EQ(NsoIdentify(&r, 0x1234, &view), 1);
-  EXPECT_EQ(view.window, 0x1234);
+  EXPECT_EQ(HWND(view.window), 0x1234);  // a copy: the field is unaligned
 }
 
 TEST(NsoService, NoServiceOrNoBufferCallsNothing) {
