@@ -1,5 +1,6 @@
-// The script runtime against Lua 5.4 on the same algorithms: recursive fib
-// and a counted integer loop. Ours: the programs in the assembler, run by
+// The script runtime against Lua 5.4 on the same algorithms: recursive fib,
+// a counted integer loop, the sieve (an integer array), a Mandelbrot set
+// in doubles and a 4 KB string built by joins. Ours: the programs in the assembler, run by
 // the script runner BASRUN.EXE (the host behind `./run basic`) with the
 // installed KOVRUN7.DLL, in a session on the host clock, with the message
 // pump on (every 20 instructions) and off. Peer: the same algorithms in
@@ -105,6 +106,240 @@ std::string LoopProgram(bool pumpOff) {
 
 uint64_t LoopInstructions() { return uint64_t(kOuter) * (1 + 3 * kInner + 2) + 12; }
 
+// The sieve of 8190 flags, kSieveRepeats times, in a one-dimensional array
+// of words; prints the primes found (1899).
+constexpr int kSieveSize = 8190;
+constexpr int kSieveRepeats = 10;
+
+std::string SieveProgram(bool pumpOff) {
+  std::string size = std::to_string(kSieveSize);
+  return "  movi r10, " + std::to_string(kSieveRepeats) + "\n" + PumpLine(pumpOff) +
+         "  pushi 0\n"
+         "  pushi " +
+         size +
+         "\n"
+         "  dim 2, 1\n"
+         "  mov r1, r0\n"
+         "  addi sp, 4\n"
+         "  movi r7, 1\n"
+         "  movi r9, 0\n"
+         "iter: movi r2, 0\n"
+         "  movi r3, 0\n"
+         "fill: push r3\n"
+         "  elem r4, r1, 1\n"
+         "  stblk r1, r4, r7, 2\n"
+         "  addi r3, 1\n"
+         "  movi r5, " +
+         size +
+         "\n"
+         "  ge r5, r3\n"
+         "  jnz r5, fill\n"
+         "  movi r3, 0\n"
+         "scan: push r3\n"
+         "  elem r4, r1, 1\n"
+         "  mov r5, r1\n"
+         "  ldblk r5, r4, 2\n"
+         "  jz r5, next\n"
+         "  mov r6, r3\n"
+         "  add r6, r3\n"
+         "  addi r6, 3\n"
+         "  mov r8, r3\n"
+         "  add r8, r6\n"
+         "cross: movi r5, " +
+         size +
+         "\n"
+         "  ge r5, r8\n"
+         "  jz r5, counted\n"
+         "  push r8\n"
+         "  elem r4, r1, 1\n"
+         "  stblk r1, r4, r9, 2\n"
+         "  add r8, r6\n"
+         "  jmp cross\n"
+         "counted: addi r2, 1\n"
+         "next: addi r3, 1\n"
+         "  movi r5, " +
+         size +
+         "\n"
+         "  ge r5, r3\n"
+         "  jnz r5, scan\n"
+         "  subi r10, 1\n"
+         "  jnz r10, iter\n"
+         "  push r2\n"
+         "  mov r12, sp\n"
+         "  builtin 291, r12\n"
+         "  end\n";
+}
+
+// Points of a 64 x 32 grid over [-2, 1) x [-1, 1) that stay bounded for
+// 50 iterations, in doubles: zr r0, zi r4, scratch r8 and r12; cr, ci and
+// the squares in the frame (r19 holds FP); n r16, x r17, y r18.
+constexpr int kMandelWidth = 64;
+constexpr int kMandelHeight = 32;
+
+std::string MandelbrotProgram(bool pumpOff) {
+  return "  prologue 40\n" + std::string(PumpLine(pumpOff)) + R"(  mov r19, fp
+  movi r18, 0
+yloop: movi r17, 0
+xloop: mov r8, r17
+  cwl r8
+  cvtld r8
+  movd r12, 0.046875
+  muld r8, r12
+  movd r12, 2
+  subd r8, r12
+  stdx r19, -12, r8
+  mov r8, r18
+  cwl r8
+  cvtld r8
+  movd r12, 0.0625
+  muld r8, r12
+  movd r12, 1
+  subd r8, r12
+  stdx r19, -20, r8
+  movd r0, 0
+  movd r4, 0
+  movi r16, 0
+iter: mov r8, r0
+  mov r9, r1
+  mov r10, r2
+  mov r11, r3
+  muld r8, r0
+  mov r12, r4
+  mov r13, r5
+  mov r14, r6
+  mov r15, r7
+  muld r12, r4
+  stdx r19, -28, r12
+  stdx r19, -36, r8
+  addd r12, r8
+  movd r8, 4
+  gtd r12, r8
+  jnz r12, escape
+  movd r12, 2
+  muld r12, r0
+  muld r12, r4
+  lddx r8, r19, -20
+  addd r12, r8
+  lddx r0, r19, -36
+  lddx r8, r19, -28
+  subd r0, r8
+  lddx r8, r19, -12
+  addd r0, r8
+  mov r4, r12
+  mov r5, r13
+  mov r6, r14
+  mov r7, r15
+  addi r16, 1
+  movi r8, 50
+  gt r8, r16
+  jnz r8, iter
+  ldf r16, -4
+  addi r16, 1
+  stf -4, r16
+escape: addi r17, 1
+  movi r8, 64
+  gt r8, r17
+  jnz r8, xloop
+  addi r18, 1
+  movi r8, 32
+  gt r8, r18
+  jnz r8, yloop
+  ldf r16, -4
+  push r16
+  mov r17, sp
+  builtin 291, r17
+  end
+)";
+}
+
+// A 4 KB string joined four characters at a time; prints its length.
+constexpr int kJoins = 1024;
+
+std::string StringBuildProgram(bool pumpOff) {
+  return ".const piece, \"abcd\"\n  movi r1, 0\n" + std::string(PumpLine(pumpOff)) + "  movi r3, " +
+         std::to_string(kJoins) +
+         "\n"
+         "  movi r4, piece\n"
+         "again: sjoin r2, r1, r4\n"
+         "  sfree r1\n"
+         "  mov r1, r2\n"
+         "  subi r3, 1\n"
+         "  jnz r3, again\n"
+         "  ldw r2, 0\n"
+         "  push r2\n"
+         "  mov r5, sp\n"
+         "  builtin 291, r5\n"
+         "  end\n";
+}
+
+const char* kLuaSieve = R"(
+local count, flags = 0, {}
+for iter = 1, %d do
+  count = 0
+  local size = %d
+  for i = 0, size do flags[i] = true end
+  for i = 0, size do
+    if flags[i] then
+      local prime = i + i + 3
+      local k = i + prime
+      while k <= size do flags[k] = false; k = k + prime end
+      count = count + 1
+    end
+  end
+end
+print(count)
+)";
+
+const char* kLuaMandelbrot = R"(
+local count = 0
+for y = 0, %d - 1 do
+  local ci = y * 0.0625 - 1
+  for x = 0, %d - 1 do
+    local cr = x * 0.046875 - 2
+    local zr, zi, n = 0.0, 0.0, 0
+    while true do
+      local zr2, zi2 = zr * zr, zi * zi
+      if zi2 + zr2 > 4 then break end
+      zi = 2 * zr * zi + ci
+      zr = zr2 - zi2 + cr
+      n = n + 1
+      if n >= 50 then count = count + 1; break end
+    end
+  end
+end
+print(count)
+)";
+
+const char* kLuaStringBuild = R"(
+local s = ""
+for i = 1, %d do s = s .. "abcd" end
+print(#s + %d)
+)";
+
+// The bounded points, computed here in the same order of operations.
+std::string MandelbrotInside() {
+  int count = 0;
+  for (int y = 0; y < kMandelHeight; ++y) {
+    double ci = y * 0.0625 - 1;
+    for (int x = 0; x < kMandelWidth; ++x) {
+      double cr = x * 0.046875 - 2;
+      double zr = 0, zi = 0;
+      int n = 0;
+      for (;;) {
+        double zr2 = zr * zr, zi2 = zi * zi;
+        if (zi2 + zr2 > 4) break;
+        zi = 2 * zr * zi + ci;
+        zr = zr2 - zi2 + cr;
+        if (++n >= 50) {
+          ++count;
+          break;
+        }
+      }
+    }
+  }
+  return std::to_string(count);
+}
+
 const char* kLuaFib = R"(
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
 local r = 0
@@ -197,8 +432,9 @@ bool Compare(win16::testing::Session& s, const char* what, std::string (*program
       continue;
     }
     double running = ours > overhead ? ours - overhead : ours;
-    bench::PrintValue(kName, label + ": time per instruction", running * 1e6 / double(instructions),
-                      "ns");
+    if (instructions != 0)
+      bench::PrintValue(kName, label + ": time per instruction",
+                        running * 1e6 / double(instructions), "ns");
     ok = bench::PrintRatio(kName, label, ours, peer, kRuns) && ok;
   }
   return ok;
@@ -228,5 +464,14 @@ int main() {
   ok = Compare(s, "counted integer loop", LoopProgram, LoopInstructions(),
                std::to_string(kOuter * kInner), overhead, luaLoop) &&
        ok;
+  // The others print no per-instruction figure (0 instructions).
+  double luaSieve = RunLua(kLuaSieve, kSieveRepeats, kSieveSize, "1899");
+  ok = Compare(s, "sieve", SieveProgram, 0, "1899", overhead, luaSieve) && ok;
+  std::string inside = MandelbrotInside();
+  double luaMandel = RunLua(kLuaMandelbrot, kMandelHeight, kMandelWidth, inside);
+  ok = Compare(s, "double Mandelbrot", MandelbrotProgram, 0, inside, overhead, luaMandel) && ok;
+  std::string length = std::to_string(4 * kJoins);
+  double luaJoin = RunLua(kLuaStringBuild, kJoins, 0, length);
+  ok = Compare(s, "4 KB string build", StringBuildProgram, 0, length, overhead, luaJoin) && ok;
   return ok && s.Failures().empty() ? 0 : 1;
 }

@@ -16,6 +16,8 @@ typedef bool (*InstructionProc)(RunContext* c, const uint16_t* o, uint16_t* next
 void FillControlInstructions(InstructionProc* table);
 void FillIntegerInstructions(InstructionProc* table);
 void FillStringInstructions(InstructionProc* table);
+void FillBlockInstructions(InstructionProc* table);
+void FillRealInstructions(InstructionProc* table);
 
 namespace rt {
 

@@ -6,8 +6,7 @@
 
 namespace {
 
-// Instructions that a not-yet-built family would execute end the run as a
-// violation until that family lands.
+// Opcodes outside every family (none today) end the run as a violation.
 bool OpNotBuilt(RunContext* c, const uint16_t*, uint16_t*) { RaiseFatal(c); }
 
 struct OpcodeTable {
@@ -17,6 +16,8 @@ struct OpcodeTable {
     FillControlInstructions(procs);
     FillIntegerInstructions(procs);
     FillStringInstructions(procs);
+    FillBlockInstructions(procs);
+    FillRealInstructions(procs);
   }
 };
 const OpcodeTable g_opcodes;

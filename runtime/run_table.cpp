@@ -10,12 +10,15 @@ namespace {
 struct RUNENTRY {
   WORD idRun;
   RunContext* context;  // null = free slot
+  HTASK task;           // the task whose EXECUTE runs it
+  uint32_t serial;      // start order: a nested run's is higher
 };
 
 struct RunTable {
   std::vector<RUNENTRY> entries;  // capacity() is the table's size
   uint16_t used = 0;              // slots in use or freed
   int16_t firstFree = -1;
+  uint32_t nextSerial = 1;
 } g_runs;
 
 constexpr uint16_t kRunTableStep = 20;
@@ -29,7 +32,7 @@ BOOL SendAbort(HWND hwnd, LPARAM lParam) {
 
 bool RegisterRun(WORD idRun, RunContext* context) {
   RunTable& t = g_runs;
-  if (t.entries.empty()) t.entries.assign(kRunTableStep, RUNENTRY{0, nullptr});
+  if (t.entries.empty()) t.entries.assign(kRunTableStep, RUNENTRY{0, nullptr, 0, 0});
   int index;
   if (t.firstFree >= 0) {
     index = t.firstFree;
@@ -37,11 +40,11 @@ bool RegisterRun(WORD idRun, RunContext* context) {
   } else {
     if (t.used == t.entries.size()) {
       if (t.entries.size() + kRunTableStep > 0x7FFF) return false;
-      t.entries.resize(t.entries.size() + kRunTableStep, RUNENTRY{0, nullptr});
+      t.entries.resize(t.entries.size() + kRunTableStep, RUNENTRY{0, nullptr, 0, 0});
     }
     index = t.used++;
   }
-  t.entries[size_t(index)] = RUNENTRY{idRun, context};
+  t.entries[size_t(index)] = RUNENTRY{idRun, context, GetCurrentTask(), t.nextSerial++};
   return true;
 }
 
@@ -54,6 +57,17 @@ void UnregisterRun(WORD, RunContext* context) {
     t.firstFree = int16_t(i);
     return;
   }
+}
+
+RunContext* InnermostRun(HTASK task) {
+  const RunTable& t = g_runs;
+  const RUNENTRY* best = nullptr;
+  for (uint16_t i = 0; i < t.used; ++i) {
+    const RUNENTRY& e = t.entries[i];
+    if (e.context != nullptr && e.task == task && (best == nullptr || e.serial > best->serial))
+      best = &e;
+  }
+  return best != nullptr ? best->context : nullptr;
 }
 
 uint16_t RunTableCapacity() { return uint16_t(g_runs.entries.size()); }

@@ -86,6 +86,9 @@ struct RunContext {
 
   uint16_t ip = 0;          // the instruction being executed
   uint16_t errAddress = 0;  // the failing instruction of the current error
+
+  // The string handles that LockArgString locked for parameters 0-4.
+  WORD lockSlots[5] = {};
 };
 
 // Image words.
@@ -146,6 +149,8 @@ void DestroyRunEnv(HLOCAL handle);
 // ---- run table ---------------------------------------------------------------
 bool RegisterRun(WORD idRun, RunContext* context);
 void UnregisterRun(WORD idRun, RunContext* context);
+// The most recently started run of `task` that is still running, or null.
+RunContext* InnermostRun(HTASK task);
 uint16_t RunTableCapacity();
 uint16_t RunTableCount();
 
@@ -261,6 +266,46 @@ void PumpRunMessages(RunContext* c);
 // One instruction at c->ip; answers false for end and sets *next.
 bool ExecuteInstruction(RunContext* c, uint16_t* next);
 void CallBuiltin(RunContext* c, uint16_t number);
+
+// ---- built-ins --------------------------------------------------------------------
+// A routine of the runtime's table (numbers 0-289); its only argument is the
+// run context.
+typedef void (*BUILTINPROC)(RunContext* c);
+constexpr uint16_t kRuntimeBuiltinCount = 290;
+// The table's routine for a number below 290 (null above).
+BUILTINPROC RuntimeBuiltinRoutine(uint16_t number);
+
+// Parameter access. At SP the argument count, then the data-stack address
+// of each parameter: a function's result is parameter 0 and its arguments
+// 1 to count, a statement's arguments 0 to count - 1. Every address and
+// value is checked against the stack: a parameter outside the block, or n
+// below -1 or above the count, raises (1, 1).
+uint16_t ArgAddress(RunContext* c, int16_t n);
+// n = -1: the count; else the 32 bits at the parameter (the low 16 are an
+// integer's or a handle's value; bytes past the stack's end read as 0).
+DWORD GetArgWord(RunContext* c, int16_t n);
+WORD GetArgString(RunContext* c, int16_t n);
+// Copies the single real (also answered as its bits).
+DWORD GetArgSingle(RunContext* c, int16_t n, void* destination4);
+// Copies the double real; answers the parameter's address.
+uint16_t GetArgDouble(RunContext* c, int16_t n, void* destination8);
+// The setters do nothing for n = -1. SetArgString never frees the handle
+// the parameter held.
+void SetArgWord(RunContext* c, int16_t n, WORD value);
+void SetArgString(RunContext* c, int16_t n, WORD handle);
+void SetArgDWord(RunContext* c, int16_t n, DWORD value);
+void SetArgSingle(RunContext* c, int16_t n, DWORD bits);
+// Answers the parameter's address.
+uint16_t SetArgDouble(RunContext* c, int16_t n, const void* source8);
+// The characters of the string at parameter n, locked; for n 0-4 the handle
+// is remembered in the run's lock slot n (above 4 the caller unlocks it
+// itself with UnlockStringValue).
+char* LockArgString(RunContext* c, int16_t n);
+// Unlocks what lock slot n of the calling task's innermost run remembers;
+// n outside 0-4 is refused.
+void UnlockArgString(int16_t n);
+// Unlocks the lock slots of the `count` parameter numbers that follow.
+void UnlockArgStrings(int16_t count, ...);
 
 // Opcode operand counts and the verifier.
 extern const std::array<uint8_t, 121> kOperandCount;

@@ -6,6 +6,7 @@
 #include "windows.h"
 
 struct RunContext;
+typedef void (*BUILTINPROC)(RunContext* c);
 struct RUNENV;
 
 extern "C" {
@@ -29,5 +30,5 @@ bool OpBreakpointTrap(RunContext* c, uint16_t* next);
 bool OpCallDllRoutine(RunContext* c, const uint16_t* operands, bool function, uint16_t* next);
 bool OpInlineCode(RunContext* c, const uint16_t* operands, uint16_t* next);
 
-// The runtime's own built-ins 0-289.
-void CallRuntimeBuiltin(RunContext* c, uint16_t number);
+// The built-in numbers of the families not built yet: they raise 349.
+void FillPendingBuiltins(BUILTINPROC* table);

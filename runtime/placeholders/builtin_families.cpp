@@ -1,0 +1,76 @@
+// PLACEHOLDER: the built-in numbers of the families not built yet. Each
+// raises 349 "Unable to complete operation", trappable. A family's work
+// removes its list here and fills its own routines into the table.
+#include "../runtime.h"
+#include "placeholders.h"
+
+namespace {
+
+void PendingBuiltin(RunContext* c) { RaiseRuntimeError(c, 349, 349); }
+
+// File system, programs, clipboard and environment.
+const uint16_t kFileSystem[] = {26,  48,  49,  54,  55,  56,  63,  64,  65,  66,  67,
+                                68,  71,  95,  98,  99,  114, 121, 122, 123, 124, 140,
+                                141, 166, 171, 172, 173, 174, 175, 182, 230, 231, 232,
+                                239, 240, 241, 249, 256, 264, 279, 280, 281, 282};
+// Windows environment.
+const uint16_t kWindowsEnvironment[] = {
+    1,   58,  59,  61,  69,  70,  72,  73,  74,  77,  78,  83,  84,  102, 104, 105, 106, 107, 110,
+    111, 112, 113, 130, 138, 139, 143, 147, 170, 177, 180, 181, 224, 225, 226, 250, 251, 255, 261};
+// File channels.
+const uint16_t kFileChannels[] = {149, 150, 151, 152, 153, 154, 155, 156,
+                                  157, 158, 159, 160, 161, 162, 163};
+// Number and string conversion, items (227 is also 289, which the table
+// copies).
+const uint16_t kConversion[] = {79,  80,  85,  86,  87,  88,  89,  90,  91,  92,  93,
+                                94,  96,  97,  115, 116, 117, 118, 119, 120, 142, 144,
+                                148, 194, 227, 228, 229, 252, 262, 263, 277, 278};
+// Date and time.
+const uint16_t kDateTime[] = {265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276};
+// Math.
+const uint16_t kMath[] = {233, 234, 235, 236, 237, 238, 242, 243, 244, 245, 246, 247, 248};
+// Keystroke and mouse playback.
+const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
+// Control automation.
+const uint16_t kControls[] = {27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,  38,  39,  40,
+                              41,  42,  43,  76,  168, 169, 183, 184, 185, 186, 187, 188, 189, 190,
+                              191, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
+                              210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223};
+// Window automation.
+const uint16_t kWindows[] = {2,   3,   4,   5,   6,   7,   8,   19,  20,  21,  22,  23,
+                             24,  46,  47,  57,  62,  75,  108, 109, 132, 133, 135, 136,
+                             137, 178, 179, 259, 260, 283, 284, 285, 286, 287, 288};
+// Menu automation.
+const uint16_t kMenus[] = {25, 165, 167, 192, 193};
+// Viewport window.
+const uint16_t kViewport[] = {103, 164, 257, 258};
+// DDE client.
+const uint16_t kDdeClient[] = {60, 125, 126, 127, 128, 129, 176};
+// Message window and thermometer.
+const uint16_t kMessageWindow[] = {81, 82, 253, 254};
+// Standard dialogs.
+const uint16_t kDialogs[] = {0, 44, 45, 50, 51, 52, 53, 100, 101, 131, 145};
+
+template <size_t N>
+void Fill(BUILTINPROC* table, const uint16_t (&numbers)[N]) {
+  for (uint16_t n : numbers) table[n] = PendingBuiltin;
+}
+
+}  // namespace
+
+void FillPendingBuiltins(BUILTINPROC* table) {
+  Fill(table, kFileSystem);
+  Fill(table, kWindowsEnvironment);
+  Fill(table, kFileChannels);
+  Fill(table, kConversion);
+  Fill(table, kDateTime);
+  Fill(table, kMath);
+  Fill(table, kPlayback);
+  Fill(table, kControls);
+  Fill(table, kWindows);
+  Fill(table, kMenus);
+  Fill(table, kViewport);
+  Fill(table, kDdeClient);
+  Fill(table, kMessageWindow);
+  Fill(table, kDialogs);
+}
