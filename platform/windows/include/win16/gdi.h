@@ -463,8 +463,8 @@ static_assert(sizeof(BITMAPCOREHEADER) == 12);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(PALETTEENTRY) == 4);
 
-// ---- Printers. DEVMODE is the byte-exact Win16 record (68 bytes, spec
-// version 0x30A) that a printer driver's ExtDeviceMode (ordinal 90) and
+// ---- Printers. DEVMODE is the byte-exact Win16 record (68 bytes,
+// dmSpecVersion 0x30A) that a printer driver's ExtDeviceMode (ordinal 90) and
 // CreateDC exchange; dmFields names the fields a record carries.
 #define CCHDEVICENAME 32
 #define DM_SPECVERSION 0x030A
