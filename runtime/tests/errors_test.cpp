@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "run_fixture.h"
+#include "win16/dialog_template.h"
 
 using namespace rtest;
 
@@ -19,11 +20,32 @@ uint16_t Reg(uint16_t off) {
 
 // Host built-ins: 290 captures the registers, 291 raises (p0, p1) through
 // the runtime, 292 sets the stop flag to p0, 293 counts its calls in r10,
-// 294 raises (201, 201).
+// 294 raises (201, 201), 295 runs a dialog (owned by g_owner) whose button
+// raises (201, 201) from inside the dialog's modal loop.
 // The parameters are immediates of the `builtin` macro.
 uint16_t Param(RunContext* c, int n) {
   uint16_t at = uint16_t(CtxWord(c, RSP) + 2 + 2 * n);
   return uint16_t(c->stack[at] | c->stack[at + 1] << 8);
+}
+
+RunContext* g_raiseContext = nullptr;
+HWND g_owner = 0, g_dialog = 0;
+
+BOOL RaisingDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    g_dialog = dlg;
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && wParam == 100) RaiseRuntimeError(g_raiseContext, 201, 201);
+  return FALSE;
+}
+
+void RunRaisingDialog(RunContext* c) {
+  g_raiseContext = c;
+  win16::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 100, 40, "Raiser");
+  t.Item(30, 20, 40, 14, 100, BS_DEFPUSHBUTTON | WS_TABSTOP, win16::kDlgButton, "Go");
+  DialogBoxIndirectParam(HINSTANCE(GetWindowWord(g_owner, GWW_HINSTANCE)),
+                         static_cast<const void*>(t.Data()), g_owner, RaisingDialogProc, 0);
 }
 
 void Host(RunContext* c, WORD number, void*) {
@@ -41,6 +63,9 @@ void Host(RunContext* c, WORD number, void*) {
       break;
     case 294:
       RaiseRuntimeError(c, 201, 201);
+    case 295:
+      RunRaisingDialog(c);
+      break;
     default:
       break;
   }
@@ -297,6 +322,36 @@ TEST(RuntimeErrors, StopFlagRaisesBeforeTheNextInstruction) {
       EXPECT_TRUE(Reports().empty());
     }
   });
+}
+
+// A dialog procedure raising inside a host built-in: the unwind leaves the
+// dialog's modal loop, the script's handler runs, and the dialog's owner is
+// enabled again with the dialog gone.
+TEST(RuntimeErrors, ADialogThatRaisesInAHostBuiltinReachesTheScriptsHandler) {
+  RuntimeSession rs;
+  Session::Rule press;
+  press.caption = "Raiser";
+  press.actions = {{Session::Action::Type::Press, 100}};
+  rs.s.AddRule(press);
+  rs.InTask([&](HINSTANCE hi) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = hi;
+    wc.lpszClassName = "RaiseOwner";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    g_owner = CreateWindow("RaiseOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                           0, 0, hi, nullptr);
+    ASSERT_NE(g_owner, 0);
+    EXPECT_EQ(
+        Execute("prologue\nonerr h\nbcall 295\nmovi result, 3\nend\nh: movi result, 5\nend\n"), 5);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(IsWindowEnabled(g_owner));
+    EXPECT_NE(g_dialog, 0);
+    EXPECT_FALSE(IsWindow(g_dialog));
+    DestroyWindow(g_owner);
+  });
+  ASSERT_EQ(rs.s.ModalsSeen().size(), 1u);
+  EXPECT_TRUE(rs.s.ModalsSeen()[0].answered);
 }
 
 TEST(RuntimeErrors, RuntimeBuiltinsRaiseATrappableError) {
