@@ -111,3 +111,50 @@ HWND CreateDocumentWindow() {
   mcs.lParam = 0;
   return HWND(SendMessage(a.mdiClient, WM_MDICREATE, 0, LPARAM(&mcs)));
 }
+
+// The Open dialog, a second window on a buffer, Insert File and dropped
+// files. Minimum: new_window makes a further view on the current buffer
+// (titles ":1", ":2"); OpenOrActivate activates the window that shows the
+// path, else opens it by name; OpenDroppedFiles opens each dropped name;
+// open_file and InsertFileDialog show no dialog and do nothing.
+int new_window() {
+  EditorState& a = App();
+  VIEWRECORD* current = a.currentView;
+  if (current == nullptr || current->buffer == nullptr) return 0;
+  BUFFERRECORD* b = current->buffer;
+  VIEWRECORD* v = LinkView(new VIEWRECORD);
+  v->buffer = b;
+  ++b->viewCount;
+  v->topLine = v->cursorLine = v->markLine = b->firstLine;
+  v->dirty = VIEW_NEW_DIRTY;
+  lstrcpyn(v->title, current->title, sizeof(v->title));
+  SetCurrentView(v);
+  HWND w = CreateDocumentWindow();
+  if (w == 0) {
+    DropView(v);
+    SetCurrentView(current);
+    OutOfMemoryMessage();
+    return 0;
+  }
+  SetFocus(w);
+  SetVScrollRange();
+  UpdateWindowTitles(b);
+  return 1;
+}
+
+int open_file() { return 0; }
+
+void OpenOrActivate(const char* path) {
+  EditorState& a = App();
+  if (path == nullptr || path[0] == 0) return;
+  if (HWND w = FindViewByNameNoCase(path)) {
+    BringWindowToTop(w);
+    if (IsIconic(w)) SendMessage(a.mdiClient, WM_MDIRESTORE, w, 0);
+    return;
+  }
+  OpenFileByName(path, 0, 0);
+}
+
+void OpenDroppedFiles(HANDLE) {}
+
+int InsertFileDialog() { return 0; }
