@@ -1,6 +1,7 @@
 // Document windows and views. Minimum: a bare MDI child on DefMDIChildProc
-// that counts document windows and keeps its view in window word 0; the
-// view list and the current view.
+// that counts document windows and keeps its view in window word 0, runs
+// the autosave checks on the timer tick and deletes the autosave file with
+// a buffer's last view; the view list and the current view.
 #include "wbedit.h"
 
 LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -13,10 +14,14 @@ LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetWindowLong(hwnd, 0, LPARAM(a.currentView));
       }
       break;
+    case WM_TIMER:
+      AutosaveChecks();
+      return 0;
     case WM_DESTROY: {
       if (a.documentCount) --a.documentCount;
       auto* view = reinterpret_cast<VIEWRECORD*>(GetWindowLong(hwnd, 0));
       if (view) {
+        if (view->buffer && view->buffer->viewCount == 1) DeleteAutosaveFile(view->buffer);
         UnlinkView(view);
         if (a.currentView == view) SetCurrentView(a.viewList);
         delete view;
