@@ -7,12 +7,6 @@
 
 namespace {
 
-struct WaitCursor {
-  HCURSOR old;
-  WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(old); }
-};
-
 // A new view's place: everything on the first line, the full repaint.
 void ResetView(VIEWRECORD* v, BUFFERRECORD* b) {
   v->buffer = b;
@@ -61,6 +55,12 @@ HWND CreateMdiChild(const char* title, bool maximised) {
 UINT ModeFilter() { return App().basicMode ? IDS_FILTER_BASIC : IDS_FILTER_PLAIN; }
 
 }  // namespace
+
+VIEWRECORD* ViewOfWindow(HWND window) {
+  for (VIEWRECORD* v = App().viewList; v; v = v->next)
+    if (v->window == window) return v;
+  return nullptr;
+}
 
 HWND CreateDocumentWindow() {
   EditorState& a = App();

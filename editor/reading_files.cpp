@@ -22,12 +22,6 @@ bool EndsWithLineEnd(const LINERECORD* line, char lineEnd) {
          line->text[line->storedLength - 2] == '\r';
 }
 
-VIEWRECORD* ViewOfWindow(HWND window) {
-  for (VIEWRECORD* v = App().viewList; v; v = v->next)
-    if (v->window == window) return v;
-  return nullptr;
-}
-
 }  // namespace
 
 int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd) {

@@ -13,13 +13,6 @@ bool WriteAll(HFILE h, const void* bytes, uint32_t count) {
   return _lwrite(h, bytes, UINT(count)) == UINT(count);
 }
 
-// The wait cursor for the length of one operation.
-struct WaitCursor {
-  HCURSOR old;
-  WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(old); }
-};
-
 void SaveFailed() { ShowStatusMessage(IDS_SAVE_FAILED, 1); }
 
 bool IsReadOnlyFile(const char* path) {
@@ -114,12 +107,6 @@ void AfterSave(BUFFERRECORD* buffer) {
 void RefreshTitles(BUFFERRECORD* buffer) {
   UpdateWindowTitles(buffer);
   if (App().frame) PostMessage(App().frame, WM_NCPAINT, 1, 0);
-}
-
-VIEWRECORD* ViewOfWindow(HWND window) {
-  for (VIEWRECORD* v = App().viewList; v; v = v->next)
-    if (v->window == window) return v;
-  return nullptr;
 }
 
 // Asks for a name to write to: the dialog until a valid name that may be

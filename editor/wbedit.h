@@ -464,6 +464,16 @@ constexpr uint32_t kMaxReadLine = 32766;
 // Lines are collected into one write of at most this many bytes.
 constexpr uint32_t kWriteBuffer = 32768;
 
+// The wait cursor for the length of one operation.
+struct WaitCursor {
+  HCURSOR old;
+  WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(old); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+// The view a document window shows (null for another window).
+VIEWRECORD* ViewOfWindow(HWND window);
 // A message box whose text is string `formatId` with `path` for its %s
 // (the path cut to 80 characters), under `captionId` (0: the title).
 int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
