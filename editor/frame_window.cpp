@@ -29,6 +29,7 @@ void RepaintBars() {
 
 void OnCreate(HWND hwnd) {
   EditorState& a = App();
+  DragAcceptFiles(hwnd, TRUE);
   KOVHELPINFO& h = a.helpInfo;
   h = KOVHELPINFO{};
   lstrcpyn(h.helpFile, a.helpFile, sizeof(h.helpFile));
@@ -46,7 +47,7 @@ void OnDestroy(HWND hwnd) {
   WinHelp(hwnd, GetResString(IDS_HELP_BASIC), HELP_QUIT, 0);
   KillTimer(hwnd, 1);
   WriteSettings();
-  for (BUFFERRECORD* b = a.bufferList; b; b = b->nextBuffer) DropAutosaveFile(b);
+  DeleteAutosaveFiles();
   HMENU shown = GetMenu(hwnd);
   for (HMENU& bar : a.menuBars) {
     if (bar && bar != shown) DestroyMenu(bar);
@@ -269,7 +270,7 @@ LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DROPFILES:
       if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-      OpenDroppedFiles(HANDLE(wParam));
+      OpenDroppedFiles(HDROP(wParam));
       RepaintBars();
       return 0;
     case UM_AFTERRESTORE:

@@ -367,6 +367,9 @@ struct EditorState {
   HISTORYLIST* historyChain = nullptr;
   HISTORYLIST* history[kHistoryLists] = {};
   char resString[256] = {};
+  // Open dialog: the default pattern extension and the last directory.
+  char openPatternExt[11] = {};
+  char lastOpenDir[MAX_PATHNAME + 1] = {};
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -445,6 +448,144 @@ HISTORYLIST* InitHistoryList(HISTORYLIST* list);
 int AllocHistoryLists();
 void FreeHistoryLists();
 
+// ---- documents and files: reading, saving, autosave, opening -----------------
+#define IDS_WRITE_ERROR 2
+#define IDS_OPEN_TITLE 3
+#define IDS_INSERT_TITLE 4
+#define IDS_SAVEAS_TITLE 5
+#define IDS_WRITEBLOCK_TITLE 6
+#define IDS_AUTOSAVE_NAME 7
+#define IDS_AUTOSAVE_CREATE 8
+#define IDS_AUTOSAVE_HEADER 9
+#define IDS_AUTOSAVE_UNTITLED 10
+#define IDS_CREATE_ERROR 11
+#define IDS_CLOSE_OUTPUT_ERROR 12
+#define IDS_AUTOSAVING 13
+#define IDS_BACKUP_EXT 14
+#define IDS_TEMP_NAME 15
+#define IDS_NOT_MODIFIED 16
+#define IDS_WRITING 17
+#define IDS_SAVE_FAILED 18
+#define IDS_WRITE_FAILED 19
+#define IDS_BACKUP_RENAME 20
+#define IDS_LOCK_FAILED 21
+#define IDS_TEMP_RENAME 22
+#define IDS_REPLACE_EXISTING 24
+#define IDS_READ_ERROR 27
+#define IDS_CLOSE_INPUT_ERROR 28
+#define IDS_CANT_OPEN_SHORT 29
+#define IDS_REVERT_QUESTION 30
+#define IDS_CANCELLED 31
+#define IDS_FILTER_PLAIN 124
+#define IDS_INVALID_NAME 129
+#define IDS_PATTERN_BASIC 135
+#define IDS_FILTER_BASIC 144
+#define IDS_NOT_TEXT 147
+#define IDS_PATTERN_PLAIN 151
+#define IDS_FILTER_ALL 186
+#define IDS_REVERT_TITLE 275
+#define IDS_READ_ONLY 281
+#define IDS_DEFEXT_PLAIN 300
+#define IDS_DEFEXT_BASIC 301
+
+#define HELP_OPEN 10850
+#define HELP_SAVEAS 10851
+#define HELP_INSERTFILE 10852
+#define HELP_WRITEBLOCK 10853
+
+// FileNameDialog kinds and options.
+#define FND_OPEN 1
+#define FND_SAVE 2
+#define FND_MUSTEXIST 0x0001
+
+// The reader's chunk: at most this many bytes are read at once, so a
+// line holds at most kMaxReadLine characters before its line end.
+constexpr uint32_t kReadChunk = 32767;
+constexpr uint32_t kMaxReadLine = 32766;
+// Lines are collected into one write of at most this many bytes.
+constexpr uint32_t kWriteBuffer = 32768;
+
+// The wait cursor for the length of one operation.
+struct WaitCursor {
+  HCURSOR old;
+  WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(old); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+// The view a document window shows (null for another window).
+VIEWRECORD* ViewOfWindow(HWND window);
+// A message box whose text is string `formatId` with `path` for its %s
+// (the path cut to 80 characters), under `captionId` (0: the title).
+int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
+int ReadFile(BUFFERRECORD* buffer, const char* path);
+int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd);
+int WriteBufferLines(BUFFERRECORD* buffer, HFILE file);
+// Creates `path` (KovKrnlFileCreate), runs `write` on it and closes it;
+// every failure is shown (`createErrorId` for the create) and a file that
+// could not be written whole is deleted. 1 on success.
+int WriteTextFile(const char* path, UINT createErrorId, int (*write)(HFILE, void*), void* context);
+int WriteWholeBuffer(BUFFERRECORD* buffer, const char* path);
+int WriteBlockToFile(const char* path);
+int WriteFileSafe(BUFFERRECORD* buffer);
+int SaveBuffer(BUFFERRECORD* buffer);
+int SaveBufferAs(HWND window);
+int SaveAll();
+void WriteBlockDialog();
+void revert();
+uint32_t InsertFileText(const char* path);
+// The name of a save's temporary file beside `path` ("~digits.TMP"), made
+// and reserved (created empty) so that no other save takes it. 0 when the
+// name would not fit 80 characters or cannot be made.
+int MakeTempSaveName(const char* path, char* out, size_t outSize);
+// "~digits" names after string `formatId` in `directory` (its first
+// `directoryLength` characters, ending in a backslash), from the tick
+// count + 1, 7 digits at most; the first free one is created empty.
+int MakeNumberedName(const char* directory, size_t directoryLength, UINT formatId, char* out,
+                     size_t outSize);
+// Backup name: the extension of the name part replaced by ".BAK" (added
+// when it has none); 0 when it does not fit 80 characters.
+int MakeBackupName(const char* path, char* out, size_t outSize);
+int MakeTempName(BUFFERRECORD* buffer);
+int WriteAutosave(BUFFERRECORD* buffer, const char* name);
+void AutosaveIfDue(BUFFERRECORD* buffer);
+// The autosave checks of the document window's tail and timer tick.
+void AutosaveChecks();
+// Deletes every buffer's autosave file and clears its name (shut-down).
+void DeleteAutosaveFiles();
+// Deletes one buffer's autosave file, if any, and clears its name.
+void DeleteAutosaveFile(BUFFERRECORD* buffer);
+// The time/date stamp: "date time" of the session clock, as the stand-in
+// formats them. `out` holds at least 64 characters.
+void StampText(char* out, size_t outSize);
+int RenameFile(const char* from, const char* to);
+// The one DOS form of a name (ANSI in and out): fully qualified, upper
+// case, the 8.3 alias of a long host name. 0 (and `out` empty) when the
+// name is invalid or longer than 80 characters.
+int CanonicalPath(const char* path, char* out, size_t outSize);
+int FileNameDialog(HWND owner, char* name, const char* title, int kind, int options, UINT filterId);
+
+int RevertBuffer(HWND window);
+int new_file();
+int OpenFileByName(const char* path, uint32_t line, uint16_t column);
+HWND CreateDocumentWindow();
+void new_window();
+void open_file();
+void OpenOrActivate(const char* path);
+void InsertFileDialog();
+void AddRecentFile(const char* path);
+
+// ---- editing primitives on the current view and buffer ------------------------
+// Needs compile, modified; every view on the buffer gets `bits` (and a
+// repaint when it has several views).
+void MarkBufferModified(uint16_t bits);
+// Inserts `count` characters at the cursor, which moves behind them; 0
+// when the line's piece cannot grow ("Insufficient memory" shown).
+int InsertChars(const char* text, uint16_t count);
+// Breaks the cursor line at the cursor; the cursor goes to column 0 of the
+// new line. 0 when no line record can be had.
+int SplitLineAtCursor();
+
 // ---- document windows and views ----------------------------------------------
 // Private messages of the document window and the frame.
 #define UM_RECENTRE (WM_USER + 501)
@@ -495,8 +636,6 @@ void FreeHistoryLists();
 // The window procedure of the document windows. The view is the record
 // in the window's long at 0 (a `new VIEWRECORD` that WM_DESTROY deletes).
 LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The view of a document window (null for any other window).
-VIEWRECORD* ViewOfWindow(HWND window);
 // Current view = view and current buffer = its buffer (null leaves the
 // buffer).
 void SetCurrentView(VIEWRECORD* view);
@@ -512,8 +651,6 @@ void RefreshViewFields(VIEWRECORD* view);
 // Nonzero when the window may close (asks to save a modified buffer shown
 // only there).
 int QueryCloseView(HWND window);
-// Deletes the buffer's autosave file and clears its name.
-void DropAutosaveFile(BUFFERRECORD* buffer);
 void ScrollLinesUp(int n);
 void ScrollLinesDown(int n);
 void ScrollColumns(int delta);
@@ -579,25 +716,8 @@ int save_all_exit_windows();
 int about();
 
 // ---- units that later work replaces (editor/placeholders) ----------------------
-// Opening documents.
-int new_file();
-int OpenFileByName(const char* path, uint32_t line, uint16_t column);
-HWND CreateDocumentWindow();
-int new_window();
-int open_file();
-void OpenOrActivate(const char* path);
-void OpenDroppedFiles(HANDLE drop);
-int InsertFileDialog();
-// Reading, saving and autosaving files.
-int RevertBuffer(HWND window);
-int SaveBuffer(BUFFERRECORD* buffer);
-int SaveBufferAs(HWND window);
-int SaveAll();
-int revert();
-int WriteBlockDialog();
-// The document window's timer work: autosave after N changes and on the
-// interval.
-void AutosaveChecks();
+// Dropped files.
+void OpenDroppedFiles(HDROP drop);
 // Cursor motion and the mouse.
 void GotoLineNumber(uint32_t n);
 // A press of the left button at client point (x, y) with the MK_ keys.
@@ -638,21 +758,22 @@ void DestroyCustomizeIcons();
 // Status bar and toolbar.
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void RelayoutBars();
+void ShowStatusText(const char* text, int now);
+void ShowStatusMessage(UINT id, int now);
+void ClearStatusMessage();
+// Undo.
+#define UNDO_INSERTED_TEXT 4
+int RecordUndo(uint16_t kind, char* text, uint32_t count);
+void ClearUndo(BUFFERRECORD* buffer);
 
 // ---- what the placeholders record for tests -------------------------------------
-struct OpenCall {
-  char path[MAX_PATHNAME + 1];
-  uint32_t line;
-  uint16_t column;
-};
 struct PlaceholderLog {
-  OpenCall opens[32];
-  int openCount;
   uint32_t gotoLines[32];
   int gotoCount;
-  int revertCount;
   int printCount;
-  int newFileCount;
+  char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
   int keyboardFileReads;
+  char statusText[256];  // the last status message ("" once cleared)
+  int undoClears;
 };
 PlaceholderLog& Placeholders();

@@ -1,5 +1,7 @@
 // Document windows and views, closing them, the window-menu commands, the
 // switch between the two menu bars, menu enabling and scrolling.
+#include <filesystem>
+
 #include "editor_fixture.h"
 
 namespace {
@@ -26,7 +28,7 @@ TEST(Views, SecondWindowOnABufferNumbersTheTitlesAndClosesWithoutAsking) {
   HWND first = 0, second = 0;
   e.In([&] {
     first = CurrentWindow();
-    ASSERT_TRUE(new_window());
+    new_window();
     second = CurrentWindow();
   });
   e.In([&] {
@@ -496,24 +498,32 @@ TEST(FrameHelp, MenuSelectionSetsTheItemsHelpContext) {
   EXPECT_TRUE(contents);
 }
 
-TEST(AboutBox, ShowsTitleVersionAndNotice) {
-  Editor e;
-  e.Start();
-  win16::testing::Session::Rule rule;
-  rule.caption = "About Texavant Editor";
-  rule.actions = {{win16::testing::Session::Action::Type::Press, IDOK}};
-  e.s.AddRule(rule);
-  e.In([&] { SendMessage(App().frame, WM_COMMAND, IDM_ABOUT, 0); });
-  bool seen = false;
-  for (const auto& m : e.s.ModalsSeen())
-    if (m.caption == "About Texavant Editor") {
-      seen = true;
-      EXPECT_NE(m.text.find("Texavant Editor"), std::string::npos) << m.text;
-      EXPECT_NE(m.text.find("7.00.0.0"), std::string::npos) << m.text;
-      EXPECT_NE(m.text.find("Copyright"), std::string::npos) << m.text;
+TEST(AboutBox, ShowsTitleVersionNoticeAndTheOwnerLines) {
+  // Without the owner library's file the owner lines stay empty.
+  for (bool ownerFile : {true, false}) {
+    Editor e;
+    if (ownerFile)
+      std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/QWIN2.DLL",
+                                 e.s.HostPath("C:\\QORVIN") + "/QWIN2.DLL",
+                                 std::filesystem::copy_options::overwrite_existing);
+    e.Start();
+    win16::testing::Session::Rule rule;
+    rule.caption = "About Texavant Editor";
+    rule.actions = {{win16::testing::Session::Action::Type::Press, IDOK}};
+    e.s.AddRule(rule);
+    e.In([&] { SendMessage(App().frame, WM_COMMAND, IDM_ABOUT, 0); });
+    int seen = 0;
+    for (const auto& m : e.s.ModalsSeen()) {
+      if (m.caption != "About Texavant Editor") continue;
+      ++seen;
       EXPECT_TRUE(m.answered);
+      std::string lines =
+          "Texavant Editor\n7.00.0.0\nCopyright \xA9 1994 Texavant. All rights reserved.";
+      if (ownerFile) lines += "\nLicensed User\nLicensed Organisation";
+      EXPECT_EQ(m.text, lines);
     }
-  EXPECT_TRUE(seen);
+    EXPECT_EQ(seen, 1);
+  }
 }
 
 }  // namespace

@@ -195,6 +195,17 @@ void SystemOnSessionEnded();
 
 }  // namespace user
 
+// ---- shell (src/shell): dropped files ----------------------------------
+namespace shell {
+
+// The harness's drop: qualifies each DOS path (false when one cannot be),
+// builds the drop block with the names in ANSI and posts WM_DROPFILES to
+// `window` or its nearest ancestor with WS_EX_ACCEPTFILES (false, nothing
+// posted, when none accepts files).
+bool DropFiles(HWND window, const std::vector<std::string>& dosPaths);
+
+}  // namespace shell
+
 // ---- gdi (src/gdi): drawing ----------------------------------------------
 namespace gdi {
 
