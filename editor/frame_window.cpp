@@ -93,7 +93,7 @@ void OnAfterRestore() {
   EditorState& a = App();
   for (VIEWRECORD* v = a.viewList; v; v = v->next) {
     if (!IsWindow(v->window)) continue;
-    v->dirty |= VIEW_REPAINT;
+    RefreshViewFields(v);
     SendMessage(v->window, WM_NCPAINT, 1, 0);
     InvalidateRect(v->window, nullptr, FALSE);
     UpdateWindow(v->window);
