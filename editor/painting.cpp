@@ -24,6 +24,13 @@ LINERECORD* MovedBack(LINERECORD* line, int n) {
   return line;
 }
 
+// Characters per row: the columns that fit and one more, within the image.
+int RowChars(const VIEWRECORD* v) {
+  int n = v->columns + 1;
+  if (n < 0) return 0;
+  return n > kDisplayColumns ? kDisplayColumns : n;
+}
+
 void SetColours(HDC dc, bool highlighted) {
   EditorState& a = App();
   SetBkColor(dc, highlighted ? a.colorHighlight : a.colorWindow);
@@ -46,13 +53,13 @@ void DrawPiece(HDC dc, int y, int from, int to, int offset, int count, bool high
 // view is current and has one.
 void DrawRow(HDC dc, VIEWRECORD* v, const LINERECORD* line, int row) {
   EditorState& a = App();
-  ExpandLine(line, v->columns + 1, v->horizontalOffset, TabOf(v->buffer));
+  ExpandLine(line, RowChars(v), v->horizontalOffset, TabOf(v->buffer));
   if (v == a.currentView && v->blockMarked) {
     DrawLineWithBlock(dc, v, line, row);
     return;
   }
   SetColours(dc, false);
-  TextOut(dc, a.halfCharHeight, row * a.charHeight, a.displayImage, v->columns + 1);
+  TextOut(dc, a.halfCharHeight, row * a.charHeight, a.displayImage, RowChars(v));
 }
 
 }  // namespace
@@ -114,7 +121,7 @@ int ExpandLine(const LINERECORD* line, int width, int firstColumn, int tab) {
 
 void DrawLineWithBlock(HDC dc, VIEWRECORD* view, const LINERECORD* line, int row) {
   EditorState& a = App();
-  int o = view->horizontalOffset, n = view->columns + 1;
+  int o = view->horizontalOffset, n = RowChars(view);
   int y = row * a.charHeight;
   int all = o + n;
   const LINERECORD* start = view->blockStartLine;
