@@ -222,7 +222,7 @@ void open_file() {
   FileNameDialog(a.frame, name, title, FND_OPEN, FND_MUSTEXIST, ModeFilter());
   char oem[MAX_PATHNAME + 1];
   AnsiToOem(name, oem);
-  DirectoryPart(oem, a.lastOpenDir, sizeof(a.lastOpenDir));
+  if (KovKrnlGetDirectory(oem, a.lastOpenDir, sizeof(a.lastOpenDir)) < 0) a.lastOpenDir[0] = 0;
   OpenOrActivate(name);
 }
 
@@ -241,6 +241,25 @@ void OpenOrActivate(const char* path) {
     return;
   }
   OpenFileByName(canonical, 0, 0);
+}
+
+void OpenDroppedFiles(HDROP drop) {
+  EditorState& a = App();
+  UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[MAX_PATHNAME + 1];
+    // A longer name is refused, never cut into another file's name.
+    if (DragQueryFile(drop, i, nullptr, 0) > MAX_PATHNAME) {
+      char shown[MAX_PATHNAME + 1];
+      DragQueryFile(drop, i, shown, sizeof(shown));
+      CantOpenMessage(a.frame, shown);
+      continue;
+    }
+    DragQueryFile(drop, i, name, sizeof(name));
+    OpenOrActivate(name);
+    UpdateView();
+  }
+  DragFinish(drop);
 }
 
 void InsertFileDialog() {

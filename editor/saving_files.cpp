@@ -16,11 +16,8 @@ bool WriteAll(HFILE h, const void* bytes, uint32_t count) {
 void SaveFailed() { ShowStatusMessage(IDS_SAVE_FAILED, 1); }
 
 bool IsReadOnlyFile(const char* path) {
-  char oem[MAX_PATHNAME + 1];
-  lstrcpyn(oem, path, sizeof(oem));
-  AnsiToOem(oem, oem);
-  int attributes = DosGetFileAttributes(oem);
-  return attributes >= 0 && (attributes & 0x01) != 0;
+  int16_t attributes = KovKrnlGetFileAttributes(path);
+  return attributes >= 0 && (attributes & _A_RDONLY) != 0;
 }
 
 bool Exists(const char* path) {
@@ -117,7 +114,9 @@ int AskTargetName(HWND owner, UINT titleId, UINT filterId, char* name) {
     lstrcpyn(title, GetResString(titleId), sizeof(title));
     char chosen[MAX_PATHNAME + 1] = {};
     if (!FileNameDialog(owner, chosen, title, FND_SAVE, 0, filterId)) return 0;
-    if (!CanonicalPath(chosen, name, MAX_PATHNAME)) {
+    char oem[MAX_PATHNAME];
+    if (CanonicalPath(chosen, name, MAX_PATHNAME)) AnsiToOem(name, oem);
+    if (name[0] == 0 || !KovKrnlIsValidPath(oem)) {
       MessageBoxById(IDS_INVALID_NAME, IDS_TITLE_PLAIN, MB_OK);
       continue;
     }

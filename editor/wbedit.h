@@ -531,6 +531,7 @@ HWND CreateDocumentWindow();
 void new_window();
 void open_file();
 void OpenOrActivate(const char* path);
+void OpenDroppedFiles(HDROP drop);
 void InsertFileDialog();
 void AddRecentFile(const char* path);
 
