@@ -286,6 +286,25 @@ struct HISTORYLIST {
 };
 static_assert(sizeof(HISTORYLIST::entries) == 1280);
 
+// ---- line display ----------------------------------------------------------
+// The display image holds at most 1023 columns of one expanded line.
+constexpr int kDisplayColumns = 1023;
+// The largest horizontal offset of a view.
+constexpr int16_t kMaxHorizontalOffset = 512;
+// Characters of a line that can reach the image: every character takes at
+// least one column, and the first column shown is at most 512.
+constexpr int kExpandKeyChars = kMaxHorizontalOffset + kDisplayColumns + 1;
+// The last expansion and everything it depends on; an expansion with the
+// same key gives the same image.
+struct EXPANDCACHE {
+  bool valid;
+  const LINERECORD* line;
+  uint16_t length;
+  int16_t firstColumn, width, tab;
+  int16_t drawnWidth;
+  char text[kExpandKeyChars];
+};
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -318,6 +337,28 @@ struct EditorState {
   HFONT editorFont = 0, dialogFont = 0;
   HACCEL accelerators = 0;
   HMENU documentMenu = 0, noDocumentMenu = 0;
+  // Document windows, painting and the frame's menus.
+  HWND mdiActive = 0;    // the MDI-active document window
+  HWND mouseWindow = 0;  // the window under the mouse (WM_SETCURSOR)
+  uint16_t undoGroupCounter = 0;
+  int16_t lineScrollStep = 1;  // 1 to 3 while a scroll-bar arrow is held
+  uint16_t scrollBarInUse = 0;
+  uint16_t deferredFocus = 0;  // the next timer tick gives the document the focus
+  HWND lastBarsWindow = 0;
+  uint16_t lastBarsState = 0xFFFF;
+  uint16_t shuttingDown = 0;
+  uint16_t givingFocus = 0;  // WM_ACTIVATEAPP is handing the focus on
+  uint16_t documentClosePending = 0, frameClosePending = 0;
+  uint16_t closeRefused = 0;  // the frame's last WM_CLOSE was answered Cancel
+  uint16_t mouseSelection = 0;
+  uint16_t keyboardScrollStep = 1;
+  uint16_t caretOutside = 0, keepScreenColumn = 0, scrolledByScrollBar = 0;
+  HMENU menuBars[4] = {};  // menu resources 1 to 4, each loaded once
+  HMENU documentWindowMenu = 0, noDocumentWindowMenu = 0;
+  UINT commdlgHelpMessage = 0;
+  KOVHELPINFO helpInfo = {};
+  char displayImage[kDisplayColumns + 1] = {};
+  EXPANDCACHE expandCache = {};
   UINT blinkTime = 0;
   UINT autosaveTimer = 0;
   UINT helpFileMessage = 0;
@@ -472,8 +513,6 @@ struct WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-// The view a document window shows (null for another window).
-VIEWRECORD* ViewOfWindow(HWND window);
 // A message box whose text is string `formatId` with `path` for its %s
 // (the path cut to 80 characters), under `captionId` (0: the title).
 int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
@@ -490,8 +529,8 @@ int WriteFileSafe(BUFFERRECORD* buffer);
 int SaveBuffer(BUFFERRECORD* buffer);
 int SaveBufferAs(HWND window);
 int SaveAll();
-void WriteBlockDialog();
-void revert();
+int WriteBlockDialog();
+int revert();
 uint32_t InsertFileText(const char* path);
 // The name of a save's temporary file beside `path` ("~digits.TMP"), made
 // and reserved (created empty) so that no other save takes it. 0 when the
@@ -510,10 +549,6 @@ int WriteAutosave(BUFFERRECORD* buffer, const char* name);
 void AutosaveIfDue(BUFFERRECORD* buffer);
 // The autosave checks of the document window's tail and timer tick.
 void AutosaveChecks();
-// Deletes every buffer's autosave file and clears its name (shut-down).
-void DeleteAutosaveFiles();
-// Deletes one buffer's autosave file, if any, and clears its name.
-void DeleteAutosaveFile(BUFFERRECORD* buffer);
 // The time/date stamp: "date time" of the session clock, as the stand-in
 // formats them. `out` holds at least 64 characters.
 void StampText(char* out, size_t outSize);
@@ -528,11 +563,11 @@ int RevertBuffer(HWND window);
 int new_file();
 int OpenFileByName(const char* path, uint32_t line, uint16_t column);
 HWND CreateDocumentWindow();
-void new_window();
-void open_file();
+int new_window();
+int open_file();
 void OpenOrActivate(const char* path);
 void OpenDroppedFiles(HDROP drop);
-void InsertFileDialog();
+int InsertFileDialog();
 void AddRecentFile(const char* path);
 
 // ---- editing primitives on the current view and buffer ------------------------
@@ -551,15 +586,158 @@ int SplitLineAtCursor();
 LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void LoadMenus();
 // Document windows and views.
+
+// ---- document windows and views ----------------------------------------------
+// Private messages of the document window and the frame.
+#define UM_RECENTRE (WM_USER + 501)
+#define UM_ICONREPAINT (WM_USER + 503)
+#define UM_AFTERRESTORE (WM_USER + 504)
+#define UM_EXTINSERT (WM_USER + 509)
+#define UM_RECORDERDONE (WM_USER + 510)
+#define UM_UPDATEBARS (WM_USER + 511)
+
+// Menu commands the windows carry out.
+#define IDM_NEW 100
+#define IDM_OPEN 101
+#define IDM_CLOSE 102
+#define IDM_SAVE 103
+#define IDM_SAVEAS 104
+#define IDM_SAVEALL 105
+#define IDM_INSERT 106
+#define IDM_REVERT 107
+#define IDM_WRITEBLOCK 108
+#define IDM_EXIT 114
+#define IDM_RECENT1 115
+#define IDM_UNDO 120
+#define IDM_CUT 121
+#define IDM_COPY 122
+#define IDM_PASTE 123
+#define IDM_DELETE 124
+#define IDM_STATUSBAR 207
+#define IDM_NEWWINDOW 220
+#define IDM_CASCADE 221
+#define IDM_TILE 222
+#define IDM_ARRANGE 223
+#define IDM_NEXTWINDOW 224
+#define IDM_ABOUT 237
+#define IDM_FOCUS 238
+#define IDM_HELP_INTRO 15364
+#define IDM_HELP_SEARCH 15368
+#define IDM_HELP_HOWTO 15369
+#define IDM_HELP_CONTENTS 15370
+#define IDM_HELP_QUICK 15371
+
+#define IDS_CHANGED_SAVE 36
+#define IDS_WINDOW_MENU 148
+#define IDS_HELP_MENU 149
+#define IDS_ARRANGE_ICONS 150
+#define IDS_ABOUT_NOTICE 223
+#define IDS_ABOUT_CREDIT 289
+
+// The window procedure of the document windows. The view is the record
+// in the window's long at 0 (a `new VIEWRECORD` that WM_DESTROY deletes).
 LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The view of a document window (null for any other window).
+VIEWRECORD* ViewOfWindow(HWND window);
+// Current view = view and current buffer = its buffer (null leaves the
+// buffer).
 void SetCurrentView(VIEWRECORD* view);
+// Zero-fills the record and appends it to the view list.
 VIEWRECORD* LinkView(VIEWRECORD* view);
+// One view less on the buffer (freed with its last view); the view leaves
+// the list. The caller frees the record.
 void UnlinkView(VIEWRECORD* view);
-void close_window(HWND window);
-// Painting.
+// Views whose window is not minimised.
+int CountVisibleDocuments();
+// Orders the block: start = whichever of cursor and mark comes first.
+void RefreshViewFields(VIEWRECORD* view);
+// Nonzero when the window may close (asks to save a modified buffer shown
+// only there).
+int QueryCloseView(HWND window);
+// Deletes the buffer's autosave file and clears its name.
+void DropAutosaveFile(BUFFERRECORD* buffer);
+void ScrollLinesUp(int n);
+void ScrollLinesDown(int n);
+void ScrollColumns(int delta);
+void ShowDocumentMenus();
+void ShowNoDocumentMenus();
+void ShowIconsOnlyMenus();
+// Key functions of the views.
+int save_file();
+int next_window();
+int prev_window();
+
+// ---- line display and painting -----------------------------------------------
+// The screen column of text offset `offset` of the line.
+int ExpandedColumn(const VIEWRECORD* view, const LINERECORD* line, int offset);
+// Fills App().displayImage with the columns [firstColumn, firstColumn +
+// width) of the expanded line (blanks for none); returns the screen width
+// of the text drawn from the first column.
+int ExpandLine(const LINERECORD* line, int width, int firstColumn, int tab);
+void DrawLineWithBlock(HDC dc, VIEWRECORD* view, const LINERECORD* line, int row);
+void PaintView(VIEWRECORD* view);
+void RepaintCursorLine();
+void RepaintCursorLineInBlock();
+void InvalidateOtherViews();
+// Carries out the current view's dirty bits (after every command).
 void UpdateView();
-// Cursor motion.
+void KeepCursorVisible();
+void CentreView(VIEWRECORD* view);
+int to_center();
+int to_top();
+int to_bottom();
+// The caret's row and column, scrolling horizontally when the cursor
+// leaves the columns shown.
+void CursorScreenPosition();
+// SetCaretPos for the view's caret row and column (beyond the text area
+// while the cursor line is outside the window).
+void PlaceCaret(const VIEWRECORD* view);
+
+// ---- frame window, menus and window commands --------------------------------
+LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The menu bars and accelerators of the mode; shows the bar that fits the
+// document windows.
+void LoadMenus();
+// Menu enabling for a pop-up of the menu bar.
+void EnableMenuItems(HMENU popup);
+// The recent-files entries, when `menu` is the File menu.
+void FillRecentFilesMenu(HMENU menu);
+// The help context of a menu item of the mode.
+WORD MenuHelpContext(UINT item);
+// The help menu's items (15364-15371); nonzero when `id` was one.
+int HelpMenuCommand(UINT id);
+int QueryCloseBuffer(BUFFERRECORD* buffer);
+int QueryCloseAllBuffers();
+int cascade();
+int tile();
+int zoom_window();
+int restore_window();
+void close_window(HWND window);
+int save_file_close_window();
+int exit_editor();
+int exit_windows();
+int save_all_exit();
+int save_all_exit_windows();
+int about();
+
+// ---- units that later work replaces (editor/placeholders) ----------------------
+// Cursor motion and the mouse.
 void GotoLineNumber(uint32_t n);
+// A press of the left button at client point (x, y) with the MK_ keys.
+void MouseButtonDown(int x, int y, UINT keys);
+// The pointer moved to (x, y) with the button down during a selection.
+void MouseDragTo(int x, int y);
+// A double click: the word or the blank run at the cursor.
+void DoubleClickSelect();
+// Editing primitives: typing one character at the cursor.
+void TypeCharacter(char c);
+// Key assignments: runs the function bound to key command `command`
+// (2000-2999); with `withoutDocument` only the functions that need no
+// document window run. Nonzero when a function ran.
+int RunKeyCommand(UINT command, bool withoutDocument);
+// Script runs.
+int ScriptIsRunning();
+void AbortAllRuns();
 // BASIC libraries.
 int StartBasic(HWND frame);
 void EndBasic();
@@ -574,6 +752,7 @@ void print();
 void FreePrinterSetup();
 // Settings file.
 void ReadSettings();
+void WriteSettings();
 int RestoreFiles();
 // Customize dialog.
 int InitCustomizePages();
