@@ -29,6 +29,7 @@ void RepaintBars() {
 
 void OnCreate(HWND hwnd) {
   EditorState& a = App();
+  DragAcceptFiles(hwnd, TRUE);
   KOVHELPINFO& h = a.helpInfo;
   h = KOVHELPINFO{};
   lstrcpyn(h.helpFile, a.helpFile, sizeof(h.helpFile));

@@ -341,6 +341,13 @@ TEST(Saving, SaveAsChangesTheNameOnlyWhenTheSaveWorked) {
   });
   EXPECT_EQ(e.Read("C:\\B.TXT"), "new old\r\n");
   EXPECT_EQ(e.Read("C:\\A.TXT"), "old\r\n");
+  // A name the kernel refuses is said so, and the dialog comes again.
+  e.s.AnswerMessageBox("Invalid file name", IDOK);
+  e.ChooseInFileDialog("Save As", "c:\\nodir\\c.txt");
+  e.s.AddRule(
+      {-1, "Save As", "", false, {{win16::testing::Session::Action::Type::Press, IDCANCEL}}, 1});
+  e.In([&] { EXPECT_EQ(SaveBufferAs(App().currentView->window), 0); });
+  EXPECT_EQ(e.MessageBoxesWith("Invalid file name"), 1);
   // Over an existing file: No asks again, Cancel gives up.
   e.s.AnswerMessageBox("Replace existing C:\\A.TXT?", IDCANCEL);
   e.ChooseInFileDialog("Save As", "c:\\a.txt");

@@ -108,6 +108,29 @@ TEST(Open, AnOpenFileIsActivatedWhateverItsNameCase) {
   e.Close();
 }
 
+TEST(Open, DroppedFilesOpenInTheDropOrder) {
+  EditorSession e;
+  e.Start();
+  for (const char* f : {"C:\\C.TXT", "C:\\A.TXT", "C:\\B.TXT"}) e.Write(f, "x\r\n");
+  HWND frame = 0;
+  e.In([&] { frame = App().frame; });
+  ASSERT_TRUE(e.s.DropFiles(frame, {"C:\\C.TXT", "C:\\A.TXT", "C:\\B.TXT"}));
+  e.s.RunUntilIdle();
+  std::vector<Window> w = Windows(e);
+  ASSERT_EQ(w.size(), 3u) << "the first reuses the Untitled window";
+  EXPECT_EQ(w[0].title, "C:\\C.TXT");
+  EXPECT_EQ(w[1].title, "C:\\A.TXT");
+  EXPECT_EQ(w[2].title, "C:\\B.TXT");
+  // Dropped again (on a document window): only activated.
+  HWND first = 0;
+  e.In([&] { first = App().viewList->window; });
+  ASSERT_TRUE(e.s.DropFiles(first, {"C:\\A.TXT"}));
+  e.s.RunUntilIdle();
+  EXPECT_EQ(Windows(e).size(), 3u);
+  e.In([&] { EXPECT_STREQ(App().currentBuffer->path, "C:\\A.TXT"); });
+  e.Close();
+}
+
 TEST(Open, FailuresCreateNothing) {
   EditorSession e;
   e.Start();
