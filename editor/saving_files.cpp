@@ -303,3 +303,11 @@ int WriteBlockDialog() {
   ShowStatusMessage(IDS_WRITE_FAILED, 1);
   return 0;
 }
+
+int save_all() { return SaveAll(); }
+
+int toggle_backup() {
+  uint16_t& backups = App().settings.makeBackups;
+  backups = backups ? 0 : 1;
+  return 1;
+}

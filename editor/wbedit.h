@@ -529,6 +529,8 @@ int WriteFileSafe(BUFFERRECORD* buffer);
 int SaveBuffer(BUFFERRECORD* buffer);
 int SaveBufferAs(HWND window);
 int SaveAll();
+int save_all();
+int toggle_backup();
 int WriteBlockDialog();
 int revert();
 uint32_t InsertFileText(const char* path);

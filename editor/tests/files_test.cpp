@@ -491,7 +491,8 @@ TEST(Autosave, AfterNChangesOnceNoMessageWaits) {
   std::vector<std::string> saved = e.Names("C:\\QORVIN\\~*.SAV");
   ASSERT_EQ(saved.size(), 1u);
   std::string text = e.Read("C:\\QORVIN\\" + saved[0]);
-  EXPECT_EQ(text.rfind("/* AUTOSAVE C:\\A.TXT ", 0), 0u) << text;
+  // The path and the time stamp of the session's clock (its epoch is 9:00).
+  EXPECT_EQ(text.rfind("/* AUTOSAVE C:\\A.TXT 06/15/1994 9:00 AM */\r\n", 0), 0u) << text;
   EXPECT_NE(text.find(" */\r\nnew one\r\n"), std::string::npos) << text;
   // Saving the buffer deletes its autosave file.
   ASSERT_EQ(SaveCurrent(e), 1);

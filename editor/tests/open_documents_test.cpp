@@ -52,6 +52,44 @@ TEST(Open, ByTheOpenDialogIntoTheStartsUntitledWindow) {
   e.Close();
 }
 
+TEST(Open, TheDialogShowsTheModesFilterAndPatternWithHelp) {
+  EditorSession e;
+  e.Start();
+  int filters = 0;
+  std::string first, name;
+  WORD context = 0;
+  bool help = false;
+  win16::testing::Session::Rule r;
+  r.caption = "Open File";
+  r.actions = {{win16::testing::Session::Action::Type::Call, 0, "",
+                [&](HWND dialog) {
+                  HWND combo = GetDlgItem(dialog, 1136);
+                  filters = int(SendMessage(combo, CB_GETCOUNT, 0, 0));
+                  char text[128] = {};
+                  SendMessage(combo, CB_GETLBTEXT, 0, LPARAM(text));
+                  first = text;
+                  GetDlgItemText(dialog, 1152, text, sizeof(text));
+                  name = text;
+                  help = IsWindowVisible(GetDlgItem(dialog, 1038)) != 0;
+                  WORD second = 0;
+                  context = KovUtilHelpGetCurrent(nullptr, 0, &second);
+                }},
+               {win16::testing::Session::Action::Type::Press, IDCANCEL}};
+  r.times = 1;
+  e.s.AddRule(r);
+  e.In([&] {
+    KovUtilHelpSetContext(1, 0);
+    EXPECT_EQ(open_file(), 0);
+  });
+  EXPECT_EQ(filters, 4);
+  EXPECT_EQ(first, "Text Files (*.TXT)");
+  EXPECT_EQ(name, "*.TXT");
+  EXPECT_TRUE(help);
+  EXPECT_EQ(context, HELP_OPEN);
+  e.In([&] { EXPECT_STREQ(App().lastOpenDir, "") << "cancelled: no directory kept"; });
+  e.Close();
+}
+
 TEST(Open, UntitledWindowIsReusedOnlyWhileItIsItsBuffersOnlyUntouchedView) {
   struct Case {
     const char* name;
