@@ -372,6 +372,25 @@ TEST(Saving, SaveAllSavesEachModifiedBufferOnce) {
   e.Close();
 }
 
+TEST(Saving, ClosingWithYesSavesNamedAndUntitledBuffers) {
+  EditorSession e;
+  e.Start();
+  e.Write("C:\\A.TXT", "a\r\n");
+  e.Write("C:\\INS.TXT", "inserted\n");
+  e.In([&] {
+    InsertChars("draft", 5);  // Untitled-1, no longer reused
+    ASSERT_EQ(OpenFileByName("C:\\A.TXT", 0, 0), 1);
+  });
+  e.ChooseInFileDialog("Insert File", "c:\\ins.txt");
+  e.In([&] { InsertFileDialog(); });
+  e.s.AnswerMessageBox("has been changed", IDYES);
+  e.ChooseInFileDialog("Save As", "c:\\draft.txt");
+  e.Close();
+  EXPECT_EQ(e.Read("C:\\A.TXT"), "inserted\r\na\r\n");
+  EXPECT_EQ(e.Read("C:\\DRAFT.TXT"), "draft\r\n");
+  EXPECT_EQ(e.MessageBoxesWith("has been changed"), 2);
+}
+
 TEST(WriteBlock, WritesTheMarkedTextInItsTextForm) {
   struct Case {
     uint32_t markLine;
