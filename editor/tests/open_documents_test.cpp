@@ -1,6 +1,8 @@
 // Opening documents: New, by name, by the Open dialog, further windows on
 // a buffer, the reuse of the start's Untitled window, Insert File and the
 // recent-files list.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -74,6 +76,7 @@ TEST(Open, TheDialogShowsTheModesFilterAndPatternWithHelp) {
                   WORD second = 0;
                   context = KovUtilHelpGetCurrent(nullptr, 0, &second);
                 }},
+               {win16::testing::Session::Action::Type::Press, 1038},
                {win16::testing::Session::Action::Type::Press, IDCANCEL}};
   r.times = 1;
   e.s.AddRule(r);
@@ -86,6 +89,12 @@ TEST(Open, TheDialogShowsTheModesFilterAndPatternWithHelp) {
   EXPECT_EQ(name, "*.TXT");
   EXPECT_TRUE(help);
   EXPECT_EQ(context, HELP_OPEN);
+  // Help asks the frame ("commdlg_help"), which shows the dialog's context.
+  bool shown = false;
+  for (const auto& ev : e.s.Events())
+    if (ev.kind == "winhelp" && ev.detail.find(std::to_string(HELP_OPEN)) != std::string::npos)
+      shown = true;
+  EXPECT_TRUE(shown);
   e.In([&] { EXPECT_STREQ(App().lastOpenDir, "") << "cancelled: no directory kept"; });
   e.Close();
 }
@@ -173,11 +182,14 @@ TEST(Open, FailuresCreateNothing) {
   EditorSession e;
   e.Start();
   e.Write("C:\\BIN.DAT", std::string(1000, 'x'));
+  // A named pipe is refused, never waited on.
+  ASSERT_EQ(mkfifo(e.s.HostPath("C:\\PIPE.TXT").c_str(), 0600), 0);
   e.s.AnswerMessageBox("Unable to open", IDOK);
   e.s.AnswerMessageBox("is not a text file", IDOK);
   e.In([&] {
     EXPECT_EQ(OpenFileByName("C:\\NOPE.TXT", 0, 0), 0);
     EXPECT_EQ(OpenFileByName("C:\\BIN.DAT", 0, 0), 0);
+    EXPECT_EQ(OpenFileByName("C:\\PIPE.TXT", 0, 0), 0);
     EXPECT_EQ(App().documentCount, 1);
     int buffers = 0;
     for (BUFFERRECORD* b = App().bufferList; b; b = b->nextBuffer) ++buffers;
@@ -185,6 +197,7 @@ TEST(Open, FailuresCreateNothing) {
     EXPECT_EQ(App().initialUntitled, 1) << "the Untitled window is still the start's";
   });
   EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\NOPE.TXT"), 1);
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\PIPE.TXT"), 1);
   EXPECT_EQ(e.MessageBoxesWith("C:\\BIN.DAT is not a text file."), 1);
   e.Close();
 }
