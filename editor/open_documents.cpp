@@ -56,14 +56,6 @@ UINT ModeFilter() { return App().basicMode ? IDS_FILTER_BASIC : IDS_FILTER_PLAIN
 
 }  // namespace
 
-VIEWRECORD* ViewOfWindow(HWND window) {
-  // A view whose window is not made yet is nobody's.
-  if (window == 0) return nullptr;
-  for (VIEWRECORD* v = App().viewList; v; v = v->next)
-    if (v->window == window) return v;
-  return nullptr;
-}
-
 HWND CreateDocumentWindow() {
   EditorState& a = App();
   if (a.currentView == nullptr) return 0;
@@ -182,16 +174,16 @@ int OpenFileByName(const char* path, uint32_t line, uint16_t column) {
   return 1;
 }
 
-void new_window() {
+int new_window() {
   EditorState& a = App();
   VIEWRECORD* previous = a.currentView;
   BUFFERRECORD* b = a.currentBuffer;
-  if (previous == nullptr || b == nullptr) return;
+  if (previous == nullptr || b == nullptr) return 0;
   bool maximised = CurrentWindowMaximised();
   VIEWRECORD* v = NewLinkedView();
   if (v == nullptr) {
     OutOfMemoryMessage();
-    return;
+    return 0;
   }
   ++b->viewCount;
   ResetView(v, b);
@@ -202,15 +194,16 @@ void new_window() {
     DropView(v, previous);
     UpdateWindowTitles(b);
     OutOfMemoryMessage();
-    return;
+    return 0;
   }
   SetFocus(w);
   SetVScrollRange();
   UpdateWindowTitles(b);
   if (a.frame) PostMessage(a.frame, WM_NCPAINT, 1, 0);
+  return 1;
 }
 
-void open_file() {
+int open_file() {
   EditorState& a = App();
   KovUtilHelpSetContext(HELP_OPEN, 0);
   if (a.openPatternExt[0] == 0)
@@ -224,8 +217,9 @@ void open_file() {
   FileNameDialog(a.frame, name, title, FND_OPEN, FND_MUSTEXIST, ModeFilter());
   char oem[MAX_PATHNAME + 1];
   AnsiToOem(name, oem);
-  DirectoryPart(oem, a.lastOpenDir, sizeof(a.lastOpenDir));
+  if (KovKrnlGetDirectory(oem, a.lastOpenDir, sizeof(a.lastOpenDir)) < 0) a.lastOpenDir[0] = 0;
   OpenOrActivate(name);
+  return name[0] != 0;
 }
 
 void OpenOrActivate(const char* path) {
@@ -245,17 +239,37 @@ void OpenOrActivate(const char* path) {
   OpenFileByName(canonical, 0, 0);
 }
 
-void InsertFileDialog() {
+void OpenDroppedFiles(HDROP drop) {
   EditorState& a = App();
-  if (a.currentView == nullptr) return;
+  UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    char name[MAX_PATHNAME + 1];
+    // A longer name is refused, never cut into another file's name.
+    if (DragQueryFile(drop, i, nullptr, 0) > MAX_PATHNAME) {
+      char shown[MAX_PATHNAME + 1];
+      DragQueryFile(drop, i, shown, sizeof(shown));
+      CantOpenMessage(a.frame, shown);
+      continue;
+    }
+    DragQueryFile(drop, i, name, sizeof(name));
+    OpenOrActivate(name);
+    UpdateView();
+  }
+  DragFinish(drop);
+}
+
+int InsertFileDialog() {
+  EditorState& a = App();
+  if (a.currentView == nullptr) return 0;
   KovUtilHelpSetContext(HELP_INSERTFILE, 0);
   char name[MAX_PATHNAME + 1] = {};
   char title[64];
   lstrcpyn(title, GetResString(IDS_INSERT_TITLE), sizeof(title));
-  if (!FileNameDialog(a.frame, name, title, FND_OPEN, FND_MUSTEXIST, ModeFilter())) return;
+  if (!FileNameDialog(a.frame, name, title, FND_OPEN, FND_MUSTEXIST, ModeFilter())) return 0;
   WaitCursor wait;
   uint32_t count = InsertFileText(name);
   if (a.currentView && (a.currentView->dirty & VIEW_RENUMBER)) RenumberLines();
   RecordUndo(UNDO_INSERTED_TEXT, nullptr, count);
   if (count && a.currentBuffer) ++a.currentBuffer->changesSinceAutosave;
+  return 1;
 }

@@ -90,7 +90,7 @@ int MakeNumberedName(const char* directory, size_t directoryLength, UINT formatI
   uint32_t counter = GetTickCount() + 1;
   for (int attempt = 0; attempt < 1000; ++attempt, ++counter) {
     char name[32];
-    wsprintf(name, format, (unsigned long)(counter % 10000000u));
+    wsprintf(name, format, uint32_t(counter % 10000000u));
     size_t nameLength = std::strlen(name);
     if (directoryLength + nameLength >= outSize || directoryLength + nameLength > MAX_PATHNAME)
       return 0;

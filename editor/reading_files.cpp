@@ -211,17 +211,17 @@ int RevertBuffer(HWND window) {
   return 1;
 }
 
-void revert() {
+int revert() {
   EditorState& a = App();
   VIEWRECORD* v = a.currentView;
-  if (v == nullptr || v->buffer == nullptr) return;
+  if (v == nullptr || v->buffer == nullptr) return 0;
   if ((v->buffer->stateFlags & BUF_MODIFIED) &&
       MessageBoxById(IDS_REVERT_QUESTION, IDS_REVERT_TITLE, MB_OKCANCEL | MB_ICONQUESTION) !=
           IDOK) {
     ShowStatusMessage(IDS_CANCELLED, 1);
-    return;
+    return 0;
   }
-  RevertBuffer(v->window);
+  return RevertBuffer(v->window);
 }
 
 uint32_t InsertFileText(const char* path) {

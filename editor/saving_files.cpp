@@ -16,11 +16,8 @@ bool WriteAll(HFILE h, const void* bytes, uint32_t count) {
 void SaveFailed() { ShowStatusMessage(IDS_SAVE_FAILED, 1); }
 
 bool IsReadOnlyFile(const char* path) {
-  char oem[MAX_PATHNAME + 1];
-  lstrcpyn(oem, path, sizeof(oem));
-  AnsiToOem(oem, oem);
-  int attributes = DosGetFileAttributes(oem);
-  return attributes >= 0 && (attributes & 0x01) != 0;
+  int16_t attributes = KovKrnlGetFileAttributes(path);
+  return attributes >= 0 && (attributes & _A_RDONLY) != 0;
 }
 
 bool Exists(const char* path) {
@@ -117,7 +114,9 @@ int AskTargetName(HWND owner, UINT titleId, UINT filterId, char* name) {
     lstrcpyn(title, GetResString(titleId), sizeof(title));
     char chosen[MAX_PATHNAME + 1] = {};
     if (!FileNameDialog(owner, chosen, title, FND_SAVE, 0, filterId)) return 0;
-    if (!CanonicalPath(chosen, name, MAX_PATHNAME)) {
+    char oem[MAX_PATHNAME];
+    if (CanonicalPath(chosen, name, MAX_PATHNAME)) AnsiToOem(name, oem);
+    if (name[0] == 0 || !KovKrnlIsValidPath(oem)) {
       MessageBoxById(IDS_INVALID_NAME, IDS_TITLE_PLAIN, MB_OK);
       continue;
     }
@@ -130,44 +129,25 @@ int AskTargetName(HWND owner, UINT titleId, UINT filterId, char* name) {
   }
 }
 
-// The block of a view in text order: (line, column) of its start and end.
-struct BlockEnds {
-  LINERECORD* startLine;
-  uint16_t startColumn;
-  LINERECORD* endLine;
-  uint16_t endColumn;
-};
-
-BlockEnds OrderedBlock(const VIEWRECORD* v) {
-  BlockEnds b{v->cursorLine, v->cursorColumn, v->markLine, v->markColumn};
-  if (b.endLine == nullptr) b.endLine = b.startLine;
-  bool swap = b.endLine->index < b.startLine->index ||
-              (b.endLine == b.startLine && b.endColumn < b.startColumn);
-  if (swap) b = BlockEnds{b.endLine, b.endColumn, b.startLine, b.startColumn};
-  return b;
-}
-
 uint16_t Clamp(uint16_t column, const LINERECORD* line) {
   return column < line->textLength ? column : line->textLength;
 }
 
-struct BlockWrite {
-  BlockEnds ends;
-};
-
+// The view's ordered block in its text form.
 int WriteBlockLines(HFILE h, void* context) {
-  const BlockEnds& b = static_cast<BlockWrite*>(context)->ends;
-  uint16_t from = Clamp(b.startColumn, b.startLine);
-  if (b.startLine == b.endLine) {
-    uint16_t to = Clamp(b.endColumn, b.endLine);
-    return to > from ? WriteAll(h, b.startLine->text + from, to - from) : 1;
+  const VIEWRECORD* v = static_cast<const VIEWRECORD*>(context);
+  const LINERECORD* first = v->blockStartLine;
+  const LINERECORD* last = v->blockEndLine;
+  uint16_t from = Clamp(v->blockStartColumn, first);
+  if (first == last) {
+    uint16_t to = Clamp(v->blockEndColumn, last);
+    return to > from ? WriteAll(h, first->text + from, to - from) : 1;
   }
-  if (!WriteAll(h, b.startLine->text + from, b.startLine->textLength - from) ||
-      !WriteAll(h, kCrLf, 2))
+  if (!WriteAll(h, first->text + from, first->textLength - from) || !WriteAll(h, kCrLf, 2))
     return 0;
-  for (LINERECORD* l = b.startLine->next; l && l != b.endLine; l = l->next)
+  for (const LINERECORD* l = first->next; l && l != last; l = l->next)
     if (!WriteAll(h, l->text, l->textLength) || !WriteAll(h, kCrLf, 2)) return 0;
-  return WriteAll(h, b.endLine->text, Clamp(b.endColumn, b.endLine));
+  return WriteAll(h, last->text, Clamp(v->blockEndColumn, last));
 }
 
 int WriteBufferLinesOf(HFILE h, void* context) {
@@ -235,8 +215,9 @@ int WriteBlockToFile(const char* path) {
   VIEWRECORD* v = App().currentView;
   if (v == nullptr || v->buffer == nullptr || !v->blockMarked || v->cursorLine == nullptr) return 0;
   RenumberLines();
-  BlockWrite block{OrderedBlock(v)};
-  return WriteTextFile(path, IDS_CREATE_ERROR, WriteBlockLines, &block);
+  RefreshViewFields(v);
+  if (v->blockStartLine == nullptr || v->blockEndLine == nullptr) return 0;
+  return WriteTextFile(path, IDS_CREATE_ERROR, WriteBlockLines, v);
 }
 
 int WriteFileSafe(BUFFERRECORD* buffer) {
@@ -309,14 +290,24 @@ int SaveAll() {
   return result;
 }
 
-void WriteBlockDialog() {
+int WriteBlockDialog() {
   EditorState& a = App();
   KovUtilHelpSetContext(HELP_WRITEBLOCK, 0);
   char name[MAX_PATHNAME];
-  if (!AskTargetName(a.frame, IDS_WRITEBLOCK_TITLE, 0, name)) return;
+  if (!AskTargetName(a.frame, IDS_WRITEBLOCK_TITLE, 0, name)) return 0;
   WaitCursor wait;
-  if (WriteBlockToFile(name))
+  if (WriteBlockToFile(name)) {
     ClearStatusMessage();
-  else
-    ShowStatusMessage(IDS_WRITE_FAILED, 1);
+    return 1;
+  }
+  ShowStatusMessage(IDS_WRITE_FAILED, 1);
+  return 0;
+}
+
+int save_all() { return SaveAll(); }
+
+int toggle_backup() {
+  uint16_t& backups = App().settings.makeBackups;
+  backups = backups ? 0 : 1;
+  return 1;
 }

@@ -513,7 +513,7 @@ struct WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
-// The view a document window shows (null for another window).
+// The view a document window shows (null for another window or none).
 VIEWRECORD* ViewOfWindow(HWND window);
 // A message box whose text is string `formatId` with `path` for its %s
 // (the path cut to 80 characters), under `captionId` (0: the title).
@@ -531,8 +531,10 @@ int WriteFileSafe(BUFFERRECORD* buffer);
 int SaveBuffer(BUFFERRECORD* buffer);
 int SaveBufferAs(HWND window);
 int SaveAll();
-void WriteBlockDialog();
-void revert();
+int save_all();
+int toggle_backup();
+int WriteBlockDialog();
+int revert();
 uint32_t InsertFileText(const char* path);
 // The name of a save's temporary file beside `path` ("~digits.TMP"), made
 // and reserved (created empty) so that no other save takes it. 0 when the
@@ -551,10 +553,10 @@ int WriteAutosave(BUFFERRECORD* buffer, const char* name);
 void AutosaveIfDue(BUFFERRECORD* buffer);
 // The autosave checks of the document window's tail and timer tick.
 void AutosaveChecks();
-// Deletes every buffer's autosave file and clears its name (shut-down).
-void DeleteAutosaveFiles();
 // Deletes one buffer's autosave file, if any, and clears its name.
 void DeleteAutosaveFile(BUFFERRECORD* buffer);
+// The same for every buffer (shut-down).
+void DeleteAutosaveFiles();
 // The time/date stamp: "date time" of the session clock, as the stand-in
 // formats them. `out` holds at least 64 characters.
 void StampText(char* out, size_t outSize);
@@ -569,10 +571,11 @@ int RevertBuffer(HWND window);
 int new_file();
 int OpenFileByName(const char* path, uint32_t line, uint16_t column);
 HWND CreateDocumentWindow();
-void new_window();
-void open_file();
+int new_window();
+int open_file();
 void OpenOrActivate(const char* path);
-void InsertFileDialog();
+void OpenDroppedFiles(HDROP drop);
+int InsertFileDialog();
 void AddRecentFile(const char* path);
 
 // ---- editing primitives on the current view and buffer ------------------------
@@ -716,8 +719,6 @@ int save_all_exit_windows();
 int about();
 
 // ---- units that later work replaces (editor/placeholders) ----------------------
-// Dropped files.
-void OpenDroppedFiles(HDROP drop);
 // Cursor motion and the mouse.
 void GotoLineNumber(uint32_t n);
 // A press of the left button at client point (x, y) with the MK_ keys.

@@ -1,20 +1,32 @@
-// The editor session of the window, menu and painting tests: started in
-// plain mode (the BASIC libraries are not beside the test), driven by
-// messages inside its task, each step followed by the work it posted.
+// A running editor in a headless session for the window, menu and
+// painting tests: started in plain mode (the BASIC libraries are not
+// beside the test), driven by messages inside its task.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "editor_session.h"
+#include "wbedit.h"
+#include "win16/testing.h"
+
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
 
 namespace editor_test {
 
 using win16::testing::Session;
 
-struct Editor : EditorSession {
+struct Editor {
+  Session s;
+  HTASK task = 0;
+
+  Editor() { s.AnswerMessageBox("wb dlls are missing", IDOK); }
+
   void Start(const std::string& cmdLine = "", int show = SW_SHOWNORMAL) {
     task = s.StartTask("WBEDIT", "C:\\QORVIN\\WBEDIT.EXE", WinMain, cmdLine, show, win16_resources,
                        win16_resources_size);
@@ -23,12 +35,20 @@ struct Editor : EditorSession {
   }
   // Runs `fn` in the editor's task, then lets the posted work run.
   void In(const std::function<void()>& fn) {
-    EditorSession::In(fn);
+    s.RunInTask(task, fn);
     s.RunUntilIdle();
   }
-  void File(const std::string& dosPath, const std::string& text = "x\r\n") { Write(dosPath, text); }
+  void File(const std::string& dosPath, const std::string& text = "x\r\n") {
+    std::ofstream(s.HostPath(dosPath), std::ios::binary) << text;
+  }
   bool Ended() {
     return s.RunUntil([&] { return !s.TaskRunning(task); }, 60000);
+  }
+  int MessageBoxesWith(const std::string& text) {
+    int n = 0;
+    for (const auto& m : s.ModalsSeen())
+      if (m.kind == "messagebox" && m.text.find(text) != std::string::npos) ++n;
+    return n;
   }
   int Events(const std::string& kind) {
     int n = 0;

@@ -1,35 +1,17 @@
 // A running editor in a test session, for the document and file tests.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "wbedit.h"
-#include "win16/testing.h"
+#include "editor_fixture.h"
 
-extern "C" const unsigned char win16_resources[];
-extern "C" const unsigned int win16_resources_size;
-
-struct EditorSession {
-  win16::testing::Session s;
-  HTASK task = 0;
-
-  EditorSession() { s.AnswerMessageBox("wb dlls are missing", IDOK); }
-
-  void Start(const std::string& cmdLine = "") {
-    task = s.StartTask("WBEDIT", "C:\\QORVIN\\WBEDIT.EXE", WinMain, cmdLine, SW_SHOWNORMAL,
-                       win16_resources, win16_resources_size);
-    s.RunUntilIdle();
-    ASSERT_TRUE(s.TaskRunning(task));
-  }
-  void In(const std::function<void()>& fn) { s.RunInTask(task, fn); }
-  void Write(const std::string& dosPath, const std::string& bytes) {
-    std::ofstream(s.HostPath(dosPath), std::ios::binary) << bytes;
-  }
+// The window tests' editor, with what the file tests add: reading files
+// back, listing names, closing and answering the file dialogs.
+struct EditorSession : editor_test::Editor {
+  void Write(const std::string& dosPath, const std::string& bytes) { File(dosPath, bytes); }
   std::string Read(const std::string& dosPath) {
     std::ifstream in(s.HostPath(dosPath), std::ios::binary);
     std::stringstream text;
@@ -52,15 +34,9 @@ struct EditorSession {
     });
     return names;
   }
-  int MessageBoxesWith(const std::string& text) {
-    int n = 0;
-    for (const auto& m : s.ModalsSeen())
-      if (m.kind == "messagebox" && m.text.find(text) != std::string::npos) ++n;
-    return n;
-  }
   void Close() {
     In([&] { PostMessage(App().frame, WM_CLOSE, 0, 0); });
-    ASSERT_TRUE(s.RunUntil([&] { return !s.TaskRunning(task); }, 60000));
+    ASSERT_TRUE(Ended());
   }
   // A rule answering the common dialog titled `title` with `name`.
   void ChooseInFileDialog(const std::string& title, const std::string& name) {

@@ -341,6 +341,13 @@ TEST(Saving, SaveAsChangesTheNameOnlyWhenTheSaveWorked) {
   });
   EXPECT_EQ(e.Read("C:\\B.TXT"), "new old\r\n");
   EXPECT_EQ(e.Read("C:\\A.TXT"), "old\r\n");
+  // A name the kernel refuses is said so, and the dialog comes again.
+  e.s.AnswerMessageBox("Invalid file name", IDOK);
+  e.ChooseInFileDialog("Save As", "c:\\nodir\\c.txt");
+  e.s.AddRule(
+      {-1, "Save As", "", false, {{win16::testing::Session::Action::Type::Press, IDCANCEL}}, 1});
+  e.In([&] { EXPECT_EQ(SaveBufferAs(App().currentView->window), 0); });
+  EXPECT_EQ(e.MessageBoxesWith("Invalid file name"), 1);
   // Over an existing file: No asks again, Cancel gives up.
   e.s.AnswerMessageBox("Replace existing C:\\A.TXT?", IDCANCEL);
   e.ChooseInFileDialog("Save As", "c:\\a.txt");
@@ -363,6 +370,25 @@ TEST(Saving, SaveAllSavesEachModifiedBufferOnce) {
   EXPECT_EQ(e.Read("C:\\B.TXT"), "new b\r\n");
   EXPECT_EQ(e.Read("C:\\A.BAK"), "a\r\n");
   e.Close();
+}
+
+TEST(Saving, ClosingWithYesSavesNamedAndUntitledBuffers) {
+  EditorSession e;
+  e.Start();
+  e.Write("C:\\A.TXT", "a\r\n");
+  e.Write("C:\\INS.TXT", "inserted\n");
+  e.In([&] {
+    InsertChars("draft", 5);  // Untitled-1, no longer reused
+    ASSERT_EQ(OpenFileByName("C:\\A.TXT", 0, 0), 1);
+  });
+  e.ChooseInFileDialog("Insert File", "c:\\ins.txt");
+  e.In([&] { InsertFileDialog(); });
+  e.s.AnswerMessageBox("has been changed", IDYES);
+  e.ChooseInFileDialog("Save As", "c:\\draft.txt");
+  e.Close();
+  EXPECT_EQ(e.Read("C:\\A.TXT"), "inserted\r\na\r\n");
+  EXPECT_EQ(e.Read("C:\\DRAFT.TXT"), "draft\r\n");
+  EXPECT_EQ(e.MessageBoxesWith("has been changed"), 2);
 }
 
 TEST(WriteBlock, WritesTheMarkedTextInItsTextForm) {
@@ -484,7 +510,8 @@ TEST(Autosave, AfterNChangesOnceNoMessageWaits) {
   std::vector<std::string> saved = e.Names("C:\\QORVIN\\~*.SAV");
   ASSERT_EQ(saved.size(), 1u);
   std::string text = e.Read("C:\\QORVIN\\" + saved[0]);
-  EXPECT_EQ(text.rfind("/* AUTOSAVE C:\\A.TXT ", 0), 0u) << text;
+  // The path and the time stamp of the session's clock (its epoch is 9:00).
+  EXPECT_EQ(text.rfind("/* AUTOSAVE C:\\A.TXT 06/15/1994 9:00 AM */\r\n", 0), 0u) << text;
   EXPECT_NE(text.find(" */\r\nnew one\r\n"), std::string::npos) << text;
   // Saving the buffer deletes its autosave file.
   ASSERT_EQ(SaveCurrent(e), 1);

@@ -1,6 +1,8 @@
 // Opening documents: New, by name, by the Open dialog, further windows on
 // a buffer, the reuse of the start's Untitled window, Insert File and the
 // recent-files list.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
@@ -49,6 +51,51 @@ TEST(Open, ByTheOpenDialogIntoTheStartsUntitledWindow) {
       {-1, "Open File", "", false, {{win16::testing::Session::Action::Type::Press, IDCANCEL}}, 1});
   e.In([&] { open_file(); });
   EXPECT_EQ(Windows(e).size(), 1u);
+  e.Close();
+}
+
+TEST(Open, TheDialogShowsTheModesFilterAndPatternWithHelp) {
+  EditorSession e;
+  e.Start();
+  int filters = 0;
+  std::string first, name;
+  WORD context = 0;
+  bool help = false;
+  win16::testing::Session::Rule r;
+  r.caption = "Open File";
+  r.actions = {{win16::testing::Session::Action::Type::Call, 0, "",
+                [&](HWND dialog) {
+                  HWND combo = GetDlgItem(dialog, 1136);
+                  filters = int(SendMessage(combo, CB_GETCOUNT, 0, 0));
+                  char text[128] = {};
+                  SendMessage(combo, CB_GETLBTEXT, 0, LPARAM(text));
+                  first = text;
+                  GetDlgItemText(dialog, 1152, text, sizeof(text));
+                  name = text;
+                  help = IsWindowVisible(GetDlgItem(dialog, 1038)) != 0;
+                  WORD second = 0;
+                  context = KovUtilHelpGetCurrent(nullptr, 0, &second);
+                }},
+               {win16::testing::Session::Action::Type::Press, 1038},
+               {win16::testing::Session::Action::Type::Press, IDCANCEL}};
+  r.times = 1;
+  e.s.AddRule(r);
+  e.In([&] {
+    KovUtilHelpSetContext(1, 0);
+    EXPECT_EQ(open_file(), 0);
+  });
+  EXPECT_EQ(filters, 4);
+  EXPECT_EQ(first, "Text Files (*.TXT)");
+  EXPECT_EQ(name, "*.TXT");
+  EXPECT_TRUE(help);
+  EXPECT_EQ(context, HELP_OPEN);
+  // Help asks the frame ("commdlg_help"), which shows the dialog's context.
+  bool shown = false;
+  for (const auto& ev : e.s.Events())
+    if (ev.kind == "winhelp" && ev.detail.find(std::to_string(HELP_OPEN)) != std::string::npos)
+      shown = true;
+  EXPECT_TRUE(shown);
+  e.In([&] { EXPECT_STREQ(App().lastOpenDir, "") << "cancelled: no directory kept"; });
   e.Close();
 }
 
@@ -108,15 +155,41 @@ TEST(Open, AnOpenFileIsActivatedWhateverItsNameCase) {
   e.Close();
 }
 
+TEST(Open, DroppedFilesOpenInTheDropOrder) {
+  EditorSession e;
+  e.Start();
+  for (const char* f : {"C:\\C.TXT", "C:\\A.TXT", "C:\\B.TXT"}) e.Write(f, "x\r\n");
+  HWND frame = 0;
+  e.In([&] { frame = App().frame; });
+  ASSERT_TRUE(e.s.DropFiles(frame, {"C:\\C.TXT", "C:\\A.TXT", "C:\\B.TXT"}));
+  e.s.RunUntilIdle();
+  std::vector<Window> w = Windows(e);
+  ASSERT_EQ(w.size(), 3u) << "the first reuses the Untitled window";
+  EXPECT_EQ(w[0].title, "C:\\C.TXT");
+  EXPECT_EQ(w[1].title, "C:\\A.TXT");
+  EXPECT_EQ(w[2].title, "C:\\B.TXT");
+  // Dropped again (on a document window): only activated.
+  HWND first = 0;
+  e.In([&] { first = App().viewList->window; });
+  ASSERT_TRUE(e.s.DropFiles(first, {"C:\\A.TXT"}));
+  e.s.RunUntilIdle();
+  EXPECT_EQ(Windows(e).size(), 3u);
+  e.In([&] { EXPECT_STREQ(App().currentBuffer->path, "C:\\A.TXT"); });
+  e.Close();
+}
+
 TEST(Open, FailuresCreateNothing) {
   EditorSession e;
   e.Start();
   e.Write("C:\\BIN.DAT", std::string(1000, 'x'));
+  // A named pipe is refused, never waited on.
+  ASSERT_EQ(mkfifo(e.s.HostPath("C:\\PIPE.TXT").c_str(), 0600), 0);
   e.s.AnswerMessageBox("Unable to open", IDOK);
   e.s.AnswerMessageBox("is not a text file", IDOK);
   e.In([&] {
     EXPECT_EQ(OpenFileByName("C:\\NOPE.TXT", 0, 0), 0);
     EXPECT_EQ(OpenFileByName("C:\\BIN.DAT", 0, 0), 0);
+    EXPECT_EQ(OpenFileByName("C:\\PIPE.TXT", 0, 0), 0);
     EXPECT_EQ(App().documentCount, 1);
     int buffers = 0;
     for (BUFFERRECORD* b = App().bufferList; b; b = b->nextBuffer) ++buffers;
@@ -124,6 +197,7 @@ TEST(Open, FailuresCreateNothing) {
     EXPECT_EQ(App().initialUntitled, 1) << "the Untitled window is still the start's";
   });
   EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\NOPE.TXT"), 1);
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\PIPE.TXT"), 1);
   EXPECT_EQ(e.MessageBoxesWith("C:\\BIN.DAT is not a text file."), 1);
   e.Close();
 }

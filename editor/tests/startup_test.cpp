@@ -197,7 +197,7 @@ TEST(CommandLineReload, AsksBeforeReplacing) {
     EXPECT_EQ(e.Opened(t), std::vector<std::string>{"C:\\A.TXT"});
     EXPECT_EQ(e.MessageBoxesWith("Replace contents of existing buffer?"), 1);
     EXPECT_EQ(e.CurrentText(t), c.text) << c.answer;
-    // Saying No keeps the changes: the close query is answered here.
+    // The close query of a buffer still changed is answered No.
     e.s.AnswerMessageBox("has been changed", IDNO);
     e.s.RunInTask(t, [&] {
       EXPECT_EQ((App().currentBuffer->stateFlags & BUF_MODIFIED) != 0, c.modified);
@@ -217,6 +217,8 @@ TEST(SecondInstance, HandsItsCommandLineToTheFirstAndEnds) {
   e.File("C:\\B.TXT", lines);
   HTASK first = e.Start("a.txt");
   e.s.RunUntilIdle();
+  // A small frame: line 12 lies below the new window's last row.
+  e.s.RunInTask(first, [&] { MoveWindow(App().frame, 0, 0, 400, 200, TRUE); });
   HTASK second = e.Start("b.txt /g12");
   ASSERT_TRUE(e.Ended(second));
   EXPECT_EQ(e.s.ExitCode(second), 0);
@@ -230,6 +232,8 @@ TEST(SecondInstance, HandsItsCommandLineToTheFirstAndEnds) {
     EXPECT_STREQ(v->buffer->path, "C:\\B.TXT");
     ASSERT_NE(v->cursorLine, nullptr);
     EXPECT_EQ(std::string(v->cursorLine->text, v->cursorLine->textLength), "line12");
+    EXPECT_LT(v->rows, 11);
+    EXPECT_EQ(v->topLine, v->cursorLine) << "the target line at the top";
   });
   e.Close(first);
 }
