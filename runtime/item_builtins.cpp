@@ -21,14 +21,15 @@ void ReturnSpan(RunContext* c, const ArgText& t, Span s) {
   SetArgString(c, 0, NewTextOrFail(c, t.text + s.from, s.to - s.from, 1));
 }
 
-// The ends of the text's separators in turn: items' delimiters or lines'
-// ends. `next` answers the length of the separator at `at` (0: none).
+// The separators of a text: items' delimiters or lines' ends, each one
+// character of the set, or a CR LF pair when CR is in it.
 struct Separators {
   const char* text;
   size_t length;
   const char* set;
   size_t setLength;
 
+  // The length of the separator at `at` (0: none).
   size_t At(size_t at) const {
     bool isSeparator = std::memchr(set, text[at], setLength) != nullptr;
     if (!isSeparator) return 0;
@@ -37,7 +38,7 @@ struct Separators {
   }
   // Finds separator number k (from 1): its start and length; false when
   // the text has fewer.
-  bool Find(long k, size_t* start, size_t* width) const {
+  bool Find(int32_t k, size_t* start, size_t* width) const {
     for (size_t i = 0; i < length;) {
       size_t w = At(i);
       if (w == 0) {
@@ -53,8 +54,8 @@ struct Separators {
     }
     return false;
   }
-  long Count() const {
-    long n = 0;
+  int32_t Count() const {
+    int32_t n = 0;
     for (size_t i = 0; i < length;) {
       size_t w = At(i);
       if (w != 0) ++n;
@@ -65,7 +66,7 @@ struct Separators {
   // Pieces first..last: from the start of piece first to the separator
   // that ends piece last (or the text's end); empty when piece first does
   // not exist.
-  Span Range(long first, long last) const {
+  Span Range(int32_t first, int32_t last) const {
     Span s;
     size_t start, width;
     if (first < 1 || last < first) return s;
@@ -74,7 +75,6 @@ struct Separators {
       s.from = start + width;
     }
     s.to = Find(last, &start, &width) ? start : length;
-    if (s.to < s.from) s.to = s.from;
     return s;
   }
 };
@@ -90,7 +90,7 @@ Separators LineEnds(const ArgText& t) { return {t.text, t.length, "\r", 1}; }
 
 void ItemCount(RunContext* c) {
   ArgText t(c, 1);
-  long n = 0;
+  int32_t n = 0;
   if (GetArgWord(c, -1) >= 2) {
     ArgText delimiters(c, 2);
     n = ItemSeparators(t, &delimiters).Count();
@@ -103,8 +103,8 @@ void ItemCount(RunContext* c) {
 void ItemRange(RunContext* c) {
   DWORD count = GetArgWord(c, -1);
   ArgText t(c, 1);
-  long first = GetArgInt(c, 2);
-  long last = count >= 3 ? GetArgInt(c, 3) : first;
+  int32_t first = GetArgInt(c, 2);
+  int32_t last = count >= 3 ? GetArgInt(c, 3) : first;
   if (count >= 4) {
     ArgText delimiters(c, 4);
     ReturnSpan(c, t, ItemSeparators(t, &delimiters).Range(first, last));
@@ -116,7 +116,7 @@ void ItemRange(RunContext* c) {
 void LineCount(RunContext* c) {
   ArgText t(c, 1);
   Separators ends = LineEnds(t);
-  long n = ends.Count();
+  int32_t n = ends.Count();
   // A line end at the very end of the text starts no line.
   size_t start, width;
   if (n > 0 && ends.Find(n, &start, &width) && start + width == t.length) --n;
@@ -125,8 +125,8 @@ void LineCount(RunContext* c) {
 
 void LineRange(RunContext* c) {
   ArgText t(c, 1);
-  long first = GetArgInt(c, 2);
-  long last = GetArgWord(c, -1) >= 3 ? GetArgInt(c, 3) : first;
+  int32_t first = GetArgInt(c, 2);
+  int32_t last = GetArgWord(c, -1) >= 3 ? GetArgInt(c, 3) : first;
   ReturnSpan(c, t, LineEnds(t).Range(first, last));
 }
 
@@ -135,7 +135,7 @@ void LineRange(RunContext* c) {
 bool IsWordChar(char ch) { return IsCharAlphaNumeric(ch) != 0; }
 
 // Word k (from 1): its span; false when the text has fewer words.
-bool FindWord(const ArgText& t, long k, Span* word) {
+bool FindWord(const ArgText& t, int32_t k, Span* word) {
   for (size_t i = 0; i < t.length;) {
     if (!IsWordChar(t.text[i])) {
       ++i;
@@ -154,7 +154,7 @@ bool FindWord(const ArgText& t, long k, Span* word) {
 
 void WordCount(RunContext* c) {
   ArgText t(c, 1);
-  long n = 0;
+  int32_t n = 0;
   for (size_t i = 0; i < t.length; ++i)
     if (IsWordChar(t.text[i]) && (i == 0 || !IsWordChar(t.text[i - 1]))) ++n;
   SetArgWord(c, 0, WORD(n));
@@ -162,8 +162,8 @@ void WordCount(RunContext* c) {
 
 void WordRange(RunContext* c) {
   ArgText t(c, 1);
-  long first = GetArgInt(c, 2);
-  long last = GetArgWord(c, -1) >= 3 ? GetArgInt(c, 3) : first;
+  int32_t first = GetArgInt(c, 2);
+  int32_t last = GetArgWord(c, -1) >= 3 ? GetArgInt(c, 3) : first;
   if (first < 1) RaiseRuntimeError(c, 310, 310);
   Span s, w;
   if (last >= first && FindWord(t, first, &w)) {

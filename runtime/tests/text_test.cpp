@@ -54,6 +54,7 @@ TEST(RuntimeText, CutPadAndCaseTable) {
   RunTable({
       I("length", 80, {Text("abc")}, 3),
       I("length with a NUL", 80, {Text(S("a\0b", 3))}, 3),
+      E("a handle that names no string", 80, {Handle(0x7FF1)}, 1),
       T("mid from 4 of abc", 79, {Text("abc"), Int(4)}, ""),
       T("mid from 2 count 1", 79, {Text("abc"), Int(2), Int(1)}, "b"),
       T("mid to the end", 79, {Text("abc"), Int(2)}, "bc"),
@@ -194,6 +195,38 @@ TEST(RuntimeText, MidAssign) {
         EXPECT_EQ(kept.Integer(), 3);
         const char* p = LockStringValue(c, constant);
         EXPECT_STREQ(p, "abc") << "the constant itself is unchanged";
+      },
+      ".const k, \"abc\"");
+}
+
+// With the heap full, MidText and CharText raise a trappable 301, the
+// others the fatal (301, 1).
+TEST(RuntimeText, OutOfMemory) {
+  InRun(
+      [](RunContext* c, const Image& image) {
+        std::vector<WORD> blocks;
+        for (UINT size : {1000u, 0u})
+          for (WORD h; (h = AllocStringValue(c, size)) != 0;) blocks.push_back(h);
+        WORD k = image.At("k");
+        struct Case {
+          const char* name;
+          uint16_t number;
+          std::vector<Arg> args;
+          int16_t code;
+        };
+        const Case cases[] = {
+            {"mid", 79, {Handle(k), Int(1)}, 301}, {"char text", 88, {Int(65)}, 301},
+            {"left", 92, {Handle(k), Int(1)}, 1},  {"spaces", 86, {Int(2)}, 1},
+            {"upper", 91, {Handle(k)}, 1},         {"items", 119, {Handle(k), Int(1)}, 1},
+            {"double text", 227, {Double(1)}, 1},
+        };
+        for (const Case& t : cases) {
+          SCOPED_TRACE(t.name);
+          Outcome o = CallRuntimeBuiltin(c, t.number, t.args);
+          EXPECT_EQ(o.error, 301);
+          EXPECT_EQ(o.code, t.code);
+        }
+        for (WORD h : blocks) FreeStringValue(c, h);
       },
       ".const k, \"abc\"");
 }
