@@ -29,7 +29,7 @@ const Case kCases[] = {
     {"double 100", 227, Double(100), " 100"},
     {"double 123.45", 227, Double(123.45), " 123.45"},
     {"double 10^16", 227, Double(1e16), " 1E+16"},
-    {"double 10^15 keeps 16 places", 227, Double(1e15), " 1E+15"},
+    {"double 10^15 needs 16 places", 227, Double(1e15), " 1E+15"},
     {"double 15 nines", 227, Double(999999999999999.0), " 999999999999999"},
     {"double 1.5E-20", 227, Double(1.5e-20), " 1.5E-20"},
     {"double 1/3", 227, Double(1.0 / 3), " .333333333333333"},
