@@ -11,6 +11,7 @@ namespace {
 std::array<BUILTINPROC, kRuntimeBuiltinCount> MakeBuiltinTable() {
   std::array<BUILTINPROC, kRuntimeBuiltinCount> t{};
   FillPendingBuiltins(t.data());
+  FillDateTimeBuiltins(t.data());
   t[289] = t[227];
   return t;
 }
