@@ -459,6 +459,49 @@ TEST(RuntimeDateTime, ASettingChangedDuringARunTakesEffectWhenAnnounced) {
   });
 }
 
+// As a settings program does it: another task writes the order and
+// broadcasts while the script's task is busy; the script's task hears the
+// broadcast when it next looks at its messages.
+TEST(RuntimeDateTime, AnotherTasksAnnouncementReachesARunningScript) {
+  RuntimeSession rs;
+  static int phase = 0;  // 1: the script has parsed once; 2: announced
+  HTASK settings =
+      rs.s.StartTask("SETTINGS", "C:\\QORVIN\\SETTINGS.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+        MSG m;
+        while (phase == 0) PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+        SetIntl("iDate", "1");
+        AnnounceIntl();
+        phase = 2;
+        return 0;
+      });
+  WithRun(rs, [&](RunContext* c) {
+    EXPECT_EQ(Call(c, kDateValue, {T("1/2/93")}).real, SerialOf(1993, 1, 2));
+    phase = 1;
+    MSG m;
+    for (int i = 0; i < 100000 && phase != 2; ++i) PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+    ASSERT_EQ(phase, 2);
+    EXPECT_EQ(Call(c, kDateValue, {T("1/2/93")}).real, SerialOf(1993, 2, 1));
+  });
+  EXPECT_FALSE(rs.s.TaskRunning(settings));
+}
+
+// The window dies with the task that made it; a change made while there
+// was none to hear it is read when the next parse makes a new one.
+TEST(RuntimeDateTime, ANewWindowReadsTheSettingsAgain) {
+  RuntimeSession rs;
+  HWND first = 0;
+  WithRun(rs, [&](RunContext* c) {
+    EXPECT_EQ(Call(c, kDateValue, {T("1/2/93")}).real, SerialOf(1993, 1, 2));
+    first = FindWindow("TRZ_Notification", nullptr);
+  });
+  WithRun(rs, [&](RunContext* c) {
+    EXPECT_FALSE(IsWindow(first));
+    SetIntl("iDate", "1");
+    EXPECT_EQ(Call(c, kDateValue, {T("1/2/93")}).real, SerialOf(1993, 2, 1));
+    EXPECT_NE(FindWindow("TRZ_Notification", nullptr), HWND(0));
+  });
+}
+
 // The separators and the day halves come from the settings too; the fixed
 // separators stay.
 TEST(RuntimeDateTime, ParsesWithTheSettingsSeparatorsAndHalves) {
