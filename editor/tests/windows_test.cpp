@@ -545,6 +545,70 @@ TEST(Scrolling, HeldArrowSpeedsUpAndThumbReachesItsLine) {
   EXPECT_EQ(offset, 512);
 }
 
+TEST(Scrolling, HoldingTheWindowsDownArrowAndDraggingTheThumb) {
+  Editor e;
+  e.Start();
+  HWND w = 0;
+  RECT client{};
+  e.In([&] {
+    w = CurrentWindow();
+    SetLines(std::vector<std::string>(100, "row"));
+    UpdateView();
+    GetClientRect(w, &client);
+    POINT corner = {client.right, client.bottom};
+    ClientToScreen(w, &corner);
+    POINT origin = {client.left, client.top};
+    ClientToScreen(w, &origin);
+    client = RECT{origin.x, origin.y, corner.x, corner.y};
+  });
+  auto top = [&] {
+    uint32_t index = 0;
+    e.In([&] { index = ViewOfWindow(w)->topLine->index; });
+    return index;
+  };
+  const int bar = GetSystemMetrics(SM_CXVSCROLL), arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const int x = client.right + bar / 2, y = client.bottom - arrow / 2;
+  // Held: one line at once, then 2 and 3 per repeat; the release ends it.
+  e.s.MouseDown(x, y);
+  e.s.RunUntilIdle();
+  std::vector<uint32_t> tops{top()};
+  for (uint32_t ms : {200u, 50u, 50u}) {
+    e.s.Advance(ms);
+    tops.push_back(top());
+  }
+  e.s.MouseUp(x, y);
+  e.s.RunUntilIdle();
+  EXPECT_EQ(tops, (std::vector<uint32_t>{1, 3, 6, 9}));
+  e.In([&] {
+    EXPECT_EQ(App().lineScrollStep, 1);
+    EXPECT_EQ(App().scrollBarInUse, 0);
+  });
+  // A single click after the release (not taken for a double click) is
+  // one line again.
+  e.s.Advance(1000);
+  e.s.MouseDown(x, y);
+  e.s.RunUntilIdle();
+  e.s.MouseUp(x, y);
+  e.s.RunUntilIdle();
+  EXPECT_EQ(top(), 10u);
+  // The thumb dragged down the bar brings the line of its position up.
+  const int thumb = GetSystemMetrics(SM_CYVTHUMB);
+  int16_t position = 0;
+  e.In([&] { position = int16_t(GetScrollPos(w, SB_VERT)); });
+  const int room = client.bottom - client.top - 2 * arrow - thumb;
+  const int thumbY = client.top + arrow + thumb / 2 + room * position / 100;
+  e.s.Advance(1000);
+  e.s.MouseDown(x, thumbY);
+  e.s.MouseMove(x, thumbY + room / 2);
+  e.s.RunUntilIdle();
+  uint32_t tracked = top();
+  e.s.MouseUp(x, thumbY + room / 2);
+  e.s.RunUntilIdle();
+  EXPECT_GT(tracked, 40u);
+  EXPECT_EQ(top(), tracked);
+  e.In([&] { EXPECT_EQ(GetScrollPos(w, SB_VERT), int(tracked)); });
+}
+
 TEST(FrameHelp, MenuSelectionSetsTheItemsHelpContext) {
   Editor e;
   e.Start();
