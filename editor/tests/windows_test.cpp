@@ -63,6 +63,33 @@ TEST(Views, SecondWindowOnABufferNumbersTheTitlesAndClosesWithoutAsking) {
   });
 }
 
+TEST(Views, FocusMakesTheViewCurrentWithItsCursorInsideTheLine) {
+  Editor e;
+  e.Start();
+  HWND first = 0, second = 0;
+  e.In([&] {
+    first = CurrentWindow();
+    SetLines({"abcdef"});
+    new_window();
+    second = CurrentWindow();
+  });
+  e.In([&] {
+    // The first view's cursor stands past a text that another view
+    // shortened.
+    VIEWRECORD* v = ViewOfWindow(first);
+    v->cursorColumn = 6;
+    v->cursorLine->textLength = 2;
+    SetFocus(first);
+  });
+  e.In([&] {
+    EXPECT_EQ(App().currentView, ViewOfWindow(first));
+    EXPECT_EQ(App().currentView->cursorColumn, 2);
+    EXPECT_EQ(App().currentView->caretColumn, 2);
+    SetFocus(second);
+  });
+  e.In([&] { EXPECT_EQ(App().currentView, ViewOfWindow(second)); });
+}
+
 struct CloseCase {
   const char* name;
   int button;
