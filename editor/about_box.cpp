@@ -6,13 +6,19 @@
 
 namespace {
 
-constexpr int kOwnerInfoSize = 516;
-constexpr int kOwnerUserAt = 146;
-constexpr int kOwnerCompanyAt = 292;
-
-// The owner-information block of the installation; zeros when it cannot be
-// read.
-void ReadOwnerBlock(char* block) { std::memset(block, 0, kOwnerInfoSize); }
+// The owner record of the installation, from the owner library's file;
+// empty texts when it is not loaded or holds none.
+void ReadOwnerBlock(KOVOWNERINFO* info) {
+  std::memset(info, 0, sizeof(*info));
+  HMODULE owner = GetModuleHandle("qwin2.dll");
+  if (owner == 0) return;
+  char path[MAX_PATHNAME + 48];
+  int16_t len = GetModuleFileName(owner, path, sizeof(path));
+  if (len <= 0 || size_t(len) >= sizeof(path)) return;
+  path[len] = 0;
+  OemToAnsi(path, path);
+  KovUtilReadOwnerInfo(path, info);
+}
 
 }  // namespace
 
@@ -22,11 +28,8 @@ int about() {
   lstrcpyn(title, GetResString(a.titleId), sizeof(title));
   lstrcpyn(notice, GetResString(IDS_ABOUT_NOTICE), sizeof(notice));
   lstrcpyn(credit, GetResString(IDS_ABOUT_CREDIT), sizeof(credit));
-  char owner[kOwnerInfoSize];
-  ReadOwnerBlock(owner);
-  // The two texts are read as zero-terminated: the block's last byte ends
-  // them whatever the file held.
-  owner[kOwnerInfoSize - 1] = 0;
+  KOVOWNERINFO owner;
+  ReadOwnerBlock(&owner);
   KOVABOUTINFO info;
   std::memset(&info, 0, sizeof(info));
   info.size = 58;
@@ -36,8 +39,8 @@ int about() {
   info.title = title;
   info.version = "7.00.0.0";
   info.notice = notice;
-  info.user = owner + kOwnerUserAt;
-  info.company = owner + kOwnerCompanyAt;
+  info.user = owner.userName;
+  info.company = owner.companyName;
   info.furtherLine = a.basicMode ? credit : nullptr;
   KovGuiAboutBox(&info);
   return 1;

@@ -75,3 +75,13 @@ void AutosaveChecks() {
     if (MessageWaiting()) break;
   }
 }
+
+void DeleteAutosaveFile(BUFFERRECORD* buffer) {
+  if (buffer == nullptr || buffer->autosaveName[0] == 0) return;
+  KovKrnlFileDelete(buffer->autosaveName);
+  buffer->autosaveName[0] = 0;
+}
+
+void DeleteAutosaveFiles() {
+  for (BUFFERRECORD* b = App().bufferList; b; b = b->nextBuffer) DeleteAutosaveFile(b);
+}

@@ -183,7 +183,7 @@ void OnDestroy(HWND hwnd) {
   if (v) {
     BUFFERRECORD* b = v->buffer;
     bool others = b && b->viewCount > 1;
-    if (b && !others) DropAutosaveFile(b);
+    if (b && !others) DeleteAutosaveFile(b);
     UnlinkView(v);
     delete v;
     SetWindowLong(hwnd, 0, 0);

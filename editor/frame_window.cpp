@@ -47,7 +47,7 @@ void OnDestroy(HWND hwnd) {
   WinHelp(hwnd, GetResString(IDS_HELP_BASIC), HELP_QUIT, 0);
   KillTimer(hwnd, 1);
   WriteSettings();
-  for (BUFFERRECORD* b = a.bufferList; b; b = b->nextBuffer) DropAutosaveFile(b);
+  DeleteAutosaveFiles();
   HMENU shown = GetMenu(hwnd);
   for (HMENU& bar : a.menuBars) {
     if (bar && bar != shown) DestroyMenu(bar);
@@ -93,7 +93,7 @@ void OnAfterRestore() {
   EditorState& a = App();
   for (VIEWRECORD* v = a.viewList; v; v = v->next) {
     if (!IsWindow(v->window)) continue;
-    v->dirty |= VIEW_REPAINT;
+    RefreshViewFields(v);
     SendMessage(v->window, WM_NCPAINT, 1, 0);
     InvalidateRect(v->window, nullptr, FALSE);
     UpdateWindow(v->window);
@@ -270,7 +270,7 @@ LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DROPFILES:
       if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-      OpenDroppedFiles(HANDLE(wParam));
+      OpenDroppedFiles(HDROP(wParam));
       RepaintBars();
       return 0;
     case UM_AFTERRESTORE:

@@ -98,7 +98,7 @@ void AfterSave(BUFFERRECORD* buffer) {
   ClearUndo(buffer);
   buffer->changesSinceAutosave = 0;
   buffer->lastAutosaveTick = GetTickCount();
-  DropAutosaveFile(buffer);
+  DeleteAutosaveFile(buffer);
 }
 
 void RefreshTitles(BUFFERRECORD* buffer) {

@@ -83,13 +83,6 @@ void ScrollLines(int n, bool forward) {
 
 }  // namespace
 
-VIEWRECORD* ViewOfWindow(HWND window) {
-  if (window == 0 || !IsWindow(window)) return nullptr;
-  for (VIEWRECORD* v = App().viewList; v; v = v->next)
-    if (v->window == window) return v;
-  return nullptr;
-}
-
 void SetCurrentView(VIEWRECORD* view) {
   EditorState& a = App();
   a.currentView = view;
@@ -169,12 +162,6 @@ int QueryCloseAllBuffers() {
   for (BUFFERRECORD* b = App().bufferList; b; b = b->nextBuffer)
     if (!QueryCloseBuffer(b)) return 0;
   return 1;
-}
-
-void DropAutosaveFile(BUFFERRECORD* buffer) {
-  if (buffer == nullptr || buffer->autosaveName[0] == 0) return;
-  KovKrnlFileDelete(buffer->autosaveName);
-  buffer->autosaveName[0] = 0;
 }
 
 int save_file() {

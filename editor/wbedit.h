@@ -513,6 +513,8 @@ struct WaitCursor {
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
+// The view a document window shows (null for another window or none).
+VIEWRECORD* ViewOfWindow(HWND window);
 // A message box whose text is string `formatId` with `path` for its %s
 // (the path cut to 80 characters), under `captionId` (0: the title).
 int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
@@ -551,6 +553,10 @@ int WriteAutosave(BUFFERRECORD* buffer, const char* name);
 void AutosaveIfDue(BUFFERRECORD* buffer);
 // The autosave checks of the document window's tail and timer tick.
 void AutosaveChecks();
+// Deletes one buffer's autosave file, if any, and clears its name.
+void DeleteAutosaveFile(BUFFERRECORD* buffer);
+// The same for every buffer (shut-down).
+void DeleteAutosaveFiles();
 // The time/date stamp: "date time" of the session clock, as the stand-in
 // formats them. `out` holds at least 64 characters.
 void StampText(char* out, size_t outSize);
@@ -582,12 +588,6 @@ int InsertChars(const char* text, uint16_t count);
 // Breaks the cursor line at the cursor; the cursor goes to column 0 of the
 // new line. 0 when no line record can be had.
 int SplitLineAtCursor();
-
-// ---- units that later work replaces (editor/placeholders) ----------------------
-// Frame window and menus.
-LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void LoadMenus();
-// Document windows and views.
 
 // ---- document windows and views ----------------------------------------------
 // Private messages of the document window and the frame.
@@ -639,8 +639,6 @@ void LoadMenus();
 // The window procedure of the document windows. The view is the record
 // in the window's long at 0 (a `new VIEWRECORD` that WM_DESTROY deletes).
 LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The view of a document window (null for any other window).
-VIEWRECORD* ViewOfWindow(HWND window);
 // Current view = view and current buffer = its buffer (null leaves the
 // buffer).
 void SetCurrentView(VIEWRECORD* view);
@@ -656,8 +654,6 @@ void RefreshViewFields(VIEWRECORD* view);
 // Nonzero when the window may close (asks to save a modified buffer shown
 // only there).
 int QueryCloseView(HWND window);
-// Deletes the buffer's autosave file and clears its name.
-void DropAutosaveFile(BUFFERRECORD* buffer);
 void ScrollLinesUp(int n);
 void ScrollLinesDown(int n);
 void ScrollColumns(int delta);

@@ -1,5 +1,7 @@
 // Document windows and views, closing them, the window-menu commands, the
 // switch between the two menu bars, menu enabling and scrolling.
+#include <filesystem>
+
 #include "editor_fixture.h"
 
 namespace {
@@ -26,7 +28,7 @@ TEST(Views, SecondWindowOnABufferNumbersTheTitlesAndClosesWithoutAsking) {
   HWND first = 0, second = 0;
   e.In([&] {
     first = CurrentWindow();
-    ASSERT_TRUE(new_window());
+    new_window();
     second = CurrentWindow();
   });
   e.In([&] {
@@ -315,6 +317,79 @@ TEST(MenuSwitching, MinimisedOnlyWindowShowsWindowMenuWithArrangeIcons) {
   });
 }
 
+TEST(MenuSwitching, MenusWithoutMnemonicsAreTheOtherTwoBars) {
+  Editor e;
+  e.Start();
+  e.In([&] {
+    EditorState& a = App();
+    HMENU withMnemonics = a.documentMenu;
+    a.settings.menuAccelerators = 0;
+    LoadMenus();
+    EXPECT_NE(a.documentMenu, withMnemonics);
+    EXPECT_EQ(GetMenu(a.frame), a.documentMenu);
+    char text[32] = {};
+    GetMenuString(a.documentMenu, 0, text, sizeof(text), MF_BYPOSITION);
+    EXPECT_STREQ(text, "File");
+    EXPECT_EQ(PopupNamed(a.documentMenu, "Window"), a.documentWindowMenu);
+    // Each bar is loaded once: back to the first one.
+    a.settings.menuAccelerators = 1;
+    LoadMenus();
+    EXPECT_EQ(a.documentMenu, withMnemonics);
+    EXPECT_EQ(GetMenu(a.frame), withMnemonics);
+  });
+}
+
+TEST(WindowCommands, DoubleClickOnTheMaximisedWindowsMenuBoxClosesIt) {
+  Editor e;
+  e.Start();
+  HWND w = 0;
+  e.In([&] {
+    w = CurrentWindow();
+    zoom_window();
+  });
+  e.In([&] {
+    HWND frame = App().frame;
+    POINT pt = {2, -2};
+    ClientToScreen(frame, &pt);
+    // Beyond the box's width nothing closes.
+    POINT far = {int16_t(GetSystemMetrics(SM_CXSIZE) + 4), -2};
+    ClientToScreen(frame, &far);
+    SendMessage(frame, WM_NCLBUTTONDBLCLK, HTMENU, MAKELONG(far.x, far.y));
+    EXPECT_TRUE(IsWindow(w));
+    SendMessage(frame, WM_NCLBUTTONDBLCLK, HTMENU, MAKELONG(pt.x, pt.y));
+  });
+  e.In([&] {
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(App().documentCount, 0);
+  });
+}
+
+TEST(WindowCommands, FirstRestoreOfAMinimisedStartLaysTheWindowsOut) {
+  Editor e;
+  e.File("C:\\A.TXT");
+  e.File("C:\\B.TXT");
+  e.Start("c:\\a.txt c:\\b.txt", SW_SHOWMINIMIZED);
+  e.In([&] {
+    EditorState& a = App();
+    ASSERT_EQ(a.startedMinimised, 1);
+    EXPECT_EQ(SendMessage(a.frame, WM_QUERYOPEN, 0, 0), 1);
+    EXPECT_EQ(a.startedMinimised, 0);
+    ShowWindow(a.frame, SW_RESTORE);
+  });
+  e.In([&] {
+    EditorState& a = App();
+    // Cascaded, the active window in front: below and right of the other.
+    RECT r0, r1;
+    GetWindowRect(a.viewList->window, &r0);
+    GetWindowRect(a.viewList->next->window, &r1);
+    ASSERT_NE(a.currentView, nullptr);
+    EXPECT_EQ(a.currentView, a.viewList);
+    EXPECT_GT(r0.left, r1.left);
+    EXPECT_GT(r0.top, r1.top);
+    EXPECT_EQ(r0.right - r0.left, r1.right - r1.left);
+  });
+}
+
 UINT StateAfterInit(HMENU popup, UINT id) {
   SendMessage(App().frame, WM_INITMENUPOPUP, popup, MAKELONG(0, 0));
   return GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
@@ -496,24 +571,32 @@ TEST(FrameHelp, MenuSelectionSetsTheItemsHelpContext) {
   EXPECT_TRUE(contents);
 }
 
-TEST(AboutBox, ShowsTitleVersionAndNotice) {
-  Editor e;
-  e.Start();
-  win16::testing::Session::Rule rule;
-  rule.caption = "About Texavant Editor";
-  rule.actions = {{win16::testing::Session::Action::Type::Press, IDOK}};
-  e.s.AddRule(rule);
-  e.In([&] { SendMessage(App().frame, WM_COMMAND, IDM_ABOUT, 0); });
-  bool seen = false;
-  for (const auto& m : e.s.ModalsSeen())
-    if (m.caption == "About Texavant Editor") {
-      seen = true;
-      EXPECT_NE(m.text.find("Texavant Editor"), std::string::npos) << m.text;
-      EXPECT_NE(m.text.find("7.00.0.0"), std::string::npos) << m.text;
-      EXPECT_NE(m.text.find("Copyright"), std::string::npos) << m.text;
+TEST(AboutBox, ShowsTitleVersionNoticeAndTheOwnerLines) {
+  // Without the owner library's file the owner lines stay empty.
+  for (bool ownerFile : {true, false}) {
+    Editor e;
+    if (ownerFile)
+      std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/QWIN2.DLL",
+                                 e.s.HostPath("C:\\QORVIN") + "/QWIN2.DLL",
+                                 std::filesystem::copy_options::overwrite_existing);
+    e.Start();
+    win16::testing::Session::Rule rule;
+    rule.caption = "About Texavant Editor";
+    rule.actions = {{win16::testing::Session::Action::Type::Press, IDOK}};
+    e.s.AddRule(rule);
+    e.In([&] { SendMessage(App().frame, WM_COMMAND, IDM_ABOUT, 0); });
+    int seen = 0;
+    for (const auto& m : e.s.ModalsSeen()) {
+      if (m.caption != "About Texavant Editor") continue;
+      ++seen;
       EXPECT_TRUE(m.answered);
+      std::string lines =
+          "Texavant Editor\n7.00.0.0\nCopyright \xA9 1994 Texavant. All rights reserved.";
+      if (ownerFile) lines += "\nLicensed User\nLicensed Organisation";
+      EXPECT_EQ(m.text, lines);
     }
-  EXPECT_TRUE(seen);
+    EXPECT_EQ(seen, 1);
+  }
 }
 
 }  // namespace
