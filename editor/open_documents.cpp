@@ -56,6 +56,14 @@ UINT ModeFilter() { return App().basicMode ? IDS_FILTER_BASIC : IDS_FILTER_PLAIN
 
 }  // namespace
 
+VIEWRECORD* ViewOfWindow(HWND window) {
+  // A view whose window is not made yet is nobody's.
+  if (window == 0) return nullptr;
+  for (VIEWRECORD* v = App().viewList; v; v = v->next)
+    if (v->window == window) return v;
+  return nullptr;
+}
+
 HWND CreateDocumentWindow() {
   EditorState& a = App();
   if (a.currentView == nullptr) return 0;

@@ -83,13 +83,6 @@ void ScrollLines(int n, bool forward) {
 
 }  // namespace
 
-VIEWRECORD* ViewOfWindow(HWND window) {
-  if (window == 0 || !IsWindow(window)) return nullptr;
-  for (VIEWRECORD* v = App().viewList; v; v = v->next)
-    if (v->window == window) return v;
-  return nullptr;
-}
-
 void SetCurrentView(VIEWRECORD* view) {
   EditorState& a = App();
   a.currentView = view;

@@ -519,6 +519,30 @@ TEST(Autosave, AfterNChangesOnceNoMessageWaits) {
   e.Close();
 }
 
+TEST(Autosave, ANameThatDoesNotFitTheProgramDirectoryIsRefused) {
+  EditorSession e;
+  e.Start();
+  e.s.AnswerMessageBox("Error creating autosave file", IDOK);
+  e.In([&] {
+    // 75 characters of directory: "~digits.SAV" would pass 80.
+    std::string dir = "C:";
+    for (int i = 0; i < 8; ++i) {
+      dir += "\\DIRECTRY";
+      ASSERT_EQ(DosMakeDirectory(dir.c_str()), 0);
+    }
+    lstrcpy(App().programDir, (dir + "\\").c_str());
+    BUFFERRECORD* b = App().currentBuffer;
+    InsertChars("x", 1);
+    b->changesSinceAutosave = 5;
+    AutosaveIfDue(b);
+    EXPECT_EQ(b->autosaveName[0], 0);
+    EXPECT_EQ(b->changesSinceAutosave, 0) << "not tried again on every tick";
+  });
+  EXPECT_EQ(e.MessageBoxesWith("Error creating autosave file"), 1);
+  e.s.AnswerMessageBox("has been changed", IDNO);
+  e.Close();
+}
+
 TEST(Autosave, OnTheIntervalByTheFramesTimerAndGoneAtExit) {
   EditorSession e;
   e.Start();

@@ -178,6 +178,31 @@ TEST(Open, DroppedFilesOpenInTheDropOrder) {
   e.Close();
 }
 
+TEST(Open, ADroppedNameLongerThanAPathIsRefusedNotCut) {
+  EditorSession e;
+  e.Start();
+  e.Write("C:\\A.TXT", "a\r\n");
+  std::string longName = "C:\\" + std::string(90, 'L') + ".TXT";
+  e.s.AnswerMessageBox("Unable to open", IDOK);
+  e.In([&] {
+    // A drop block as another program may make it: header, names, NUL.
+    std::string names = longName + '\0' + "C:\\A.TXT" + '\0' + '\0';
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(DROPFILESHEADER) + names.size());
+    auto* p = static_cast<char*>(GlobalLock(h));
+    DROPFILESHEADER header{};
+    header.namesOffset = sizeof(DROPFILESHEADER);
+    std::memcpy(p, &header, sizeof(header));
+    std::memcpy(p + sizeof(header), names.data(), names.size());
+    GlobalUnlock(h);
+    OpenDroppedFiles(HDROP(h));
+  });
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\LLLL"), 1);
+  std::vector<Window> w = Windows(e);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].title, "C:\\A.TXT");
+  e.Close();
+}
+
 TEST(Open, FailuresCreateNothing) {
   EditorSession e;
   e.Start();
