@@ -192,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitWindowsAfterClose,
                                            ExitCase{"NotSavedEndsWindows", IDNO, exit_windows, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CloseQuery, EndOfTheSessionAsksAndCancelKeepsTheEditor) {
+  for (int button : {IDCANCEL, IDNO}) {
+    Editor e;
+    e.Start();
+    e.s.AnswerMessageBox(kSaveQuestion, button);
+    e.In([&] { MarkModified(); });
+    HTASK other = e.s.StartTask("OTHER", "C:\\OTHER.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+      return int(ExitWindows(0, 0));
+    });
+    e.s.RunUntilIdle();
+    EXPECT_EQ(e.MessageBoxesWith(kSaveQuestion), 1) << button;
+    EXPECT_EQ(e.Events("exitwindows"), 1) << button;
+    if (button == IDCANCEL) {
+      EXPECT_TRUE(e.s.TaskRunning(e.task));
+      EXPECT_FALSE(e.s.TaskRunning(other));
+      e.In([&] { EXPECT_EQ(App().documentCount, 1); });
+    } else {
+      EXPECT_TRUE(e.Ended());
+    }
+  }
+}
+
 TEST(Views, ClosingTheCurrentViewLeavesNoFreedCurrentView) {
   Editor e;
   e.File("C:\\A.TXT");
