@@ -513,11 +513,13 @@ std::vector<std::string> MenuTexts(HMENU menu) {
 TEST(RecentFiles, FileMenuListsTheEntriesOnceAndKeepsThemCurrent) {
   Editor e;
   e.Start();
+  HMENU fileMenu = 0;
   e.In([&] {
     EditorState& a = App();
     lstrcpy(a.settings.recentFiles[0], "C:\\B.TXT");
     lstrcpy(a.settings.recentFiles[1], "C:\\A.TXT");
     HMENU file = GetSubMenu(a.documentMenu, 0);
+    fileMenu = file;
     int before = GetMenuItemCount(file);
     SendMessage(a.frame, WM_INITMENUPOPUP, file, 0);
     std::vector<std::string> texts = MenuTexts(file);
@@ -536,6 +538,22 @@ TEST(RecentFiles, FileMenuListsTheEntriesOnceAndKeepsThemCurrent) {
     texts = MenuTexts(file);
     ASSERT_EQ(int(texts.size()), before + 3);
     EXPECT_EQ(texts[size_t(before) + 1], "115 &1 C:\\C.TXT");
+    zoom_window();
+  });
+  // With the window maximised its system menu comes first: File is the
+  // bar's second pop-up, and the system menu gets no entries.
+  e.In([&] {
+    EditorState& a = App();
+    HMENU bar = GetMenu(a.frame);
+    HMENU sys = GetSubMenu(bar, 0);
+    ASSERT_NE(sys, fileMenu);
+    ASSERT_EQ(GetSubMenu(bar, 1), fileMenu);
+    int sysCount = GetMenuItemCount(sys);
+    SendMessage(a.frame, WM_INITMENUPOPUP, sys, 0);
+    EXPECT_EQ(GetMenuItemCount(sys), sysCount);
+    lstrcpy(a.settings.recentFiles[2], "C:\\D.TXT");
+    SendMessage(a.frame, WM_INITMENUPOPUP, fileMenu, 1);
+    EXPECT_EQ(MenuTexts(fileMenu).back(), "117 &3 C:\\D.TXT");
   });
 }
 
