@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "qconapi.h"
 #include "qconcmd.h"
@@ -61,6 +62,12 @@
 #define QCON_SITEID_SIZE 4       // three characters and a zero
 #define QCON_DIRBUFFER_SIZE 261  // the callers' directory buffers
 #define QCON_SITENAME_MAX 32     // the dialog's and the validation's limit
+
+// Copies at most size - 1 characters of text (null: nothing) and a zero;
+// nothing at all for a missing buffer or a size below 1.
+inline void QconCopyText(LPSTR buffer, int size, LPCSTR text) {
+  if (buffer && size > 0) lstrcpyn(buffer, text ? text : "", size);
+}
 
 // ---- console block ----------------------------------------------------------------
 #define QCON_FLAG_CLOSINGALL 0x00000001L  // close-all in progress: no DrawMenuBar
@@ -221,6 +228,10 @@ QCONAPI_EXPORT int16_t QNL_COPY(HGLOBAL destination, HGLOBAL source, WORD count)
 QCONAPI_EXPORT int16_t QNL_APPEND(HGLOBAL table, WORD index, const MODULEENTRY* entry);
 QCONAPI_EXPORT MODULEENTRY* QNL_FINDQNL(MODULEENTRY* first, WORD count, HINSTANCE instance);
 QCONAPI_EXPORT int _QSORTCOMPAREFCNQNL(const void* a, const void* b);
+// The module table's entries in table order, copied out, so that a caller
+// may send commands while a command procedure calls back into the console;
+// empty without block or table (`found` then false).
+std::vector<MODULEENTRY> QconLoadedModules(HWND console, bool* found = nullptr);
 
 // ---- configuration, directories and site ----------------------------------------------
 QCONAPI_EXPORT int16_t QCON_CFGSETCONFIGFILE(HWND console, LPCSTR directory);
