@@ -11,11 +11,16 @@
 //   ViewOn37   1: open the child view when every module is loaded
 //   ViewOn     a module command id that opens the child view (0: none)
 //   Handled    answer to QNL_CMD_COMMAND (default 1)
+//   FailTable  1: the session's next GlobalAlloc fails once the module has
+//              told its id, so that the console cannot grow its table
+// On QNL_CMD_SITECHANGED it also logs "<QNL_NAME> datadir <directory>", the
+// data directory the console reports to it then.
 #include <cstdio>
 #include <cstring>
 
 #include "console.h"
 #include "qnl_trace.h"
+#include "win16/faults.h"
 #include "win16/module.h"
 
 namespace {
@@ -114,7 +119,15 @@ extern "C" LRESULT QNL_COMMANDPROC(HWND console, WORD command, WORD wParam, LPAR
       UnregisterClass(kViewClass, moduleInstance);
       return 0;
     case QNL_CMD_GETID:
+      if (Setting(kModule, "FailTable", 0)) win16::InjectFailure("GlobalAlloc");
       return WORD(Setting(kModule, "Id", 100));
+    case QNL_CMD_SITECHANGED: {
+      char directory[QCON_DIRBUFFER_SIZE] = "", line[QCON_DIRBUFFER_SIZE + 32];
+      QCON_GETCOMMONDIREX(console, sizeof directory, directory, 0, 0);
+      snprintf(line, sizeof line, "%s datadir %s", kModule, directory);
+      OutputDebugString(line);
+      return 0;
+    }
     case QNL_CMD_COMMAND:
       if (wParam != 0 && wParam == Setting(kModule, "ViewOn", 0)) OpenView(console);
       return Setting(kModule, "Handled", 1);
