@@ -43,9 +43,11 @@ inline HWND MakeConsoleWindow(HINSTANCE instance, LPCSTR directory) {
   return console;
 }
 
-// Runs `fn` inside a task and waits until it has ended.
+// Runs `fn` inside a task and waits until it has ended; with `forMs` the
+// virtual clock runs (timers fire) for at most that long.
 inline void InConsoleTask(win16::testing::Session& s, const std::function<void(HINSTANCE)>& fn,
-                          const uint8_t* resources = nullptr, size_t resourceSize = 0) {
+                          const uint8_t* resources = nullptr, size_t resourceSize = 0,
+                          uint32_t forMs = 0) {
   HTASK t = s.StartTask(
       "QCTEST", "C:\\QORVIN\\QCTEST.EXE",
       [&](HINSTANCE instance, HINSTANCE, char*, int) {
@@ -54,7 +56,10 @@ inline void InConsoleTask(win16::testing::Session& s, const std::function<void(H
       },
       "", SW_SHOWNORMAL, resources, resourceSize);
   ASSERT_NE(t, 0);
-  s.RunUntilIdle();
+  if (forMs)
+    s.RunUntil([&] { return !s.TaskRunning(t); }, forMs);
+  else
+    s.RunUntilIdle();
   EXPECT_FALSE(s.TaskRunning(t));
 }
 
