@@ -2,8 +2,10 @@
 // window unit brings; this file goes when it lands.
 // Minimum: WM_CREATE hangs the console block and the MDI client on the
 // frame and sends the first minute tick; WM_TIMER sends QNL_CMD_TIMER to
-// every module; WM_CLOSE unloads the modules, frees the block and destroys
-// the frame; WM_DESTROY ends the loop. No test asserts any of it.
+// every module; WM_SIZE fills the frame with the client; WM_CLOSE destroys
+// the client with the modules' views, unloads the modules, frees the block
+// and destroys the frame; WM_DESTROY ends the loop. No test asserts any of
+// it.
 #include "console.h"
 
 LRESULT QCONFRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -22,11 +24,15 @@ LRESULT QCONFRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
       QCON_SENDCOMMANDALL(frame, QNL_CMD_TIMER, 0, QNL_TIMER_LPARAM);
       return 0;
+    case WM_SIZE:
+      if (client) MoveWindow(client, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
     case WM_CLOSE:
+      RemoveProp(frame, QCON_PROP_CLIENT);
+      if (client) DestroyWindow(client);
       QCON_EXTFREEALL(frame);
       QCON_UNLOADALL(frame);
       QCON_PROPDESTROY(frame);
-      RemoveProp(frame, QCON_PROP_CLIENT);
       DestroyWindow(frame);
       return 0;
     case WM_DESTROY:
