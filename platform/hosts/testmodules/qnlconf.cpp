@@ -106,7 +106,9 @@ extern "C" LRESULT QNL_COMMANDPROC(HWND console, WORD command, WORD wParam, LPAR
   switch (command) {
     case QNL_CMD_LOAD: {
       moduleInstance = wParam;
+      // Global: the console creates the views under its own instance.
       WNDCLASS wc = {};
+      wc.style = CS_GLOBALCLASS;
       wc.lpfnWndProc = ViewProc;
       wc.hInstance = moduleInstance;
       wc.hCursor = LoadCursor(0, IDC_ARROW);
