@@ -243,6 +243,7 @@ const BuiltinName kUser[] = {
     {"GetSysColor", "_Z11GetSysColori", "dn"},
     {"SetSysColors", "_Z12SetSysColorsiPKsPKj", "vnpp"},
     {"MessageBeep", "_Z11MessageBeept", "vw"},
+    {"WNetGetCaps", "_Z11WNetGetCapst", "ww"},
     {"SetCursor", "_Z9SetCursort", "ww"},
     {"GetCursor", "_Z9GetCursorv", "w"},
     {"ShowCursor", "_Z10ShowCursors", "ni"},
