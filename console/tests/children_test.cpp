@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
+#include "frame_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "console_fixture.h"
+#include "frame_fixture.h"
 
 namespace {
 
