@@ -24,6 +24,8 @@ QCONLIBRARY qconLibrary = {
 
 int LIBMAIN(HINSTANCE instance, WORD, WORD, LPSTR) {
   qconLibrary.instance = instance;
+  // No console exists yet: the message colours keep their defaults.
+  QCON_GETCUSTOMCOLORS();
   return 1;
 }
 

@@ -11,6 +11,11 @@ namespace {
 std::array<BUILTINPROC, kRuntimeBuiltinCount> MakeBuiltinTable() {
   std::array<BUILTINPROC, kRuntimeBuiltinCount> t{};
   FillPendingBuiltins(t.data());
+  FillMathBuiltins(t.data());
+  FillConversionBuiltins(t.data());
+  FillTextBuiltins(t.data());
+  FillItemBuiltins(t.data());
+  FillDateTimeBuiltins(t.data());
   t[289] = t[227];
   return t;
 }

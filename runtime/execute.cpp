@@ -174,6 +174,13 @@ int16_t Execute(const EXECBLOCK* r) {
   SetCtxDword(c, kCtxErrorProc, FarPtrFromPointer(reinterpret_cast<const void*>(c->errorProc)));
 
   UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // The run's floating-point environment, the task's own restored at the
+  // end, also when the run unwinds.
+  struct RunMath {
+    std::fenv_t saved;
+    RunMath() { BeginRunMath(&saved); }
+    ~RunMath() { EndRunMath(&saved); }
+  } math;
   Library().pendingMathError = 0;
   char directory[80];
   bool haveDirectory = DosGetCurDir(directory) != 0;

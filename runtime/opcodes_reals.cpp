@@ -6,7 +6,6 @@
 // reaches another instruction, and underflow and inexact results stay
 // silent. Every conversion from a real is range-checked before the C++
 // conversion, which would be undefined outside the target's range.
-#include <cerrno>
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
@@ -19,18 +18,6 @@ using namespace rt;
 namespace {
 
 constexpr int kWatched = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-
-// Records the first exception that the operation raised, then clears them.
-void RecordFpExceptions() {
-  int raised = std::fetestexcept(kWatched);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  if ((raised & FE_INVALID) != 0)
-    MATHERROR(0x81);
-  else if ((raised & FE_DIVBYZERO) != 0)
-    MATHERROR(0x83);
-  else if ((raised & FE_OVERFLOW) != 0)
-    MATHERROR(0x84);
-}
 
 double D(RunContext* c, uint16_t a) {
   if (a > kCtxImageSize - 8) RaiseFatal(c);
@@ -85,22 +72,6 @@ void RoundToLongInto(RunContext* c, uint16_t a, double v) {
   CheckPendingMathError(c);
 }
 
-// The math-library power with its error mapping: a range error (an
-// overflow) gives 201, any other error 354; underflow is no error.
-double Power(RunContext* c, double x, double y) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  errno = 0;
-  volatile double r = std::pow(x, y);
-  int raised = std::fetestexcept(kWatched);
-  int library = errno;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  errno = 0;
-  if ((raised & FE_OVERFLOW) != 0) RaiseRuntimeError(c, 201, 201);
-  if ((raised & (FE_INVALID | FE_DIVBYZERO)) != 0 || library == EDOM)
-    RaiseRuntimeError(c, 354, 354);
-  return r;
-}
-
 enum class Arith { Add, Sub, Mul, Div, IntDiv };
 
 // The operands and results pass through volatiles so that the operation
@@ -149,13 +120,15 @@ bool OpArithD(RunContext* c, const uint16_t* o, uint16_t*) {
 }
 
 bool OpPowF(RunContext* c, const uint16_t* o, uint16_t*) {
-  double r = Power(c, F(c, o[0]), F(c, o[1]));
-  if (std::isfinite(r) && std::fabs(r) >= 0x1.ffffffp127) RaiseRuntimeError(c, 201, 201);
-  SetF(c, o[0], ToSingle(r));
+  float x = F(c, o[0]), y = F(c, o[1]);
+  PowerSingle(&x, &y, c);
+  SetF(c, o[0], x);
   return true;
 }
 bool OpPowD(RunContext* c, const uint16_t* o, uint16_t*) {
-  SetD(c, o[0], Power(c, D(c, o[0]), D(c, o[1])));
+  double x = D(c, o[0]), y = D(c, o[1]);
+  PowerDouble(&x, &y, c);
+  SetD(c, o[0], x);
   return true;
 }
 
@@ -254,6 +227,18 @@ bool OpDoubleToSingle(RunContext* c, const uint16_t* o, uint16_t*) {
 }
 
 }  // namespace
+
+// The pending code of the first exception that the operation raised, then clears them.
+void RecordFpExceptions() {
+  int raised = std::fetestexcept(kWatched);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if ((raised & FE_INVALID) != 0)
+    MATHERROR(0x81);
+  else if ((raised & FE_DIVBYZERO) != 0)
+    MATHERROR(0x83);
+  else if ((raised & FE_OVERFLOW) != 0)
+    MATHERROR(0x84);
+}
 
 void FillRealInstructions(InstructionProc* t) {
   t[92] = OpMoveImmediate;

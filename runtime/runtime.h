@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cfenv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -307,6 +309,73 @@ void UnlockArgString(int16_t n);
 // Unlocks the lock slots of the `count` parameter numbers that follow.
 void UnlockArgStrings(int16_t count, ...);
 
+// The families' parts of the table.
+void FillMathBuiltins(BUILTINPROC* table);
+void FillConversionBuiltins(BUILTINPROC* table);
+void FillTextBuiltins(BUILTINPROC* table);
+void FillItemBuiltins(BUILTINPROC* table);
+
+// ---- math ---------------------------------------------------------------------------
+// The task's floating-point environment around a run: BeginRunMath saves it
+// and installs the default one (round to nearest, no flags, no traps);
+// EndRunMath puts the saved one back.
+void BeginRunMath(std::fenv_t* saved);
+void EndRunMath(const std::fenv_t* saved);
+// The math library's error word (errno style), cleared before each checked
+// operation.
+enum : WORD { kMathNoError = 0, kMathDomain = 33, kMathRange = 34 };
+WORD MathLibraryError();
+void ClearMathLibraryError();
+// Clears the word and raises 201 for a range error, 354 for any other.
+void RaiseMathError(RunContext* c);
+// Halves to even; out of range (NaN too) sets the range error and gives 0.
+int32_t RoundToLong(const double* value);
+int16_t RoundToInt(const double* value);
+// An overflow sets the range error (the single is then an infinity); else
+// the word is cleared.
+void DoubleToSingle(const double* value, float* single);
+// The library's power with its error mapping (a raise for an overflow, a
+// domain error or a pole; underflow gives 0); the result replaces the base.
+void PowerDouble(double* base, const double* exponent, RunContext* c);
+void PowerSingle(float* base, const float* exponent, RunContext* c);
+// Turns the invalid-operation, division-by-zero and overflow flags into
+// the pending floating-point code (MATHERROR), then clears every flag.
+void RecordFpExceptions();
+
+// ---- number and text conversion ---------------------------------------------
+// The general number format of DoubleText, SingleText, Print# and Write#:
+// `digits` significant digits (15 for doubles, 7 for singles), trailing
+// zeros removed, a blank before positive values when `signBlank` is set.
+// NaN and the infinities give NAN and INF. Writes at most
+// kFormatGeneralSize bytes with the NUL and answers the length.
+constexpr size_t kFormatGeneralSize = 32;
+int FormatGeneral(double value, char* out, int digits, bool signBlank);
+// The 1-based position of `pattern` in `text` at or after offset + 1, or 0;
+// an empty pattern is found at offset + 1 while that is at most length + 1.
+uint16_t FindTextAt(const char* text, size_t length, const char* pattern, size_t patternLength,
+                    size_t offset);
+// The 16-bit integer at parameter n.
+inline int16_t GetArgInt(RunContext* c, int16_t n) { return int16_t(GetArgWord(c, n) & 0xFFFF); }
+// The string at parameter n, locked for the holder's lifetime (also when a
+// raise unwinds past it).
+struct ArgText {
+  RunContext* c;
+  WORD handle;
+  const char* text;
+  size_t length;
+  ArgText(RunContext* run, int16_t n)
+      : c(run),
+        handle(GetArgString(run, n)),
+        text(LockStringValue(run, handle)),
+        length(StringValueLength(text)) {}
+  ~ArgText() { UnlockStringValue(c, handle); }
+  ArgText(const ArgText&) = delete;
+  ArgText& operator=(const ArgText&) = delete;
+};
+// A new string value of `length` bytes (NULs allowed); out of memory raises
+// (301, failCode).
+WORD NewTextOrFail(RunContext* c, const char* text, size_t length, int16_t failCode);
+
 // Opcode operand counts and the verifier.
 extern const std::array<uint8_t, 121> kOperandCount;
 // Checks the program for `entry`; fills c's code, line and start tables.
@@ -322,3 +391,38 @@ int MessageBoxBuilder(RunContext* run, const char* text, const char* caption,
                       bool systemModal);
 // The one-button stop-icon box of STOP, reports and message 1016.
 void ShowStopBox(RunContext* run, const char* text);
+
+// ---- date and time -------------------------------------------------------------
+// Serials count days from 30 December 1899 (serial 0); the fraction is the
+// time of day.
+#pragma pack(push, 1)
+struct DATEPARTS {
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+  uint8_t hundredths;  // ignored by the conversions
+  uint8_t month;       // 1-12
+  uint8_t day;         // 1-31
+  uint16_t year;       // the full year
+  uint8_t dayOfWeek;   // 1 Sunday ... 7 Saturday; only SerialToDateParts fills it
+};
+#pragma pack(pop)
+static_assert(sizeof(DATEPARTS) == 9, "DATEPARTS is 9 bytes");
+
+bool IsLeapYear(int64_t year);
+// Leap-aware; month 1-12.
+int DaysInMonth(int64_t year, int month);
+// A month outside 1-12 carries into the years (month 0 is December of the
+// year before), since file dates can hold any month there.
+double DateToSerial(const DATEPARTS* parts);
+// 0 with the parts, or the script error: 354 for NaN, 201 for a serial
+// outside the years 1 to 65535. A time that rounds to a whole day carries
+// into the next date.
+int SerialToDateParts(double serial, DATEPARTS* parts);
+// Parses a date and time text under the [intl] settings of win.ini: 0 with
+// the serial, else 307 or 310. `timeOnly` gives the time as a fraction of
+// 30 December 1899; otherwise the date without its time. A text without a
+// date part gives the date 30 December 1899 (serial 0).
+int ParseDateText(const char* text, size_t length, bool timeOnly, double* serial);
+// Built-ins 265-276.
+void FillDateTimeBuiltins(BUILTINPROC* table);

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "frame_fixture.h"
+#include "console_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "kovgui7.h"
+#include "module_fixture.h"
 #include "win16/testing.h"
 #include "windows.h"
 

@@ -1,79 +1,195 @@
-// Helpers of the console's tests: a stand-in console window with a console
-// block, test modules copied into the session, and the commands the test
-// modules heard (their "debug" events).
+// Shared pieces of the console frame tests: a console task that creates the
+// frame and runs its loop, modules driven through the module table from
+// the test, and a view class whose windows log the console's messages.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "console_frame.h"
 #include "win16/testing.h"
 #include "windows.h"
 
-// Copies a built test module into a DOS folder of the session under `name`.
-inline void PutTestModule(win16::testing::Session& s, const std::string& built,
-                          const std::string& dosFolder, const std::string& name) {
-  namespace fs = std::filesystem;
-  std::string host = s.HostPath(dosFolder);
-  fs::create_directories(host);
-  fs::copy_file(std::string(WIN16_TEST_MODULE_DIR) + "/" + built, host + "/" + name,
-                fs::copy_options::overwrite_existing);
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
+
+namespace contest {
+
+using win16::testing::Session;
+
+// ---- modules ---------------------------------------------------------------
+// A module answering the command protocol from its settings; it logs every
+// command it gets. An item text "-" is a separator, "" an item to skip.
+struct Button {
+  WORD command;
+  std::string text;
+};
+struct FakeModule {
+  HINSTANCE instance = 0;  // 0: the console task's own, so its strings load
+  WORD id = 0;
+  std::vector<std::pair<WORD, std::string>> tools, configure;  // command id, text
+  std::vector<Button> buttons;
+  WORD buttonAnswer = 1;  // answer to QNL_CMD_COMMAND
+  const STATUSTABLE* statusTable = nullptr;
+  WORD helpContext = 0;
+  std::string helpFile;
+  std::vector<std::pair<WORD, WORD>> log;  // command, wParam
+};
+
+inline std::map<HINSTANCE, FakeModule>& Modules() {
+  static std::map<HINSTANCE, FakeModule> m;
+  return m;
 }
 
-// A window of the console's class name with a console block whose console
-// directory is `directory`: what the configuration and module exports need,
-// without the frame's own behaviour.
-inline HWND MakeConsoleWindow(HINSTANCE instance, LPCSTR directory) {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = QCON_FRAME_CLASS;
-  RegisterClass(&wc);
-  HWND console = CreateWindow(QCON_FRAME_CLASS, "console", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0,
-                              0, wc.hInstance, nullptr);
-  EXPECT_NE(console, 0);
-  EXPECT_EQ(QCON_PROPCREATE(console), 0);
-  if (directory) {
-    EXPECT_EQ(QCON_DIRSETCONSOLE(console, directory), 0);
+inline LRESULT FakeCommandProc(FakeModule& m, WORD command, WORD wParam, LPARAM lParam) {
+  m.log.push_back({command, wParam});
+  auto item = [&](const std::vector<std::pair<WORD, std::string>>& items) -> LRESULT {
+    if (wParam >= items.size()) return 0;
+    const auto& it = items[wParam];
+    if (it.second == "-") return QNL_MENUITEM_SEPARATOR;
+    if (it.second.empty()) return 0;
+    lstrcpyn(reinterpret_cast<char*>(lParam), it.second.c_str(), QCON_MENUTEXT_SIZE);
+    return it.first;
+  };
+  switch (command) {
+    case QNL_CMD_TOOLSCOUNT:
+      return LRESULT(m.tools.size());
+    case QNL_CMD_GETTOOLSITEM:
+      return item(m.tools);
+    case QNL_CMD_CONFIGCOUNT:
+      return LRESULT(m.configure.size());
+    case QNL_CMD_GETCONFIGITEM:
+      return item(m.configure);
+    case QNL_CMD_BUTTONCOUNT:
+      return LRESULT(m.buttons.size());
+    case QNL_CMD_GETBUTTON: {
+      auto* r = reinterpret_cast<BUTTONRECORD*>(lParam);
+      r->command = m.buttons[wParam].command;
+      r->style = QCON_BUTTON_STYLE_PICTURETEXT;
+      lstrcpyn(r->text, m.buttons[wParam].text.c_str(), QCON_BUTTONTEXT_SIZE);
+      return 1;
+    }
+    case QNL_CMD_COMMAND:
+      return m.buttonAnswer;
+    case QNL_CMD_GETSTATUSTABLE:
+      *reinterpret_cast<WORD*>(lParam) = m.instance;
+      return LRESULT(m.statusTable);
+    case QNL_CMD_GETMENUHELP: {
+      auto* h = reinterpret_cast<HELPINFO*>(lParam);
+      if (!m.helpFile.empty()) lstrcpyn(h->helpFile, m.helpFile.c_str(), sizeof h->helpFile);
+      return m.helpContext;
+    }
+    default:
+      return 0;
   }
-  return console;
 }
 
-// Runs `fn` inside a task and waits until it has ended; with `forMs` the
-// virtual clock runs (timers fire) for at most that long.
-inline void InConsoleTask(win16::testing::Session& s, const std::function<void(HINSTANCE)>& fn,
-                          const uint8_t* resources = nullptr, size_t resourceSize = 0,
-                          uint32_t forMs = 0) {
-  HTASK t = s.StartTask(
-      "QCTEST", "C:\\QORVIN\\QCTEST.EXE",
-      [&](HINSTANCE instance, HINSTANCE, char*, int) {
-        fn(instance);
+// ---- views -------------------------------------------------------------------
+// What a test view answers, and the console messages it got.
+struct ViewSettings {
+  HMENU popup = 0;  // its popup, 0 for none
+  std::string popupText = "&Thing";
+  BOOL answerChildMenu = TRUE;
+  WORD enableMask = 0;
+  BOOL allowClose = TRUE;
+  const STATUSTABLE* statusTable = nullptr;
+  WORD helpContext = 0;
+  std::vector<uint32_t> log;  // console messages (3026-3058); WM_COMMAND ids + 100000
+};
+
+inline std::map<HWND, ViewSettings>& Views() {
+  static std::map<HWND, ViewSettings> v;
+  return v;
+}
+inline ViewSettings& NextView() {
+  static ViewSettings s;
+  return s;
+}
+
+inline LRESULT ViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NCCREATE) Views()[h] = NextView();
+  auto it = Views().find(h);
+  if (it != Views().end()) {
+    ViewSettings& v = it->second;
+    if (m >= 3026 && m <= 3058) v.log.push_back(m);
+    switch (m) {
+      case QCON_MSG_GETCHILDMENU: {
+        auto* r = reinterpret_cast<CHILDMENURECORD*>(l);
+        r->menu = v.popup;
+        lstrcpyn(r->text, v.popupText.c_str(), sizeof r->text);
+        return v.answerChildMenu;
+      }
+      case QCON_MSG_GETENABLEMASK:
+        return v.enableMask;
+      case QCON_MSG_GETSTATUSTABLE:
+        *reinterpret_cast<WORD*>(l) = QCON_LIBINSTANCE();
+        return LRESULT(v.statusTable);
+      case QCON_MSG_GETHELPINFO:
+        return v.helpContext;
+      case WM_COMMAND:
+        v.log.push_back(100000u + w);
         return 0;
-      },
-      "", SW_SHOWNORMAL, resources, resourceSize);
-  ASSERT_NE(t, 0);
-  if (forMs)
-    s.RunUntil([&] { return !s.TaskRunning(t); }, forMs);
-  else
+      case WM_QUERYENDSESSION:
+        return v.allowClose;
+    }
+  }
+  return QCON_CHILDDEFWNDPROC(h, m, w, l);
+}
+
+inline const char kViewClass[] = "ConTestView";
+inline const char kOtherViewClass[] = "ConTestOther";
+
+// ---- the console -----------------------------------------------------------
+void AddModule(HWND frame, FakeModule module);
+
+class Console {
+ public:
+  Session s;
+
+  // Starts the console task: the frame, given modules, then the loop.
+  // `seed` runs first, to lay files into the session.
+  explicit Console(std::vector<FakeModule> modules = {}, bool show = true,
+                   const std::function<void(Session&)>& seed = nullptr);
+  ~Console();
+
+  void Run(const std::function<void()>& fn) {
+    s.RunInTask(task_, fn);
     s.RunUntilIdle();
-  EXPECT_FALSE(s.TaskRunning(t));
-}
+  }
+  HWND frame() const { return frame_; }
+  HWND client() const { return QCON_CONSOLEGETCLIENTWINDOW(frame_); }
+  HTASK task() const { return task_; }
+  bool Ended() {
+    return s.RunUntil([&] { return !s.TaskRunning(task_); }, 60000);
+  }
 
-// The lines the test modules logged ("<MODULE> <command> <wParam>", ...),
-// from the `from`-th event on.
-inline std::vector<std::string> ModuleTrace(const win16::testing::Session& s, size_t from = 0) {
-  std::vector<std::string> lines;
-  const auto& events = s.Events();
-  for (size_t i = from; i < events.size(); ++i)
-    if (events[i].kind == "debug" && events[i].detail.rfind("QNL", 0) == 0)
-      lines.push_back(events[i].detail);
-  return lines;
-}
+  // A numbered view (style 1) of the test class, made in the console task.
+  HWND View(const std::string& title, const char* cls = kViewClass, DWORD style = 1,
+            ViewSettings settings = {});
+  FakeModule& Module(HINSTANCE instance) { return Modules()[instance]; }
+  std::string Title(HWND h) {
+    char t[256] = {};
+    GetWindowText(h, t, sizeof t);
+    return t;
+  }
+  std::string PaneText(WORD pane) {
+    char t[QCON_PANE_TEXT_SIZE] = {};
+    QCON_GETSTATUSTRAY(frame_, pane, t, sizeof t);
+    return t;
+  }
+  // Popup texts of the menu bar, in order.
+  std::vector<std::string> BarTexts();
+  // The items of a menu: "Text=id" per item, "-" for a separator.
+  std::vector<std::string> Items(HMENU menu);
+  std::vector<std::string> EventsOf(const std::string& kind);
 
-inline void WriteIni(LPCSTR file, LPCSTR section, LPCSTR key, LPCSTR value) {
-  EXPECT_TRUE(WritePrivateProfileString(section, key, value, file)) << file << " " << key;
-}
+ private:
+  HTASK task_ = 0;
+  HWND frame_ = 0;
+};
+
+}  // namespace contest

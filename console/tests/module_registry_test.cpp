@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console.h"
-#include "console_fixture.h"
+#include "module_fixture.h"
 #include "win16/faults.h"
 #include "win16/testing.h"
 #include "windows.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "kovnet7.h"
+#include "module_fixture.h"
 #include "qautil.h"
 #include "win16/faults.h"
 #include "win16/testing.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_fixture.h"
+#include "console_fixture.h"
 
 namespace {
 

@@ -20,15 +20,6 @@ const uint16_t kWindowsEnvironment[] = {
 // File channels.
 const uint16_t kFileChannels[] = {149, 150, 151, 152, 153, 154, 155, 156,
                                   157, 158, 159, 160, 161, 162, 163};
-// Number and string conversion, items (227 is also 289, which the table
-// copies).
-const uint16_t kConversion[] = {79,  80,  85,  86,  87,  88,  89,  90,  91,  92,  93,
-                                94,  96,  97,  115, 116, 117, 118, 119, 120, 142, 144,
-                                148, 194, 227, 228, 229, 252, 262, 263, 277, 278};
-// Date and time.
-const uint16_t kDateTime[] = {265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276};
-// Math.
-const uint16_t kMath[] = {233, 234, 235, 236, 237, 238, 242, 243, 244, 245, 246, 247, 248};
 // Keystroke and mouse playback.
 const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
 // Control automation.
@@ -62,9 +53,6 @@ void FillPendingBuiltins(BUILTINPROC* table) {
   Fill(table, kFileSystem);
   Fill(table, kWindowsEnvironment);
   Fill(table, kFileChannels);
-  Fill(table, kConversion);
-  Fill(table, kDateTime);
-  Fill(table, kMath);
   Fill(table, kPlayback);
   Fill(table, kControls);
   Fill(table, kWindows);

@@ -106,8 +106,7 @@ extern "C" LRESULT QNL_COMMANDPROC(HWND console, WORD command, WORD wParam, LPAR
   switch (command) {
     case QNL_CMD_LOAD: {
       moduleInstance = wParam;
-      // Global, as a module's view classes are: the console creates the
-      // views under its own instance.
+      // Global: the console creates the views under its own instance.
       WNDCLASS wc = {};
       wc.style = CS_GLOBALCLASS;
       wc.lpfnWndProc = ViewProc;

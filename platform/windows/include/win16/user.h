@@ -309,7 +309,8 @@ void SetSysColors(int cDspElements, const int16_t* lpnDspElements, const COLORRE
 void MessageBeep(UINT uAlert);
 // The network driver's capabilities. Index WNNC_NET_TYPE answers the
 // network type, non-zero: the session has a network (a test turns it off
-// with win16::SetReportedNetwork); the other indexes answer 0.
+// with win16::SetReportedNetwork); WNNC_SPEC_VERSION answers 0x0300 and
+// the other indexes 0.
 #define WNNC_SPEC_VERSION 0x0001
 #define WNNC_NET_TYPE 0x0002
 #define WNNC_NET_MSNET 0x0100

@@ -1,5 +1,5 @@
 // The console task of the frame tests.
-#include "frame_fixture.h"
+#include "console_fixture.h"
 
 #include <cstring>
 
