@@ -252,6 +252,26 @@ TEST(ChildMessages, TheFileEditAndViewItemsFollowTheActiveViewsMask) {
   EXPECT_FALSE(enabled(window, QCON_IDM_CLOSEALL));
 }
 
+TEST(ChildMessages, WhileMaximizedThePopupIndicesShiftByOne) {
+  Console con;
+  ViewSettings a;
+  a.enableMask = 0x0008;  // Print; Delete; Refresh
+  HWND v = con.View("A", contest::kViewClass, 1, a);
+  con.Run([&] { SendMessage(con.client(), WM_MDIMAXIMIZE, WPARAM(v), 0); });
+  HMENU bar = GetMenu(con.frame());
+  HMENU file = GetSubMenu(bar, 1);
+  HMENU window = GetSubMenu(bar, GetMenuItemCount(bar) - 3);
+  con.Run([&] {
+    SendMessage(con.frame(), WM_INITMENUPOPUP, WPARAM(file), MAKELPARAM(1, 0));
+    SendMessage(con.frame(), WM_INITMENUPOPUP, WPARAM(window), MAKELPARAM(6, 0));
+  });
+  auto grey = [](HMENU m, UINT id) { return (GetMenuState(m, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  EXPECT_FALSE(grey(file, QCON_IDM_PRINT));
+  EXPECT_TRUE(grey(file, QCON_IDM_SAVEAS));
+  EXPECT_FALSE(grey(window, QCON_IDM_CASCADE));
+  EXPECT_EQ(Views()[v].log.back(), uint32_t(QCON_MSG_GETENABLEMASK));
+}
+
 TEST(ChildMessages, SendAndPostReachEveryVisibleView) {
   Console con;
   HWND a = con.View("A"), b = con.View("B"), hidden = con.View("C");

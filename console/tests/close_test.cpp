@@ -111,6 +111,20 @@ TEST(CloseAll, CtrlF4ClosesTheActiveView) {
   EXPECT_FALSE(IsWindow(b));
 }
 
+TEST(CloseAll, ASecondClickOnAMaximizedViewsSystemBoxClosesIt) {
+  Console con;
+  ViewSettings boxed;
+  boxed.hitTest = 13;
+  HWND view = con.View("A", contest::kViewClass, 1, boxed);
+  con.Run([&] {
+    SendMessage(con.client(), WM_MDIMAXIMIZE, WPARAM(view), 0);
+    qconLibrary.lastSysBoxClick = GetTickCount();  // the first click, just now
+    SendMessage(con.frame(), WM_SYSCOMMAND, SC_MOUSEMENU, MAKELPARAM(4, 4));
+  });
+  EXPECT_FALSE(IsWindow(view));
+  EXPECT_TRUE(IsWindow(con.frame()));
+}
+
 TEST(EndSession, OnlyAnEndingSessionDestroysTheConsole) {
   Console con;
   con.Run([&] { SendMessage(con.frame(), WM_ENDSESSION, FALSE, 0); });

@@ -96,6 +96,7 @@ struct ViewSettings {
   BOOL answerChildMenu = TRUE;
   WORD enableMask = 0;
   BOOL allowClose = TRUE;
+  LRESULT hitTest = 0;  // answer to WM_NCHITTEST, 0 for the default
   const STATUSTABLE* statusTable = nullptr;
   WORD helpContext = 0;
   std::vector<uint32_t> log;  // console messages (3026-3058); WM_COMMAND ids + 100000
@@ -135,6 +136,9 @@ inline LRESULT ViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         return 0;
       case WM_QUERYENDSESSION:
         return v.allowClose;
+      case WM_NCHITTEST:
+        if (v.hitTest) return v.hitTest;
+        break;
     }
   }
   return QCON_CHILDDEFWNDPROC(h, m, w, l);

@@ -158,6 +158,26 @@ TEST(MenuHelp, ClosingTheMenuTellsTheActiveView) {
   EXPECT_EQ(Views()[view].log, (std::vector<uint32_t>{QCON_MSG_ACTIVATE}));
 }
 
+TEST(MenuHelp, ComingBackToTheConsoleTellsTheActiveViewElseResetsHelp) {
+  Console con;
+  con.Run([&] {
+    // Another window's help is the current one until the console is back.
+    KOVHELPINFO other{};
+    lstrcpyn(other.helpFile, "OTHER.HLP", sizeof other.helpFile);
+    KovUtilHelpSetFile(con.client(), &other);
+    EXPECT_EQ(HelpNow().file, "OTHER.HLP");
+    SendMessage(con.frame(), WM_ACTIVATEAPP, TRUE, 0);
+  });
+  EXPECT_EQ(HelpNow().file, "QADMIN.HLP");
+  HWND view = con.View("A");
+  Views()[view].log.clear();
+  con.Run([&] {
+    SendMessage(con.frame(), WM_ACTIVATEAPP, FALSE, 0);
+    SendMessage(con.frame(), WM_ACTIVATEAPP, TRUE, 0);
+  });
+  EXPECT_EQ(Views()[view].log, (std::vector<uint32_t>{QCON_MSG_ACTIVATE}));
+}
+
 TEST(MenuHelp, ACommandEmptiesTheMainPane) {
   Console con;
   SelectItem(con, QCON_IDM_PRINT, 0);
@@ -284,8 +304,8 @@ TEST(DialogHelp, ACommonDialogsHelpButtonShowsTheContextOfTheCommandThatOpenedIt
     EXPECT_EQ(SendMessage(con.frame(), help, 0, 0), 1);
     DestroyWindow(dialog);
   });
-  EXPECT_EQ(con.EventsOf("winhelp"),
-            (std::vector<std::string>{"QADMIN.HLP HELP_CONTEXT 20110", "QADMIN.HLP HELP_CONTEXT 20054"}));
+  EXPECT_EQ(con.EventsOf("winhelp"), (std::vector<std::string>{"QADMIN.HLP HELP_CONTEXT 20110",
+                                                               "QADMIN.HLP HELP_CONTEXT 20054"}));
 }
 
 TEST(DialogHelp, ANullFileOrTableFallsBackToTheConsoles) {
