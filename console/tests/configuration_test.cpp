@@ -188,6 +188,15 @@ TEST_F(ConfigurationTest, ColoursFromControlIniAndTheConfigurationFile) {
   });
 }
 
+TEST_F(ConfigurationTest, TheLibraryEntryReadsTheCustomColoursAndKeepsTheMessageDefaults) {
+  InConsoleTask(s, [&](HINSTANCE instance) {
+    WriteIni("CONTROL.INI", "Custom Colors", "ColorC", "C0C0C0");
+    LIBMAIN(instance, 0, 0, nullptr);
+    EXPECT_EQ(qconLibrary.colours[2], 0xC0C0C0u);
+    EXPECT_EQ(QCON_GETCOLORREF(1), 0xFF0000u);  // no console: the default
+  });
+}
+
 // A console that has its site writes it back with the caption, and the
 // site file for the agent only where an agent directory is configured.
 void ValidateKnownSite(ConfigurationTest& t, bool agent) {

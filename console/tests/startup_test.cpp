@@ -144,6 +144,8 @@ struct LoopCase {
   bool hidden;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
 class LoopStartTest : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(LoopStartTest, ChecksBeforeTheLoop) {
