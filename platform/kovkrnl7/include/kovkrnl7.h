@@ -145,3 +145,24 @@ KOVKRNL7_API int16_t KovKrnlGetCurrentDirectory(LPSTR out, int16_t outSize);
 // Windows directory ("C:\WINDOWS", no trailing backslash). Returns its
 // length, 0 when it does not fit.
 KOVKRNL7_API int16_t KovKrnlGetConfigDirectory(LPSTR out, int16_t outSize);
+
+// ---- directories and open files -----------------------------------------
+// The 8-byte time of these calls is FILETIME (win16/types.h), the form the
+// storage stand-in's Stat gives too, so KovKrnlSplitDateTime takes either.
+
+// Removes an empty directory (ANSI name, as KovKrnlFileDelete). 0 on
+// success, else the DOS error: 3 not found (or a file), 5 not empty, 16
+// the current directory of its drive.
+KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path);
+// Length in bytes of an open file; its position is left where it was. -1
+// for a handle that is not open (or a seek that fails).
+KOVKRNL7_API LONG KovKrnlFileLength(HFILE file);
+// The time of an open file's last write as an 8-byte file time (`reserved`
+// is 0). 0 on success; else the DOS error (6 for a handle that is not open)
+// and a zero time.
+KOVKRNL7_API int16_t KovKrnlGetFileDateTime(HFILE file, WORD reserved, FILETIME* out);
+// Splits an 8-byte file time into the DOS date ((year - 1980) << 9 |
+// month << 5 | day) and time (hour << 11 | minute << 5 | second / 2)
+// words; either output may be null. 0 on success; -1, with both words 0,
+// for a time that DOS cannot hold (before 1980 or after 2107).
+KOVKRNL7_API int16_t KovKrnlSplitDateTime(const FILETIME* value, WORD* date, WORD* time);

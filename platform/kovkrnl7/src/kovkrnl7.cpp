@@ -236,6 +236,13 @@ KOVKRNL7_API int16_t KovKrnlGetConfigDirectory(LPSTR out, int16_t outSize) {
   return int16_t(n);
 }
 
+// ---- directories and open files (the viewer engine's calls) --------------
+
+KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path) {
+  if (path == nullptr || path[0] == 0) return DOSERR_PATH_NOT_FOUND;
+  return int16_t(DosRemoveDirectory(Oem(path).c_str()));
+}
+
 WIN16_EXPORTS_BEGIN
 WIN16_EXPORT(403, "KovKrnlSetCurrentDirectory", KovKrnlSetCurrentDirectory, "is")
 WIN16_EXPORT(420, "KovKrnlFileCreate", KovKrnlFileCreate, "wsw")
@@ -257,4 +264,9 @@ WIN16_EXPORT(0, "KovKrnlGetCurrentDirectory", KovKrnlGetCurrentDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlFileRename", KovKrnlFileRename, "iss")
 WIN16_EXPORT(0, "KovKrnlAppendPath", KovKrnlAppendPath, "ipsi")
 WIN16_EXPORT(0, "KovKrnlNormalizePath", KovKrnlNormalizePath, "ipi")
+// Directories and open files.
+WIN16_EXPORT(401, "KovKrnlRemoveDirectory", KovKrnlRemoveDirectory, "is")
+WIN16_EXPORT(424, "KovKrnlFileLength", KovKrnlFileLength, "li")
+WIN16_EXPORT(429, "KovKrnlGetFileDateTime", KovKrnlGetFileDateTime, "iiwp")
+WIN16_EXPORT(472, "KovKrnlSplitDateTime", KovKrnlSplitDateTime, "ippp")
 WIN16_EXPORTS_END

@@ -128,3 +128,25 @@ struct KOVBROWSEDIRINFO {
 // not fit the buffer. Returns 1 with the directory in the buffer, 0 on
 // Cancel or for a malformed request. The current directory is not changed.
 KOVUTIL7_API int16_t KovUtilBrowseDirectory(KOVBROWSEDIRINFO* request);
+
+// ---- the error service ------------------------------------------------------
+// Shows a coded error. A code is the number of its text in the caller's
+// string table ORed with its severity in the two top bits: 0xC000 error,
+// 0x8000 fatal error, 0x4000 warning, 0 plain. Every severity is shown:
+// a message box (MB_OK) owned by `owner` (0 when it is no window) whose text
+// is the string `code & 0x3FFF` of `instance` with %0, %1 and %2 replaced
+// by the inserts (a null insert gives nothing; an inserted text is not
+// scanned again; other '%' characters stay), cut at 1023 characters, or
+// "Error XXXX." (the code in hex) when the string is missing. Its caption
+// is the string of the same table chosen by severity: 513 ("Error") for
+// errors and plain codes, 512 ("Fatal Error") for fatal ones, 514
+// ("Warning") for warnings, the quoted text when the table has none; its
+// icon MB_ICONHAND, or MB_ICONEXCLAMATION for a warning. `place` and `unit`
+// say where the error arose (the caller's own numbers, not shown); the
+// three reserved values are accepted and ignored: callers pass 0, 0, -1.
+// Returns the button pressed (IDOK), 0 when no box could be shown. Callers
+// return the code themselves.
+KOVUTIL7_API int16_t KovUtilReportError(HINSTANCE instance, HWND owner, WORD code, WORD place,
+                                        WORD unit, WORD reserved1, WORD reserved2,
+                                        int16_t reserved3, LPCSTR insert0 = nullptr,
+                                        LPCSTR insert1 = nullptr, LPCSTR insert2 = nullptr);

@@ -30,4 +30,6 @@ WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 // The inserts are variable: no descriptor, so foreign calls refuse it.
 WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")
+// The error service.
+WIN16_EXPORT(63, "KovUtilReportError", KovUtilReportError, "iwwwwwwwisss")
 WIN16_EXPORTS_END

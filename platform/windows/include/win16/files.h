@@ -273,6 +273,17 @@ int DosFullPath(const char* path, char* out, int size);
 // maps the path or the result does not fit in `size` (with its NUL).
 int DosMapSharePath(const char* path, char* out, int size);
 
+// ---- file times ----------------------------------------------------------
+namespace win16 {
+// A DOS date and time (the forms of DOSFINDDATA) as a FILETIME. A DOS
+// field out of its range (month 0 or 13, second 60, ...) gives FALSE and a
+// zero time.
+BOOL DosDateTimeToFileTime(WORD date, WORD time, FILETIME* out);
+// The other way, to the even second below; FALSE, with both words 0, for a
+// time before 1980-01-01 or after 2107-12-31 23:59:58.
+BOOL FileTimeToDosDateTime(const FILETIME* in, WORD* date, WORD* time);
+}  // namespace win16
+
 // ---- for the other areas of the session ---------------------------------
 namespace win16::files {
 

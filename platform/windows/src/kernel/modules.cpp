@@ -349,6 +349,8 @@ bool StartLibrary(HMODULE h) {
 void Unload(HMODULE h) {
   std::unique_ptr<Entry> gone = Table().Remove(h);
   if (!gone) return;
+  // The blocks it owns go with it.
+  FreeModuleMemory(h);
   if (gone->dl) dlclose(gone->dl);
   ReleaseImports(gone->imports);
 }
@@ -643,6 +645,11 @@ void OnTaskEnded(HTASK task) {
   FreeInstanceAtoms(instance);
   ForgetTaskMode(task);
   DropInstance(instance);
+}
+
+bool ModuleCanOwnMemory(HMODULE module) {
+  Entry* m = GetModule(module);
+  return m && m->kind != Kind::Builtin;
 }
 
 bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size) {
