@@ -129,6 +129,11 @@ void CopyDefaultFont(LOGFONT* out);
 LRESULT SetFont(HWND window, VwrFILEINFO* record, const LOGFONT* font);
 LRESULT GetFont(HWND window, VwrFILEINFO* record, LOGFONT* out);
 
+// ---- the library (library.cpp): its start and end, exported by the table
+// only (hidden names, since every module has a LibMain and a WEP)
+extern "C" int LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
+extern "C" int16_t WEP(int16_t exitCode);
+
 // ---- windows (display_window.cpp, parser_window.cpp)
 bool RegisterClasses(HINSTANCE instance);
 // Sends a message to the loaded display module (0 without one).

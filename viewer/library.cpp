@@ -33,7 +33,7 @@ bool RegisterClasses(HINSTANCE instance) {
 
 using namespace vwr;
 
-KOVVWR7_API int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+extern "C" int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   E() = Engine{};
   E().instance = instance;
   if (!RegisterClasses(instance)) {
@@ -62,7 +62,7 @@ KOVVWR7_API int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   return 1;
 }
 
-KOVVWR7_API int16_t WEP(int16_t exitCode) {
+extern "C" int16_t WEP(int16_t exitCode) {
   if (exitCode != 1) {
     if (E().storageLibrary) FreeLibrary(E().storageLibrary);
     if (E().compobjLibrary) FreeLibrary(E().compobjLibrary);

@@ -3,8 +3,8 @@
 #include "win16/module.h"
 
 WIN16_EXPORTS_BEGIN
-WIN16_EXPORT(0, "LibMain", LibMain, "nwwws")
-WIN16_EXPORT(0, "WEP", WEP, "ii")
+WIN16_EXPORT(0, "LibMain", vwr::LibMain, "nwwws")
+WIN16_EXPORT(0, "WEP", vwr::WEP, "ii")
 WIN16_EXPORT(0, "VWRINIT", VWRINIT, "ww")
 WIN16_EXPORT(0, "VWRCREATE", VWRCREATE, "wwpwiiii")
 WIN16_EXPORT(0, "VWRDSPWNDPROC", VWRDSPWNDPROC, "qwwwq")

@@ -216,8 +216,8 @@ KOVVWR7_API WORD VWR_MEMFREE(LPVOID block);
 KOVVWR7_API UINT FONTHOOKPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- the library, windows and modules ------------------------------------------
-KOVVWR7_API int LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
-KOVVWR7_API int16_t WEP(int16_t exitCode);
+// The library's LibMain and WEP are reached through the export table only
+// (GetProcAddress), never by their linker names, which every module shares.
 // Counts host starts (non-zero) and stops (0).
 KOVVWR7_API WORD VWRINIT(WORD flag);
 // A display window as a child control of `parent`, shown at once.
