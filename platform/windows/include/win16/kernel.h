@@ -270,9 +270,9 @@ std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args, con
 // Joins arguments into a command line with single spaces.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
-// Copies every module file (.DLL, .EXE, .QNL, .DRV, in any case) of a host
-// folder into a folder of the session, under its upper-case name, replacing
-// what is there. False, with the reason, when the host folder cannot be
+// Copies every module file (.DLL, .EXE, .QNL, .DRV, and the viewer's .PRS
+// and .DSP, in any case) of a host folder into a folder of the session,
+// under its upper-case name, replacing what is there. False, with the reason, when the host folder cannot be
 // read, the session folder does not resolve (nothing is written then) or a
 // copy fails.
 bool InstallModules(const std::string& hostFolder, const std::string& dosFolder,

@@ -84,6 +84,11 @@ void FreeSessionBlock(HGLOBAL block);
 // false when the module has none.
 bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size);
 
+// The bytes of a named section of a module file on the host (an ELF
+// shared object), read without loading it; false when the file is no
+// module, the section is missing or anything lies outside the file.
+bool ReadModuleFileSection(const std::string& hostPath, const char* section, std::string* bytes);
+
 // DOS path of a module's file (as GetModuleFileName gives it).
 std::string ModuleDosPath(HMODULE module);
 // Module of an instance handle (itself for libraries).
