@@ -94,6 +94,7 @@ WORD LoadParser(HWND window, VwrFILEINFO* record, const char* name) {
     }
   }
   if (error) return Report(window, error, 1, 6, name);
+  AnsiUpper(field);
   Links& l = LinksOf(record);
   l.parserInstance = h;
   l.parserProc = proc;
@@ -112,7 +113,8 @@ WORD LoadDisplay(HWND window, VwrFILEINFO* record) {
   char name[16] = {};
   std::memcpy(name, record->displayName, sizeof record->displayName);
   if (!ValidName(name, 15)) {
-    // Not a name: printed as far as it is printable.
+    // Not a name: nothing stays loaded; printed as far as it is printable.
+    UnloadModules(window, record, false);
     for (char& c : name)
       if (BYTE(c) < 0x20 || BYTE(c) >= 0x7F) c = 0;
     return Report(window, kErrLoadDll, 2, 6, name);

@@ -106,3 +106,72 @@ inline void PutModule(Session& s, const std::string& built, const std::string& d
 }
 
 }  // namespace vwrtest
+
+namespace vwrtest {
+
+// The test viewer modules and the default viewer, in the program folder.
+inline void PutViewerModules(Session& s) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(std::string(WIN16_TEST_MODULE_DIR) + "/viewer"))
+    PutModule(s, e.path().string(), "C:\\QORVIN", e.path().filename().string());
+  for (const char* name : {"KOVDOC7.PRS", "KOVDOCV.DSP"})
+    PutModule(s, std::string(WIN16_MODULE_DIR) + "/" + name, "C:\\QORVIN", name);
+}
+
+inline void PutIni(Session& s, const std::string& text) {
+  PutFile(s, "C:\\WINDOWS\\KOVVWR7.INI", text);
+}
+
+// Drops the engine's INI tables through a communication window, so that
+// the next need loads them from the file again.
+inline void ReloadTables(Host& h) {
+  h.Run([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = VWRCOMMWNDPROC;
+    wc.hInstance = h.engine;
+    wc.lpszClassName = "VwrTestComm";
+    RegisterClass(&wc);
+    HWND comm = CreateWindow("VwrTestComm", "", WS_POPUP, 0, 0, 0, 0, 0, 0, h.engine, nullptr);
+    SendMessage(comm, VWRM_CLOSECOMM, 0, 0);
+    EXPECT_FALSE(IsWindow(comm));
+  });
+}
+
+// What a display window holds after an open.
+struct Opened {
+  std::string parser, display;
+  WORD size = 0, version = 0;
+  bool message = false;  // a message text is shown
+  LRESULT answer = 0;
+};
+
+inline Opened OpenFile(Host& h, HWND w, const std::string& path) {
+  Opened o;
+  h.Run([&] { o.answer = SendMessage(w, VWRM_OPENFILE, GlobalAddAtom(path.c_str()), 0); });
+  h.Run([&] {
+    VwrFILEINFO* r = VWRFILEINFOGETNEW(w, VWRFILEINFO_SIZE);
+    if (GetWindowWord(w, VWRW_PARSERLOADED))
+      o.parser = std::string(r->parserName, strnlen(r->parserName, 15));
+    if (GetWindowWord(w, VWRW_DISPLAYLOADED))
+      o.display = std::string(r->displayName, strnlen(r->displayName, 15));
+    o.size = r->size;
+    o.version = GetWindowWord(w, VWRW_VERSION);
+    o.message = GetWindowWord(w, VWRW_MESSAGE) != 0;
+  });
+  return o;
+}
+
+inline void CloseFile(Host& h, HWND w) {
+  h.Run([&] { SendMessage(w, VWRM_OPENFILE, 0, 0); });
+}
+
+// Details of the events of one kind, in order, from index `from` on.
+inline std::vector<std::string> EventsOf(Session& s, const std::string& kind, size_t from = 0) {
+  std::vector<std::string> out;
+  const auto& events = s.Events();
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i].kind == kind) out.push_back(events[i].detail);
+  return out;
+}
+
+}  // namespace vwrtest
