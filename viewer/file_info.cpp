@@ -56,11 +56,10 @@ WORD FillNames(HWND window, VwrFILEINFO* record, ATOM* pathAtom) {
   AnsiUpper(path);
   CopyField(record->path, sizeof record->path, path);
   if (path[0]) {
-    ATOM upper = GlobalAddAtom(path);
-    if (upper) {
-      GlobalDeleteAtom(*pathAtom);
-      *pathAtom = upper;
-    }
+    // Atoms keep their first spelling: the old one goes first, so that the
+    // new one carries the upper-case text unless others still hold it.
+    GlobalDeleteAtom(*pathAtom);
+    *pathAtom = GlobalAddAtom(path);
   }
   // The path calls of the kernel library take and give OEM texts; the
   // local buffers take what they give, and the fields get the 8.3 part.

@@ -137,6 +137,17 @@ inline void ReloadTables(Host& h) {
   });
 }
 
+// A rule for a dialog (by template id, or by caption with id -1).
+inline Session::Rule DialogRule(int id, std::vector<Session::Action> actions, int times = 0,
+                                const std::string& caption = "") {
+  Session::Rule r;
+  r.dialogId = id;
+  r.caption = caption;
+  r.actions = std::move(actions);
+  r.times = times;
+  return r;
+}
+
 // What a display window holds after an open.
 struct Opened {
   std::string parser, display;
