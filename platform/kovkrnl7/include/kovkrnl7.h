@@ -2,8 +2,9 @@
 // modes, path qualification, directory search and the current drive and
 // directory. Only what the editor relies on; built on the session's DOS
 // services. Paths going in and coming out are in the OEM character set,
-// except KovKrnlFileOpen/KovKrnlFileCreate, which take ANSI names like
-// _lopen. Drive numbers are 0 for A:, 1 for B:, 2 for C: ...
+// except the calls that open, create, delete or rename files and remove
+// directories, which take ANSI names like _lopen. Drive numbers are 0 for
+// A:, 1 for B:, 2 for C: ...
 #pragma once
 
 #include "windows.h"
