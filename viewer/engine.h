@@ -116,7 +116,6 @@ bool Available();
 bool OpenStorage(VIOX* v, LPCSTR file, DWORD mode);
 // On failure the storage is released as well.
 bool OpenStream(VIOX* v, LPCSTR stream, DWORD mode);
-bool HasStream(const VIOX* v);
 bool Seek(VIOX* v, LONG offset, int origin, DWORD* position);
 bool Read(VIOX* v, void* buffer, WORD count, WORD* moved);
 bool Write(VIOX* v, const void* buffer, WORD count, WORD* moved);

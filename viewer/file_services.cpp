@@ -57,15 +57,17 @@ KOVVWR7_API HFILE VWRFILEOPEN(LPCVOID viox, LPCSTR name, OFSTRUCT* of, WORD styl
     if (style & OF_WRITE) storageMode = 1;
     if (style & OF_READWRITE) storageMode = 2;
     if (style & OF_CREATE) storageMode |= 0x1000;
+    // The stream's name is taken before anything opens, so that a bad
+    // one leaves nothing open.
+    char stream[64] = {};
+    bool storageOnly = v->streamName == 1;
+    if (!storageOnly && !StreamName(v->streamName, stream, sizeof stream)) return HFILE_ERROR;
     if (!stg::OpenStorage(v, name, storageMode | 0x20)) return HFILE_ERROR;
-    if (v->streamName == 1) {
+    if (storageOnly) {
       v->streamName = 0;
       return VWR_STREAM_HANDLE;
     }
-    char stream[64];
-    if (!StreamName(v->streamName, stream, sizeof stream) ||
-        !stg::OpenStream(v, stream, storageMode | 0x10))
-      return HFILE_ERROR;
+    if (!stg::OpenStream(v, stream, storageMode | 0x10)) return HFILE_ERROR;
     v->streamName = 0;
     return VWR_STREAM_HANDLE;
   }

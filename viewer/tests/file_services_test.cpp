@@ -120,8 +120,6 @@ TEST(ViewerFiles, AVioxIsInForceOnlyWhenItIsWhole) {
         {"null far value", &none, true},
         {"far value off the record", &bad, true},
         {"no signature", &far, false},
-        // Without the storage library even a whole VIOX opens the file.
-        {"whole", &far, true},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -137,6 +135,7 @@ TEST(ViewerFiles, AVioxIsInForceOnlyWhenItIsWhole) {
       EXPECT_EQ(VWRFILECLOSE(c.ref, f), 0);
     }
     // The stream handle with no stream open fails, and nothing is reported.
+    std::memcpy(v->signature, "VIOX", 4);
     char buf[4];
     EXPECT_EQ(VWRFILEREAD(&far, VWR_STREAM_HANDLE, buf, 4), 0xFFFF);
     EXPECT_EQ(VWRFILEWRITE(&far, VWR_STREAM_HANDLE, buf, 4), 0xFFFF);
@@ -146,6 +145,188 @@ TEST(ViewerFiles, AVioxIsInForceOnlyWhenItIsWhole) {
     VWR_MEMFREE(v);
   });
   EXPECT_TRUE(h.Boxes().empty());
+}
+
+}  // namespace
+
+#include "win16/ole2.h"
+
+namespace {
+
+// A compound file with two streams, made through the storage library.
+void MakeCompoundFile(const char* path) {
+  HINSTANCE lib = LoadLibrary("STORAGE.DLL");
+  ASSERT_GE(lib, 32);
+  auto create = reinterpret_cast<STGCREATEDOCFILEPROC>(
+      reinterpret_cast<void (*)()>(GetProcAddress(lib, "StgCreateDocfile")));
+  IStorage* root = nullptr;
+  ASSERT_EQ(create(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, &root), S_OK);
+  for (const char* name : {"Contents", "Other"}) {
+    IStream* s = nullptr;
+    ASSERT_EQ(root->CreateStream(name, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+    s->Write("0123456789abcdef", 16, nullptr);
+    s->Release();
+  }
+  root->Release();
+  FreeLibrary(lib);
+}
+
+// A VIOX of its own in an engine block, and a far value naming it.
+struct OwnViox {
+  VIOX* v;
+  DWORD far;
+  char* name;
+  OwnViox() {
+    v = static_cast<VIOX*>(VWR_MEMALLOC(sizeof(VIOX)));
+    v->size = 30;
+    std::memcpy(v->signature, "VIOX", 4);
+    far = FarPtrFromPointer(v);
+    name = static_cast<char*>(VWR_MEMALLOC(16));
+  }
+  ~OwnViox() {
+    VWR_MEMFREE(v);
+    VWR_MEMFREE(name);
+  }
+  void Stream(const char* stream) {
+    std::memset(name, 0, 16);
+    std::strcpy(name, stream);
+    v->streamName = FarPtrFromPointer(name);
+  }
+};
+
+TEST(ViewerStreams, AVioxReadsOneStreamOfACompoundFile) {
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    MakeCompoundFile("C:\\DOC.STG");
+    OwnViox o;
+    o.Stream("Contents");
+    OFSTRUCT of{};
+    HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
+    ASSERT_EQ(f, VWR_STREAM_HANDLE);
+    EXPECT_EQ(o.v->streamName, 0u);
+    EXPECT_NE(o.v->storage, 0u);
+    EXPECT_NE(o.v->stream, 0u);
+    EXPECT_EQ(VWRFILESEEK(&o.far, f, -10, 2), 6) << "ten bytes before the end";
+    char buf[8] = {};
+    EXPECT_EQ(VWRFILEREAD(&o.far, f, buf, 4), 4);
+    EXPECT_STREQ(buf, "6789");
+    EXPECT_EQ(VWRFILELENGTH(&o.far, f), 16);
+    EXPECT_EQ(VWRFILESEEK(&o.far, f, 0, 1), 10) << "the length keeps the position";
+    EXPECT_EQ(VWRDOMLARGEREAD(&o.far, f, buf, 8), 6u) << "short at the end";
+    WORD date = 0, time = 0;
+    EXPECT_EQ(VWRFILEGETDATETIME(&o.far, f, &date, &time), 0);
+    EXPECT_EQ(date >> 9, 1994 - 1980);
+    EXPECT_EQ(VWRFILECLOSE(&o.far, f), VWR_STREAM_HANDLE);
+    EXPECT_EQ(o.v->storage, 0u);
+    EXPECT_EQ(o.v->stream, 0u);
+    // With the existence flag only the file is tested.
+    o.Stream("Contents");
+    HFILE e = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_EXIST);
+    EXPECT_NE(e, HFILE_ERROR);
+    EXPECT_NE(e, VWR_STREAM_HANDLE);
+    EXPECT_EQ(o.v->storage, 0u);
+  });
+}
+
+TEST(ViewerStreams, TheStorageAloneHasNoStreamToCallThrough) {
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    MakeCompoundFile("C:\\DOC.STG");
+    OwnViox o;
+    o.v->streamName = 1;
+    OFSTRUCT of{};
+    HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
+    ASSERT_EQ(f, VWR_STREAM_HANDLE);
+    EXPECT_EQ(o.v->streamName, 0u);
+    EXPECT_EQ(o.v->stream, 0u);
+    char buf[4];
+    EXPECT_EQ(VWRFILEREAD(&o.far, f, buf, 4), 0xFFFF);
+    EXPECT_EQ(VWRFILEWRITE(&o.far, f, buf, 4), 0xFFFF);
+    EXPECT_EQ(VWRFILESEEK(&o.far, f, 0, 0), -1);
+    EXPECT_EQ(VWRFILELENGTH(&o.far, f), -1);
+    WORD date = 0, time = 0;
+    VWRFILEGETDATETIME(&o.far, f, &date, &time);
+    EXPECT_EQ(date >> 9, 1994 - 1980) << "the storage's own time";
+    EXPECT_EQ(VWRFILECLOSE(&o.far, f), VWR_STREAM_HANDLE);
+    EXPECT_EQ(o.v->storage, 0u);
+  });
+  EXPECT_TRUE(h.Boxes().empty());
+}
+
+TEST(ViewerStreams, BadStreamNamesFailAndReleaseTheStorage) {
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    MakeCompoundFile("C:\\DOC.STG");
+    OwnViox o;
+    OFSTRUCT of{};
+    o.Stream("Missing");
+    EXPECT_EQ(VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(o.v->storage, 0u);
+    // A name with no NUL inside its block is not read past it.
+    std::memset(o.name, 'x', 16);
+    o.v->streamName = FarPtrFromPointer(o.name);
+    EXPECT_EQ(VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ), HFILE_ERROR);
+    EXPECT_EQ(o.v->storage, 0u);
+    // The storage is released, so the file opens again.
+    o.Stream("Other");
+    HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
+    EXPECT_EQ(f, VWR_STREAM_HANDLE);
+    VWRFILECLOSE(&o.far, f);
+  });
+}
+
+TEST(ViewerStreams, DeletingWithAStreamNamePendingDeletesTheFile) {
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    MakeCompoundFile("C:\\DOC.STG");
+    OwnViox o;
+    o.Stream("Contents");
+    EXPECT_NE(VWRFILEDELETE(&o.far, "C:\\DOC.STG"), HFILE_ERROR);
+    EXPECT_EQ(o.v->storage, 0u) << "nothing was opened instead";
+    OFSTRUCT of{};
+    EXPECT_EQ(OpenFile("C:\\DOC.STG", &of, OF_EXIST), HFILE_ERROR);
+    EXPECT_EQ(VWRFILEDELETE(&o.far, "C:\\DOC.STG"), HFILE_ERROR) << "gone already";
+  });
+}
+
+TEST(ViewerStreams, WithoutTheStorageLibraryTheFileItselfIsOpened) {
+  Session s;
+  std::filesystem::remove(s.HostPath("C:\\WINDOWS\\SYSTEM\\STORAGE.DLL"));
+  PutFile(s, "C:\\DOC.STG", "plain bytes");
+  Host h(s);
+  h.Run([&] {
+    OwnViox o;
+    o.Stream("Contents");
+    OFSTRUCT of{};
+    HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_NE(f, VWR_STREAM_HANDLE);
+    EXPECT_EQ(VWRFILELENGTH(&o.far, f), 11);
+    EXPECT_EQ(VWRFILECLOSE(&o.far, f), 0);
+  });
+}
+
+TEST(ViewerLibrary, WepFreesTheOleLibrariesUnlessTheSystemEnds) {
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    auto wep = reinterpret_cast<int16_t (*)(int16_t)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(h.engine, "WEP")));
+    ASSERT_NE(wep, nullptr);
+    // Held once by the engine (COMPOBJ also by STORAGE, which imports it).
+    HMODULE storage = GetModuleHandle("STORAGE"), compobj = GetModuleHandle("COMPOBJ");
+    ASSERT_EQ(GetModuleUsage(storage), 1);
+    ASSERT_EQ(GetModuleUsage(compobj), 2);
+    EXPECT_EQ(wep(1), 1);
+    EXPECT_EQ(GetModuleUsage(storage), 1) << "kept when the system ends";
+    EXPECT_EQ(wep(0), 1);
+    EXPECT_EQ(GetModuleUsage(storage), 0);
+    EXPECT_EQ(GetModuleUsage(compobj), 0);
+  });
 }
 
 }  // namespace
