@@ -33,7 +33,10 @@ std::string Trimmed(const char* text) {
 
 }  // namespace
 
-extern "C" int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
+// Found by its ELF name when the program starts, so it stays visible.
+extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance,
+                                                              HINSTANCE previous, LPSTR commandLine,
+                                                              int show) {
   if (!previous) {
     WNDCLASS wc{};
     wc.lpfnWndProc = FrameProc;
