@@ -117,11 +117,11 @@ TEST(ViewerWindow, TheRecordFormCarriesStyleHostValuesStatusAndDataBlock) {
   HGLOBAL firstCopy = 0;
   v.h->Run([&] {
     VwrFILEINFO* r = v.Rec();
-    EXPECT_EQ(r->style, 0x0034);
-    EXPECT_EQ(r->styleLong, 0x00120034u);
+    EXPECT_EQ(+r->style, 0x0034);
+    EXPECT_EQ(+r->styleLong, 0x00120034u);
     EXPECT_EQ(SendMessage(v.w, VWRM_GETSTYLE, 0, 0), 0x00120034);
-    EXPECT_EQ(r->vioxRecord.hostValue1, 0x11111111u);
-    EXPECT_EQ(r->statusWindow, status);
+    EXPECT_EQ(+r->vioxRecord.hostValue1, 0x11111111u);
+    EXPECT_EQ(+r->statusWindow, status);
     auto* copy = static_cast<BYTE*>(PointerFromFar(r->vioxRecord.dataBlock, 6));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::memcmp(copy, block, 6), 0);
@@ -137,13 +137,13 @@ TEST(ViewerWindow, TheRecordFormCarriesStyleHostValuesStatusAndDataBlock) {
   EXPECT_EQ(statuses, std::vector<std::string>{"Loading C:\\DATA\\B.TXT..."});
   v.h->Run([&] {
     EXPECT_EQ(GlobalSize(firstCopy), 0u);
-    EXPECT_EQ(v.Rec()->vioxRecord.dataBlock, 0u);
-    EXPECT_NE(v.Rec()->statusCallback, 0u);
+    EXPECT_EQ(+v.Rec()->vioxRecord.dataBlock, 0u);
+    EXPECT_NE(+v.Rec()->statusCallback, 0u);
     // The atom form clears what the record form brought.
     SendMessage(v.w, VWRM_OPENFILE, GlobalAddAtom("C:\\DATA\\A.TXT"), 0);
-    EXPECT_EQ(v.Rec()->vioxRecord.hostValue1, 0u);
-    EXPECT_EQ(v.Rec()->statusWindow, 0);
-    EXPECT_EQ(v.Rec()->statusCallback, 0u);
+    EXPECT_EQ(+v.Rec()->vioxRecord.hostValue1, 0u);
+    EXPECT_EQ(+v.Rec()->statusWindow, 0);
+    EXPECT_EQ(+v.Rec()->statusCallback, 0u);
   });
   // A data block whose length word is below 2 is refused, and nothing is
   // loaded.
@@ -151,7 +151,7 @@ TEST(ViewerWindow, TheRecordFormCarriesStyleHostValuesStatusAndDataBlock) {
   v.OpenRecord("C:\\DATA\\A.TXT", 0, bad);
   v.h->Run([&] {
     EXPECT_EQ(GetWindowWord(v.w, VWRW_PARSERLOADED), 0);
-    EXPECT_EQ(v.Rec()->vioxRecord.dataBlock, 0u);
+    EXPECT_EQ(+v.Rec()->vioxRecord.dataBlock, 0u);
   });
   EXPECT_EQ(v.MessageText(), "The file cannot be displayed.");
 }
@@ -164,8 +164,8 @@ TEST(ViewerWindow, SetStyleNeedsAModuleAndKeepsTheHighWord) {
   v.h->Run([&] {
     SendMessage(v.w, VWRM_SETSTYLE, 0, 0x00080001);
     EXPECT_EQ(SendMessage(v.w, VWRM_GETSTYLE, 0, 0), 0x00080001);
-    EXPECT_EQ(v.Rec()->style, 0x0001);
-    EXPECT_EQ(v.Rec()->styleLong, 0x00080000u);
+    EXPECT_EQ(+v.Rec()->style, 0x0001);
+    EXPECT_EQ(+v.Rec()->styleLong, 0x00080000u);
   });
   EXPECT_EQ(EventsOf(v.s, "vwrdisplay").back(), "VTDISP setstyle 80001");
 }

@@ -17,13 +17,13 @@ TEST(ViewerRecord, CreationLaysOutTheRecordAndTheWindowWords) {
     VwrFILEINFO* r = VWRFILEINFOGETNEW(w, VWRFILEINFO_SIZE);
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ(r->signature, "VwrFILEINFO2");
-    EXPECT_EQ(r->size, 0) << "the size word waits for the modules";
-    EXPECT_EQ(r->vioxRecord.size, 30);
+    EXPECT_EQ(+r->size, 0) << "the size word waits for the modules";
+    EXPECT_EQ(+r->vioxRecord.size, 30);
     EXPECT_EQ(std::memcmp(r->vioxRecord.signature, "VIOX", 4), 0);
     EXPECT_EQ(PointerFromFar(r->viox, sizeof(VIOX)), &r->vioxRecord);
-    EXPECT_EQ(r->font.lfHeight, 15);
-    EXPECT_EQ(r->font.lfWeight, 400);
-    EXPECT_EQ(r->font.lfPitchAndFamily, 0x31);
+    EXPECT_EQ(+r->font.lfHeight, 15);
+    EXPECT_EQ(+r->font.lfWeight, 400);
+    EXPECT_EQ(+r->font.lfPitchAndFamily, 0x31);
     EXPECT_STREQ(r->font.lfFaceName, "Courier");
     EXPECT_EQ(GetWindowWord(w, VWRW_SELF), w);
     EXPECT_EQ(GetWindowWord(w, VWRW_VERSION), 7);
@@ -89,9 +89,9 @@ TEST(ViewerRecord, SetCopiesByTheSmallerSizeWordAndGrowsTheBlock) {
     std::memcpy(in.data(), &n, 2);
     ASSERT_EQ(VWRFILEINFOSET(w, in.data()), 0);
     r = VWRFILEINFOGETNEW(w, VWRFILEINFO_SIZE);
-    EXPECT_EQ(r->size, 449);
+    EXPECT_EQ(+r->size, 449);
     EXPECT_EQ(r->path[0], 'x');
-    EXPECT_EQ(r->vioxRecord.hostValue1, 0x1234u);
+    EXPECT_EQ(+r->vioxRecord.hostValue1, 0x1234u);
     std::memcpy(&n, in.data(), 2);
     EXPECT_EQ(n, 449);
     // 600 against 469: the block grows to 600, 469 bytes come in.
@@ -101,7 +101,7 @@ TEST(ViewerRecord, SetCopiesByTheSmallerSizeWordAndGrowsTheBlock) {
     ASSERT_EQ(VWRFILEINFOSET(w, in.data()), 0);
     r = VWRFILEINFOGETNEW(w, VWRFILEINFO_SIZE);
     EXPECT_GE(GlobalSize(GlobalPtrHandle(r)), 600u);
-    EXPECT_EQ(r->size, 469);
+    EXPECT_EQ(+r->size, 469);
     // Version 0: 399 bytes, the font after them untouched.
     r = Versioned(w);
     std::strcpy(r->font.lfFaceName, "Courier");

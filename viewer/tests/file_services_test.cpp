@@ -204,9 +204,9 @@ TEST(ViewerStreams, AVioxReadsOneStreamOfACompoundFile) {
     OFSTRUCT of{};
     HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
     ASSERT_EQ(f, VWR_STREAM_HANDLE);
-    EXPECT_EQ(o.v->streamName, 0u);
-    EXPECT_NE(o.v->storage, 0u);
-    EXPECT_NE(o.v->stream, 0u);
+    EXPECT_EQ(+o.v->streamName, 0u);
+    EXPECT_NE(+o.v->storage, 0u);
+    EXPECT_NE(+o.v->stream, 0u);
     EXPECT_EQ(VWRFILESEEK(&o.far, f, -10, 2), 6) << "ten bytes before the end";
     char buf[8] = {};
     EXPECT_EQ(VWRFILEREAD(&o.far, f, buf, 4), 4);
@@ -218,14 +218,14 @@ TEST(ViewerStreams, AVioxReadsOneStreamOfACompoundFile) {
     EXPECT_EQ(VWRFILEGETDATETIME(&o.far, f, &date, &time), 0);
     EXPECT_EQ(date >> 9, 1994 - 1980);
     EXPECT_EQ(VWRFILECLOSE(&o.far, f), VWR_STREAM_HANDLE);
-    EXPECT_EQ(o.v->storage, 0u);
-    EXPECT_EQ(o.v->stream, 0u);
+    EXPECT_EQ(+o.v->storage, 0u);
+    EXPECT_EQ(+o.v->stream, 0u);
     // With the existence flag only the file is tested.
     o.Stream("Contents");
     HFILE e = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_EXIST);
     EXPECT_NE(e, HFILE_ERROR);
     EXPECT_NE(e, VWR_STREAM_HANDLE);
-    EXPECT_EQ(o.v->storage, 0u);
+    EXPECT_EQ(+o.v->storage, 0u);
   });
 }
 
@@ -239,8 +239,8 @@ TEST(ViewerStreams, TheStorageAloneHasNoStreamToCallThrough) {
     OFSTRUCT of{};
     HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
     ASSERT_EQ(f, VWR_STREAM_HANDLE);
-    EXPECT_EQ(o.v->streamName, 0u);
-    EXPECT_EQ(o.v->stream, 0u);
+    EXPECT_EQ(+o.v->streamName, 0u);
+    EXPECT_EQ(+o.v->stream, 0u);
     char buf[4];
     EXPECT_EQ(VWRFILEREAD(&o.far, f, buf, 4), 0xFFFF);
     EXPECT_EQ(VWRFILEWRITE(&o.far, f, buf, 4), 0xFFFF);
@@ -250,7 +250,7 @@ TEST(ViewerStreams, TheStorageAloneHasNoStreamToCallThrough) {
     VWRFILEGETDATETIME(&o.far, f, &date, &time);
     EXPECT_EQ(date >> 9, 1994 - 1980) << "the storage's own time";
     EXPECT_EQ(VWRFILECLOSE(&o.far, f), VWR_STREAM_HANDLE);
-    EXPECT_EQ(o.v->storage, 0u);
+    EXPECT_EQ(+o.v->storage, 0u);
   });
   EXPECT_TRUE(h.Boxes().empty());
 }
@@ -264,12 +264,12 @@ TEST(ViewerStreams, BadStreamNamesFailAndReleaseTheStorage) {
     OFSTRUCT of{};
     o.Stream("Missing");
     EXPECT_EQ(VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ), HFILE_ERROR);
-    EXPECT_EQ(o.v->storage, 0u);
+    EXPECT_EQ(+o.v->storage, 0u);
     // A name with no NUL inside its block is not read past it.
     std::memset(o.name, 'x', 16);
     o.v->streamName = FarPtrFromPointer(o.name);
     EXPECT_EQ(VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ), HFILE_ERROR);
-    EXPECT_EQ(o.v->storage, 0u);
+    EXPECT_EQ(+o.v->storage, 0u);
     // The storage is released, so the file opens again.
     o.Stream("Other");
     HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, OF_READ);
@@ -286,7 +286,7 @@ TEST(ViewerStreams, DeletingWithAStreamNamePendingDeletesTheFile) {
     OwnViox o;
     o.Stream("Contents");
     EXPECT_NE(VWRFILEDELETE(&o.far, "C:\\DOC.STG"), HFILE_ERROR);
-    EXPECT_EQ(o.v->storage, 0u) << "nothing was opened instead";
+    EXPECT_EQ(+o.v->storage, 0u) << "nothing was opened instead";
     OFSTRUCT of{};
     EXPECT_EQ(OpenFile("C:\\DOC.STG", &of, OF_EXIST), HFILE_ERROR);
     EXPECT_EQ(VWRFILEDELETE(&o.far, "C:\\DOC.STG"), HFILE_ERROR) << "gone already";

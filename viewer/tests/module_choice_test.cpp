@@ -258,10 +258,10 @@ TEST(ViewerModuleChoice, ModulesAreLoadedOnceAndFreedWithNotice) {
     EXPECT_EQ(GetModuleUsage(parser), 1);
     EXPECT_EQ(GetModuleUsage(display), 1);
     VwrFILEINFO* r = VWRFILEINFOGETNEW(w, VWRFILEINFO_SIZE);
-    EXPECT_EQ(r->parserInstance, parser);
-    EXPECT_EQ(r->displayInstance, display);
-    EXPECT_NE(r->parserProc, 0u);
-    EXPECT_NE(r->displayProc, 0u);
+    EXPECT_EQ(+r->parserInstance, parser);
+    EXPECT_EQ(+r->displayInstance, display);
+    EXPECT_NE(+r->parserProc, 0u);
+    EXPECT_NE(+r->displayProc, 0u);
   });
   EXPECT_EQ(EventsOf(s, "vwrdisplay"),
             (std::vector<std::string>{"VTDISP open C:\\DATA\\A.TXT size=469 text=hello"}));
