@@ -170,6 +170,27 @@ TEST(ViewerModuleChoice, TheFileMapDecidesInOrderAndTheDefaultViewerCatchesTheRe
        0,
        7,
        false},
+      // Version resources that do not hold give both words 0.
+      {"a version resource cut short",
+       "[Viewer-FileMap]\nTXT=VTCUT.PRS\n",
+       "C:\\DATA\\A.TXT",
+       "",
+       "",
+       {"VTCUT"},
+       {"The versions of VTCUT.PRS and VTDISP.DSP do not appear to be compatible."},
+       0,
+       7,
+       false},
+      {"a version resource without the signature",
+       "[Viewer-FileMap]\nTXT=VTNOSIG.PRS\n",
+       "C:\\DATA\\A.TXT",
+       "",
+       "",
+       {"VTNOSIG"},
+       {"The versions of VTNOSIG.PRS and VTDISP.DSP do not appear to be compatible."},
+       0,
+       7,
+       false},
   };
   Session s;
   PutViewerModules(s);
@@ -182,7 +203,12 @@ TEST(ViewerModuleChoice, TheFileMapDecidesInOrderAndTheDefaultViewerCatchesTheRe
     std::filesystem::remove(s.HostPath("C:\\WINDOWS\\KOVVWR7.INI"));
     if (c.ini) PutIni(s, std::string(c.ini) + kParsers);
     ReloadTables(h);
+    // A first open loads the tables (which stay); the second is measured.
+    OpenFile(h, w, c.file);
+    CloseFile(h, w);
     size_t events = s.Events().size(), boxes = h.Boxes().size();
+    DWORD freeBefore = 0;
+    h.Run([&] { freeBefore = GetFreeSpace(0); });
     Opened o = OpenFile(h, w, c.file);
     EXPECT_EQ(o.parser, c.parser);
     EXPECT_EQ(o.display, c.display);
@@ -202,6 +228,9 @@ TEST(ViewerModuleChoice, TheFileMapDecidesInOrderAndTheDefaultViewerCatchesTheRe
     h.Run([&] {
       for (const char* m : {"VTACCEPT", "VTREFUSE", "VTNODSP", "VTDISP", "VTSIX", "KOVDOC7"})
         EXPECT_EQ(GetModuleHandle(m), 0) << m << " is freed";
+      // Nothing is left behind: no block and no atom of the path.
+      EXPECT_EQ(GetFreeSpace(0), freeBefore);
+      EXPECT_EQ(GlobalFindAtom(c.file), 0);
     });
   }
 }
