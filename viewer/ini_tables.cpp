@@ -185,8 +185,12 @@ WORD LoadTables() {
                           viewer, sizeof viewer, ini.c_str());
   E().defaultViewer = GlobalAddAtom(viewer[0] ? viewer : fallbackName);
   if (!found) return kWarnCorrupt;
-  if (WORD error = LoadFileMap(ini)) return error;
-  return LoadParserList(ini);
+  WORD error = LoadFileMap(ini);
+  if (!error) error = LoadParserList(ini);
+  // A shortage of memory or atoms may pass: the next need tries again.
+  // What the file says stays until the tables are reloaded.
+  if (error == kErrAtom || (error == kErrMemory && !E().fileMap)) FreeTables();
+  return error;
 }
 
 void FreeTables() {
