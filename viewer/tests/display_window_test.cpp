@@ -324,4 +324,82 @@ TEST(ViewerWindow, TheBroadcastReachesNestedDisplayWindowsOfBothClassNames) {
   EXPECT_EQ(oldClassHeard, 1);
 }
 
+TEST(ViewerWindow, ChangingTheViewerAndForcingAParser) {
+  Viewer v;
+  PutIni(v.s, std::string(kIni) + "VTOLD.PRS=Old\n");
+  OpenFile(*v.h, v.w, "C:\\DATA\\A.TXT");
+  size_t boxes = v.h->Boxes().size();
+  v.h->Run([&] {
+    VwrFILEINFO* r = v.Rec();
+    r->style |= VWRS_DRAFTAVAILABLE;
+    std::strcpy(r->font.lfFaceName, "Other");
+    SendMessage(v.w, VWRM_CHANGEVIEWER, GlobalAddAtom("VTORD.PRS"), 0);
+    r = v.Rec();
+    EXPECT_STREQ(r->parserName, "VTORD.PRS");
+    EXPECT_STREQ(r->font.lfFaceName, "Courier") << "the default font again";
+    EXPECT_EQ(r->style & VWRS_DRAFTAVAILABLE, 0);
+    EXPECT_EQ(GlobalFindAtom("VTORD.PRS"), 0) << "the message's atom is deleted";
+    // A parser without a version is refused here, without a report.
+    EXPECT_EQ(SendMessage(v.w, VWRM_CHANGEVIEWER, GlobalAddAtom("VTOLD.PRS"), 0), 0x403A);
+    EXPECT_EQ(GetWindowWord(v.w, VWRW_PARSERLOADED), 0);
+    EXPECT_EQ(GetWindowWord(v.w, VWRW_DISPLAYLOADED), 0);
+  });
+  std::vector<std::string> seen = v.h->Boxes();
+  EXPECT_EQ(seen.size(), boxes);
+  // A parser forced by the host is used without looking at its accept word.
+  v.h->Run([&] {
+    VWROPENINFO info{};
+    info.path = GlobalAddAtom("C:\\DATA\\A.TXT");
+    info.parser = GlobalAddAtom("VTREFUSE.PRS");
+    SendMessage(v.w, VWRM_OPENFILE, 0, LPARAM(&info));
+    EXPECT_STREQ(v.Rec()->parserName, "VTREFUSE.PRS");
+    GlobalDeleteAtom(info.parser);
+  });
+}
+
+TEST(ViewerWindow, FocusParserMessagesAndTheEnginesProcedure) {
+  Viewer v;
+  static std::vector<std::pair<WPARAM, LPARAM>> commands;
+  HWND notify = 0;
+  v.h->Run([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_COMMAND) commands.push_back({wp, lp});
+      return DefWindowProc(w, m, wp, lp);
+    };
+    wc.hInstance = 0;
+    wc.lpszClassName = "VwrTestNotify";
+    RegisterClass(&wc);
+    notify = CreateWindow("VwrTestNotify", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    VWROPENINFO info{};
+    info.path = GlobalAddAtom("C:\\DATA\\A.TXT");
+    info.notifyWindow = notify;
+    SendMessage(v.w, VWRM_OPENFILE, 0, LPARAM(&info));
+    SetFocus(v.w);
+  });
+  v.h->Run([&] { SetFocus(v.h->frame); });
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[0], (std::pair<WPARAM, LPARAM>{7, MAKELONG(v.w, 4)}));
+  EXPECT_EQ(commands[1], (std::pair<WPARAM, LPARAM>{7, MAKELONG(v.w, 5)}));
+  v.h->Run([&] {
+    EXPECT_EQ(SendMessage(v.w, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+    // The parser window hands its messages to the parser, unless a message
+    // text hides the file.
+    HWND parser = HWND(GetWindowWord(v.w, VWRW_PARSER));
+    EXPECT_EQ(SendMessage(parser, WM_USER + 300, 0, 0), 77);
+    SendMessage(v.w, VWRM_SHOWMESSAGE, GlobalAddAtom("Hidden"), 0);
+    EXPECT_EQ(SendMessage(parser, WM_USER + 300, 0, 0), 0);
+    // The engine's procedure put back for a while, and the host's again.
+    WNDPROC host = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      return VWRDSPWNDPROC(w, m, wp, lp);
+    };
+    SetWindowLong(v.w, GWL_WNDPROC, LPARAM(host));
+    EXPECT_EQ(VWRSUBCLASSOLDVWR(v.w, nullptr), LPARAM(host));
+    EXPECT_EQ(GetWindowLong(v.w, GWL_WNDPROC), LPARAM(&VWRDSPWNDPROC));
+    EXPECT_EQ(VWRSUBCLASSOLDVWR(v.w, nullptr), 0);
+    EXPECT_EQ(VWRSUBCLASSOLDVWR(v.w, host), LPARAM(host));
+    EXPECT_EQ(GetWindowLong(v.w, GWL_WNDPROC), LPARAM(host));
+  });
+}
+
 }  // namespace

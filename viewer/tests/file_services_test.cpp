@@ -229,6 +229,30 @@ TEST(ViewerStreams, AVioxReadsOneStreamOfACompoundFile) {
   });
 }
 
+// The open's style gives the storage's access: a stream opened for
+// reading takes no writes.
+TEST(ViewerStreams, TheStyleGivesTheStreamsAccess) {
+  struct Case {
+    WORD style;
+    WORD written;
+  } cases[] = {{OF_READ, 0xFFFF}, {OF_READWRITE, 4}, {OF_WRITE, 4}};
+  Session s;
+  Host h(s);
+  h.Run([&] {
+    MakeCompoundFile("C:\\DOC.STG");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.style);
+      OwnViox o;
+      o.Stream("Other");
+      OFSTRUCT of{};
+      HFILE f = VWRFILEOPEN(&o.far, "C:\\DOC.STG", &of, c.style);
+      ASSERT_EQ(f, VWR_STREAM_HANDLE);
+      EXPECT_EQ(VWRFILEWRITE(&o.far, f, "WXYZ", 4), c.written);
+      VWRFILECLOSE(&o.far, f);
+    }
+  });
+}
+
 TEST(ViewerStreams, TheStorageAloneHasNoStreamToCallThrough) {
   Session s;
   Host h(s);
