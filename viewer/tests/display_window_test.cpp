@@ -402,4 +402,27 @@ TEST(ViewerWindow, FocusParserMessagesAndTheEnginesProcedure) {
   });
 }
 
+TEST(ViewerWindow, TheCurrentViewDialogWithoutAChangeOrWithoutAFileMap) {
+  Viewer v;
+  OpenFile(*v.h, v.w, "C:\\DATA\\A.TXT");
+  // The parser already shown, chosen again, changes nothing.
+  v.s.AddRule(DialogRule(
+      24300,
+      {{Session::Action::Type::Choose, 101, "Accepting"}, {Session::Action::Type::Press, IDOK}},
+      1));
+  size_t from = v.s.Events().size();
+  v.h->Run([&] { EXPECT_EQ(SendMessage(v.w, VWRM_CURRENTVIEWERDLG, 0, 0), 0); });
+  EXPECT_TRUE(EventsOf(v.s, "vwrdisplay", from).empty());
+  // Without a file map there is nothing to choose from.
+  std::filesystem::remove(v.s.HostPath("C:\\WINDOWS\\KOVVWR7.INI"));
+  ReloadTables(*v.h);
+  size_t boxes = v.h->Boxes().size();
+  v.h->Run([&] { EXPECT_EQ(VWRSETDEFAULTPRS(v.h->frame), 0x4029); });
+  std::vector<std::string> seen = v.h->Boxes();
+  ASSERT_EQ(seen.size(), boxes + 1);
+  EXPECT_EQ(seen.back(),
+            "The [Viewer-FileMap] section of your KOVVWR7.INI file appears to be corrupt.  Please "
+            "consult your Kovvwr.Txt file for more information.");
+}
+
 }  // namespace
