@@ -140,7 +140,8 @@ LRESULT Open(HWND w, WPARAM wp, LPARAM lp) {
       r->notifyWindow = r->statusWindow = 0;
     }
     r = Record(w);
-    r->path[0] = 0;
+    if (!r && !error) error = Report(w, kErrNoRecord, 6, 2);
+    if (r) r->path[0] = 0;
     if (!error && path) {
       FillNames(w, r, &path);
       if (!extension && r->extension[0]) extension = GlobalAddAtom(r->extension);

@@ -93,6 +93,11 @@ WORD LoadParser(HWND window, VwrFILEINFO* record, const char* name) {
       error = kErrLoadDll;
     }
   }
+  // The module's start may have moved the record.
+  if (!error && !(record = Record(window))) {
+    FreeLibrary(h);
+    error = kErrNoRecord;
+  }
   if (error) return Report(window, error, 1, 6, name);
   AnsiUpper(field);
   Links& l = LinksOf(record);
@@ -122,6 +127,10 @@ WORD LoadDisplay(HWND window, VwrFILEINFO* record) {
   HINSTANCE h = 0;
   if (Load(name, &h)) return Report(window, kErrLoadDll, 3, 6, name);
   auto proc = ProcAs<WNDPROC>(Bind(h, "VwrDspClsProc", 1));
+  if (proc && !(record = Record(window))) {  // moved by the module's start
+    FreeLibrary(h);
+    return Report(window, kErrNoRecord, 8, 6);
+  }
   if (!proc) {
     FreeLibrary(h);
     UnloadModules(window, record, false);
