@@ -425,4 +425,18 @@ TEST(ViewerWindow, TheCurrentViewDialogWithoutAChangeOrWithoutAFileMap) {
             "consult your Kovvwr.Txt file for more information.");
 }
 
+// Names longer than their fields (a host's path need not be 8.3) are cut
+// to fit, never written past them.
+TEST(ViewerWindow, NameAndExtensionFieldsAreFilledBounded) {
+  Viewer v;
+  v.h->Run([&] {
+    SendMessage(v.w, VWRM_OPENFILE, GlobalAddAtom("c:\\data\\averylongfilename.extensions"), 0);
+    VwrFILEINFO* r = v.Rec();
+    EXPECT_STREQ(r->path, "C:\\DATA\\AVERYLONGFILENAME.EXTENSIONS");
+    EXPECT_STREQ(r->fileName, "AVERYLONGFILEN");
+    EXPECT_STREQ(r->extension, "EXTENSIO");
+    EXPECT_EQ(r->style, 0) << "the field after the extension is untouched";
+  });
+}
+
 }  // namespace
