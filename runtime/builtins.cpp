@@ -15,6 +15,7 @@ std::array<BUILTINPROC, kRuntimeBuiltinCount> MakeBuiltinTable() {
   FillConversionBuiltins(t.data());
   FillTextBuiltins(t.data());
   FillItemBuiltins(t.data());
+  FillDateTimeBuiltins(t.data());
   t[289] = t[227];
   return t;
 }

@@ -391,3 +391,38 @@ int MessageBoxBuilder(RunContext* run, const char* text, const char* caption,
                       bool systemModal);
 // The one-button stop-icon box of STOP, reports and message 1016.
 void ShowStopBox(RunContext* run, const char* text);
+
+// ---- date and time -------------------------------------------------------------
+// Serials count days from 30 December 1899 (serial 0); the fraction is the
+// time of day.
+#pragma pack(push, 1)
+struct DATEPARTS {
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+  uint8_t hundredths;  // ignored by the conversions
+  uint8_t month;       // 1-12
+  uint8_t day;         // 1-31
+  uint16_t year;       // the full year
+  uint8_t dayOfWeek;   // 1 Sunday ... 7 Saturday; only SerialToDateParts fills it
+};
+#pragma pack(pop)
+static_assert(sizeof(DATEPARTS) == 9, "DATEPARTS is 9 bytes");
+
+bool IsLeapYear(int64_t year);
+// Leap-aware; month 1-12.
+int DaysInMonth(int64_t year, int month);
+// A month outside 1-12 carries into the years (month 0 is December of the
+// year before), since file dates can hold any month there.
+double DateToSerial(const DATEPARTS* parts);
+// 0 with the parts, or the script error: 354 for NaN, 201 for a serial
+// outside the years 1 to 65535. A time that rounds to a whole day carries
+// into the next date.
+int SerialToDateParts(double serial, DATEPARTS* parts);
+// Parses a date and time text under the [intl] settings of win.ini: 0 with
+// the serial, else 307 or 310. `timeOnly` gives the time as a fraction of
+// 30 December 1899; otherwise the date without its time. A text without a
+// date part gives the date 30 December 1899 (serial 0).
+int ParseDateText(const char* text, size_t length, bool timeOnly, double* serial);
+// Built-ins 265-276.
+void FillDateTimeBuiltins(BUILTINPROC* table);

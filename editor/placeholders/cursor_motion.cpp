@@ -14,3 +14,10 @@ void GotoLineNumber(uint32_t n) {
   if (line) v->cursorLine = line;
   v->dirty |= VIEW_SHOWCURSOR;
 }
+
+// The mouse. Minimum: nothing moves.
+void MouseButtonDown(int, int, UINT) {}
+
+void MouseDragTo(int, int) {}
+
+void DoubleClickSelect() {}

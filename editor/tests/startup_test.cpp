@@ -40,11 +40,30 @@ struct Editor {
     s.RunInTask(t, [&] { PostMessage(frame, WM_CLOSE, 0, 0); });
     ASSERT_TRUE(Ended(t));
   }
-  std::vector<std::string> Opened() {
+  // The paths of the editor's views, in list order.
+  std::vector<std::string> Opened(HTASK t) {
     std::vector<std::string> paths;
-    const PlaceholderLog& log = Placeholders();
-    for (int i = 0; i < log.openCount; ++i) paths.push_back(log.opens[i].path);
+    s.RunInTask(t, [&] {
+      for (VIEWRECORD* v = App().viewList; v; v = v->next)
+        if (v->buffer && v->buffer->path[0]) paths.push_back(v->buffer->path);
+    });
     return paths;
+  }
+  std::vector<std::string> Printed() {
+    const PlaceholderLog& log = Placeholders();
+    return std::vector<std::string>(log.printedPaths, log.printedPaths + log.printCount);
+  }
+  // The text of the current view's buffer, lines joined with '|'.
+  std::string CurrentText(HTASK t) {
+    std::string text;
+    s.RunInTask(t, [&] {
+      BUFFERRECORD* b = App().currentBuffer;
+      for (LINERECORD* l = b ? b->firstLine : nullptr; l; l = l->next) {
+        if (l != b->firstLine) text += '|';
+        text.append(l->text, l->textLength);
+      }
+    });
+    return text;
   }
   std::vector<uint32_t> Gotos() {
     const PlaceholderLog& log = Placeholders();
@@ -122,7 +141,7 @@ TEST_P(CommandLine, PassesPathsAndLinesOn) {
   t = e.Start(c.cmdLine);
   e.s.RunUntilIdle();
   ASSERT_TRUE(e.s.TaskRunning(t));
-  EXPECT_EQ(e.Opened(), c.opened);
+  EXPECT_EQ(e.Opened(t), c.opened);
   EXPECT_EQ(e.Gotos(), c.gotos);
   e.s.RunInTask(t, [&] {
     char cur[81];
@@ -160,18 +179,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineReload, AsksBeforeReplacing) {
   struct Case {
     int answer;
-    int reverts;
-  } cases[] = {{IDNO, 0}, {IDYES, 1}};
+    const char* text;
+    bool modified;
+  } cases[] = {{IDNO, "edit|x", true}, {IDYES, "x", false}};
   for (const Case& c : cases) {
     Editor e;
     e.File("C:\\A.TXT");
     e.s.AnswerMessageBox("Replace contents", c.answer);
-    HTASK t = e.Start("a.txt /r A.TXT");
+    HTASK t = e.Start("a.txt");
     e.s.RunUntilIdle();
-    EXPECT_EQ(e.Opened(), std::vector<std::string>{"C:\\A.TXT"});
+    e.s.RunInTask(t, [&] {
+      InsertChars("edit", 4);
+      SplitLineAtCursor();
+    });
+    ASSERT_EQ(e.CurrentText(t), "edit|x");
+    e.s.RunInTask(t, [&] { ProcessCommandLine("/r A.TXT"); });
+    EXPECT_EQ(e.Opened(t), std::vector<std::string>{"C:\\A.TXT"});
     EXPECT_EQ(e.MessageBoxesWith("Replace contents of existing buffer?"), 1);
-    EXPECT_EQ(Placeholders().revertCount, c.reverts);
-    e.Close(t);
+    EXPECT_EQ(e.CurrentText(t), c.text) << c.answer;
+    // The close query of a buffer still changed is answered No.
+    e.s.AnswerMessageBox("has been changed", IDNO);
+    e.s.RunInTask(t, [&] {
+      EXPECT_EQ((App().currentBuffer->stateFlags & BUF_MODIFIED) != 0, c.modified);
+      PostMessage(App().frame, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(e.Ended(t));
     Placeholders() = PlaceholderLog{};
     if (HasFailure()) break;
   }
@@ -180,19 +212,28 @@ TEST(CommandLineReload, AsksBeforeReplacing) {
 TEST(SecondInstance, HandsItsCommandLineToTheFirstAndEnds) {
   Editor e;
   e.File("C:\\A.TXT");
-  e.File("C:\\B.TXT");
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "line" + std::to_string(i) + "\r\n";
+  e.File("C:\\B.TXT", lines);
   HTASK first = e.Start("a.txt");
   e.s.RunUntilIdle();
+  // A small frame: line 12 lies below the new window's last row.
+  e.s.RunInTask(first, [&] { MoveWindow(App().frame, 0, 0, 400, 200, TRUE); });
   HTASK second = e.Start("b.txt /g12");
   ASSERT_TRUE(e.Ended(second));
   EXPECT_EQ(e.s.ExitCode(second), 0);
   EXPECT_TRUE(e.s.TaskRunning(first));
-  EXPECT_EQ(e.Opened(), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
+  EXPECT_EQ(e.Opened(first), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
   EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{11});
   e.s.RunInTask(first, [&] {
     EXPECT_EQ(App().documentCount, 2);
-    ASSERT_NE(App().currentView, nullptr);
-    EXPECT_STREQ(App().currentView->buffer->path, "C:\\B.TXT");
+    VIEWRECORD* v = App().currentView;
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->buffer->path, "C:\\B.TXT");
+    ASSERT_NE(v->cursorLine, nullptr);
+    EXPECT_EQ(std::string(v->cursorLine->text, v->cursorLine->textLength), "line12");
+    EXPECT_LT(v->rows, 11);
+    EXPECT_EQ(v->topLine, v->cursorLine) << "the target line at the top";
   });
   e.Close(first);
 }
@@ -209,7 +250,9 @@ TEST(SecondInstance, LongHandOffIsCutInTheReceiver) {
     return int(SendMessage(frame, UM_OPENCMDLINE, 0, LPARAM(text.c_str())));
   });
   ASSERT_TRUE(e.Ended(sender));
-  EXPECT_EQ(e.Opened(), std::vector<std::string>{"C:\\A.TXT"});
+  EXPECT_EQ(e.Opened(first), std::vector<std::string>{"C:\\A.TXT"});
+  // The untouched Untitled window of the start shows the file now.
+  e.s.RunInTask(first, [&] { EXPECT_EQ(App().documentCount, 1); });
   e.Close(first);
 }
 
@@ -250,9 +293,7 @@ TEST(PrintMode, PrintsClosesAndEndsWithoutALoop) {
   HTASK t = e.Start("-P a.txt /g3");
   ASSERT_TRUE(e.Ended(t));
   EXPECT_EQ(e.s.ExitCode(t), 0);
-  ASSERT_FALSE(e.Opened().empty());
-  EXPECT_EQ(e.Opened()[0], "C:\\A.TXT");
-  EXPECT_EQ(Placeholders().printCount, 1);
+  EXPECT_EQ(e.Printed(), std::vector<std::string>{"C:\\A.TXT"});
   // In print mode a switch is a file name, and there is no such file.
   EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{});
   EXPECT_EQ(e.MessageBoxesWith("Unable to open"), 1);
@@ -270,8 +311,8 @@ TEST(PrintMode, SecondPrintInstanceWaitsForTheFirst) {
   ASSERT_TRUE(e.Ended(first));
   ASSERT_TRUE(e.Ended(second));
   EXPECT_EQ(e.s.ExitCode(second), 0);
-  EXPECT_EQ(e.Opened(), (std::vector<std::string>{"C:\\MISSING.TXT", "C:\\A.TXT", "C:\\B.TXT"}));
-  EXPECT_EQ(Placeholders().printCount, 2);
+  EXPECT_EQ(e.Printed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\MISSING.TXT"), 1);
 }
 
 // Counts the key-down messages that reach the focus window.

@@ -20,8 +20,6 @@ const uint16_t kWindowsEnvironment[] = {
 // File channels.
 const uint16_t kFileChannels[] = {149, 150, 151, 152, 153, 154, 155, 156,
                                   157, 158, 159, 160, 161, 162, 163};
-// Date and time.
-const uint16_t kDateTime[] = {265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276};
 // Keystroke and mouse playback.
 const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
 // Control automation.
@@ -55,7 +53,6 @@ void FillPendingBuiltins(BUILTINPROC* table) {
   Fill(table, kFileSystem);
   Fill(table, kWindowsEnvironment);
   Fill(table, kFileChannels);
-  Fill(table, kDateTime);
   Fill(table, kPlayback);
   Fill(table, kControls);
   Fill(table, kWindows);

@@ -244,6 +244,15 @@ KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path) {
 }
 
 WIN16_EXPORTS_BEGIN
+// The file checks, the directory part, date and time.
+WIN16_EXPORT(0, "KovKrnlGetFileAttributes", KovKrnlGetFileAttributes, "is")
+WIN16_EXPORT(0, "KovKrnlIsValidPath", KovKrnlIsValidPath, "is")
+WIN16_EXPORT(0, "KovKrnlGetDirectory", KovKrnlGetDirectory, "ispi")
+WIN16_EXPORT(0, "KovKrnlGetDate", KovKrnlGetDate, "vp")
+WIN16_EXPORT(0, "KovKrnlGetTime", KovKrnlGetTime, "vp")
+WIN16_EXPORT(0, "KovKrnlFormatDate", KovKrnlFormatDate, "ippi")
+WIN16_EXPORT(0, "KovKrnlFormatTime", KovKrnlFormatTime, "ippiww")
+
 WIN16_EXPORT(403, "KovKrnlSetCurrentDirectory", KovKrnlSetCurrentDirectory, "is")
 WIN16_EXPORT(420, "KovKrnlFileCreate", KovKrnlFileCreate, "wsw")
 WIN16_EXPORT(434, "KovKrnlFileOpen", KovKrnlFileOpen, "wsw")

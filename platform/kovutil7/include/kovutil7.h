@@ -150,3 +150,37 @@ KOVUTIL7_API int16_t KovUtilReportError(HINSTANCE instance, HWND owner, WORD cod
                                         WORD unit, WORD reserved1, WORD reserved2,
                                         int16_t reserved3, LPCSTR insert0 = nullptr,
                                         LPCSTR insert1 = nullptr, LPCSTR insert2 = nullptr);
+
+// ---- owner information ----------------------------------------------------
+// The installation's owner record (516 bytes, texts zero-terminated within
+// their fields, ANSI). Its file copy lives in the owner library QWIN2.DLL,
+// which KOVUTIL7 imports, so that GetModuleHandle("QWIN2.DLL") finds it.
+#pragma pack(push, 1)
+struct KOVOWNERINFO {
+  WORD size;              // 516
+  WORD version;           // 1
+  char product[142];      // +4
+  char userName[146];     // +146: the About box's first owner line
+  char companyName[146];  // +292: its second
+  char serialNumber[78];  // +438
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVOWNERINFO) == 516);
+static_assert(offsetof(KOVOWNERINFO, userName) == 146);
+static_assert(offsetof(KOVOWNERINFO, companyName) == 292);
+
+// In the owner library's file the record follows these 8 bytes (no NUL).
+#define KOVOWNERINFO_TAG "KOVOWNR1"
+struct KOVOWNERSTAMP {
+  char tag[8];
+  KOVOWNERINFO info;
+};
+static_assert(sizeof(KOVOWNERSTAMP) == 524);
+
+// Reads the owner record from `moduleFile` (ANSI; the owner library's file
+// as GetModuleFileName gives it, converted with OemToAnsi): the first
+// tagged record in the file whose size word is 516; each text is cut at
+// the end of its field when the file's copy lacks its NUL. Returns 1; 0
+// with `info` zero-filled (empty texts) when the file cannot be read (it is
+// read up to 64 MB) or holds no such record.
+KOVUTIL7_API int16_t KovUtilReadOwnerInfo(LPCSTR moduleFile, KOVOWNERINFO* info);

@@ -17,6 +17,9 @@ KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR capti
 }
 
 WIN16_EXPORTS_BEGIN
+// The owner record.
+WIN16_EXPORT(0, "KovUtilReadOwnerInfo", KovUtilReadOwnerInfo, "isp")
+
 WIN16_EXPORT(21, "KovUtilBrowseDirectory", KovUtilBrowseDirectory, "ip")
 WIN16_EXPORT(102, "KovUtilHelpShowContext", KovUtilHelpShowContext, "iww")
 WIN16_EXPORT(107, "KovUtilHelpSetContext", KovUtilHelpSetContext, "www")

@@ -309,6 +309,11 @@ std::string Session::ClipboardText() const {
   return user::ClipboardTextNow();
 }
 
+bool Session::DropFiles(HWND window, const std::vector<std::string>& dosPaths) {
+  HarnessScope hs;
+  return shell::DropFiles(window, dosPaths);
+}
+
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
 
 std::vector<std::string> Session::TakeFailures() {
