@@ -435,7 +435,7 @@ TEST(ViewerWindow, NameAndExtensionFieldsAreFilledBounded) {
     EXPECT_STREQ(r->path, "C:\\DATA\\AVERYLONGFILENAME.EXTENSIONS");
     EXPECT_STREQ(r->fileName, "AVERYLONGFILEN");
     EXPECT_STREQ(r->extension, "EXTENSIO");
-    EXPECT_EQ(r->style, 0) << "the field after the extension is untouched";
+    EXPECT_EQ(+r->style, 0) << "the field after the extension is untouched";
   });
 }
 
