@@ -21,6 +21,9 @@ LRESULT Tail() {
   EditorState& a = App();
   if (a.currentBuffer) a.currentBuffer->undoGroup = a.undoGroupCounter++;
   UpdateView();
+  // Consecutive vertical moves keep the goal column.
+  a.previousCommandFlags = a.commandFlags;
+  a.commandFlags = 0;
   if (!a.mouseDrag) TimerWork(a.currentView ? a.currentView->window : 0);
   return 0;
 }
