@@ -325,6 +325,17 @@ struct EXPANDCACHE {
   char text[kExpandKeyChars];
 };
 
+// ---- key table ----------------------------------------------------------------
+// A key command (2100-2513) and the function bound to it; the table ends
+// with command 0. Key names are filled by the keyboard settings.
+typedef int (*KEYFUNCTION)();
+struct KEYENTRY {
+  uint16_t command;
+  char keyName[48];
+  KEYFUNCTION function;
+};
+constexpr int kKeyEntries = 186;
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -398,6 +409,8 @@ struct EditorState {
   uint16_t commandFlags = 0, previousCommandFlags = 0;  // CMD_VERTICAL
   uint16_t lastUndoGroup = 0;
   uint16_t gotoLineValue = 1;
+  KEYENTRY keyTable[kKeyEntries] = {};
+  uint16_t keyTableReady = 0;
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -939,11 +952,15 @@ int select_word();
 int select_line();
 int goto_line();
 
-// ---- units that later work replaces (editor/placeholders) ----------------------
-// Key assignments: runs the function bound to key command `command`
-// (2000-2999); with `withoutDocument` only the functions that need no
-// document window run. Nonzero when a function ran.
+// ---- key commands -----------------------------------------------------------------
+// The key table with the default bindings (filled on first use).
+KEYENTRY* KeyTable();
+// Runs the function bound to key command `command` (2000-2999); with
+// `withoutDocument` only the functions that need no document window run.
+// Nonzero when a function ran.
 int RunKeyCommand(UINT command, bool withoutDocument);
+
+// ---- units that later work replaces (editor/placeholders) ----------------------
 // Script runs.
 int ScriptIsRunning();
 void AbortAllRuns();

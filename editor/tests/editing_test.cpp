@@ -31,31 +31,15 @@ struct Ed : EditorSession {
 VIEWRECORD* V() { return App().currentView; }
 BUFFERRECORD* B() { return App().currentBuffer; }
 
-void Put(uint32_t line, uint16_t column) {
-  GotoLineNumber(line);
-  V()->cursorColumn = column;
-}
-
 // A block from (l1, c1) to the cursor at (l2, c2).
 void Mark(uint32_t l1, uint16_t c1, uint32_t l2, uint16_t c2) {
-  Put(l1, c1);
+  CursorTo(l1, c1);
   StartBlockMark(V(), true);
-  Put(l2, c2);
+  CursorTo(l2, c2);
 }
 
 void Type(const std::string& text) {
   for (char c : text) TypeCharacter(c);
-}
-
-std::vector<std::string> Split(const std::string& joined) {
-  std::vector<std::string> lines(1);
-  for (char c : joined) {
-    if (c == '|')
-      lines.emplace_back();
-    else
-      lines.back() += c;
-  }
-  return lines;
 }
 
 struct EditCase {
@@ -77,7 +61,7 @@ TEST_P(Edits, GiveTheTextAndUndoBackToTheOriginal) {
   const EditCase& c = GetParam();
   Ed e;
   e.In([&] {
-    SetLines(Split(c.before));
+    SetLines(SplitAtBars(c.before));
     App().settings.undoLevels = 100;
     if (c.setup) c.setup();
   });
@@ -100,13 +84,14 @@ TEST_P(Edits, GiveTheTextAndUndoBackToTheOriginal) {
 }
 
 const auto kCases = ::testing::Values(
-    EditCase{"Typing", "ab", [] { Put(0, 1); }, {[] { Type("x"); }, [] { Type("yz"); }}, "axyzb"},
+    EditCase{
+        "Typing", "ab", [] { CursorTo(0, 1); }, {[] { Type("x"); }, [] { Type("yz"); }}, "axyzb"},
     EditCase{"Overstrike", "abc", [] { App().overstrike = 1; }, {[] { Type("XY"); }}, "XYc"},
     EditCase{"OverstrikeOnATabInsertsInsideItsBlanks",
              "a\tb",
              [] {
                App().overstrike = 1;
-               Put(0, 1);
+               CursorTo(0, 1);
              },
              {[] { Type("x"); }},
              "ax\tb"},
@@ -114,7 +99,7 @@ const auto kCases = ::testing::Values(
              "    x",
              [] {
                B()->autoIndent = 1;
-               Put(0, 4);
+               CursorTo(0, 4);
              },
              {[] { enter(); }},
              "    |    x"},
@@ -122,15 +107,18 @@ const auto kCases = ::testing::Values(
              "  ab  cd",
              [] {
                B()->autoIndent = 1;
-               Put(0, 4);
+               CursorTo(0, 4);
              },
              {[] { enter(); }, [] { Type("q"); }},
              "  ab|  qcd"},
-    EditCase{
-        "BackspaceAtLineStartJoins", "one|two", [] { Put(1, 0); }, {[] { backspace(); }}, "onetwo"},
+    EditCase{"BackspaceAtLineStartJoins",
+             "one|two",
+             [] { CursorTo(1, 0); },
+             {[] { backspace(); }},
+             "onetwo"},
     EditCase{"DeleteAtLineEndJoinsAndInsideDeletes",
              "one|two",
-             [] { Put(0, 3); },
+             [] { CursorTo(0, 3); },
              {[] { delete_char(); }, [] { delete_char(); }},
              "onewo"},
     EditCase{"TabExpandedToTheNextStop",
@@ -138,7 +126,7 @@ const auto kCases = ::testing::Values(
              [] {
                B()->optionFlags |= BUFOPT_EXPANDTABS;
                B()->tabWidth = 4;
-               Put(0, 1);
+               CursorTo(0, 1);
              },
              {[] { tab_right(); }},
              "a   b"},
@@ -146,23 +134,23 @@ const auto kCases = ::testing::Values(
              "ab",
              [] {
                B()->optionFlags &= uint16_t(~BUFOPT_EXPANDTABS);
-               Put(0, 1);
+               CursorTo(0, 1);
              },
              {[] { tab_right(); }},
              "a\tb"},
     EditCase{"SplitLineKeepsTheCursorAbove",
              "abcd",
-             [] { Put(0, 2); },
+             [] { CursorTo(0, 2); },
              {[] { split_line(); }, [] { Type("X"); }},
              "abX|cd"},
     EditCase{"DeleteWordRightAndLeft",
              "alpha beta, gamma",
-             [] { Put(0, 6); },
+             [] { CursorTo(0, 6); },
              {[] { delete_word_right(); }, [] { delete_word_left(); }},
              "alpha, gamma"},
     EditCase{"DeleteLineAndToTheEnd",
              "one|two|three",
-             [] { Put(0, 1); },
+             [] { CursorTo(0, 1); },
              {[] { delete_line(); }, [] { delete_to_eol(); }},
              "|three"},
     EditCase{"BlockDeleteAcrossLines",
@@ -175,7 +163,7 @@ const auto kCases = ::testing::Values(
              [] { Mark(0, 0, 0, 3); },
              {[] { change_case(); }, [] { uppercase(); }},
              "AB1 cD"},
-    EditCase{"CaseChangeAtTheCursor", "ab", [] { Put(0, 1); }, {[] { uppercase(); }}, "aB"},
+    EditCase{"CaseChangeAtTheCursor", "ab", [] { CursorTo(0, 1); }, {[] { uppercase(); }}, "aB"},
     EditCase{"WordWrapWhileTyping",
              "",
              [] {
@@ -189,7 +177,7 @@ const auto kCases = ::testing::Values(
              [] {
                B()->optionFlags |= BUFOPT_WORDWRAP;
                B()->rightMargin = 9;
-               Put(0, 0);
+               CursorTo(0, 0);
              },
              {[] { wrap_para(); }},
              "aaa bbb |ccc ddd |eee||next"},
@@ -197,7 +185,7 @@ const auto kCases = ::testing::Values(
              "one|two|three",
              [] {
                App().settings.cutLineWhenNone = 1;
-               Put(1, 1);
+               CursorTo(1, 1);
              },
              {[] { cut(); }, [] { paste(); }, [] { paste(); }},
              "one|two|two|three"},
@@ -226,7 +214,7 @@ TEST(Wrap, WordWrapLeavesTheCursorBehindTheTypedLetterAndNeverBreaksALongWord) {
     EXPECT_EQ(LinesOf(B()), "abcdefghijklmno");
     // Paragraph wrap ends on a word longer than the margin, and at column 0.
     SetLines({"abcdefghijklmnop qr", "s"});
-    Put(0, 0);
+    CursorTo(0, 0);
     wrap_para();
     EXPECT_EQ(LinesOf(B()), "abcdefghijklmnop |qr s");
   });
@@ -249,7 +237,7 @@ TEST(Paste, BreaksAtCrLfOnceAtALoneCrAndAtALoneLf) {
     e.In([&] {
       App().settings.undoLevels = 100;
       SetLines({"ab"});
-      Put(0, 1);
+      CursorTo(0, 1);
       paste();
       EXPECT_EQ(LinesOf(B()), c.after) << c.clip;
       ASSERT_NE(B()->undoNewest, nullptr);
@@ -272,19 +260,19 @@ TEST(Limits, LongLinesRefuseTypingJoinAndPaste) {
   e.In([&] {
     App().settings.undoLevels = 100;
     SetLines({full});
-    Put(0, 5);
+    CursorTo(0, 5);
     TypeCharacter('a');
     EXPECT_EQ(V()->cursorLine->textLength, kMaxLineChars);
     EXPECT_EQ(B()->undoNewest, nullptr);
     EXPECT_EQ(B()->stateFlags & BUF_MODIFIED, 0);
 
     SetLines({half, half});
-    Put(0, 20000);
+    CursorTo(0, 20000);
     delete_char();
     EXPECT_EQ(B()->firstLine->next != nullptr, true);
     EXPECT_EQ(B()->firstLine->textLength, 20000);
     EXPECT_EQ(B()->undoNewest, nullptr);
-    Put(1, 0);
+    CursorTo(1, 0);
     backspace();
     EXPECT_EQ(V()->cursorLine->index, 1u) << "the cursor goes back where it was";
     // A block deletion that would join the two halves is refused too.
@@ -296,13 +284,13 @@ TEST(Limits, LongLinesRefuseTypingJoinAndPaste) {
   ASSERT_TRUE(e.s.SetClipboardText(std::string(10, 'p') + "\r\n" + std::string(20000, 'q')));
   e.In([&] {
     SetLines({"ab", half});
-    Put(1, 1);
+    CursorTo(1, 1);
     Placeholders().statusText[0] = 0;
     paste();
     EXPECT_STREQ(Placeholders().statusText, " Block too big");
     EXPECT_EQ(LinesOf(B()), "ab|" + half);
     // The same text at the start of a short line goes in.
-    Put(0, 0);
+    CursorTo(0, 0);
     paste();
     EXPECT_EQ(B()->lineCount, 3u);
   });
@@ -414,7 +402,7 @@ TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTake) {
     EXPECT_STREQ(Placeholders().statusText, " No block marked");
     App().settings.cutLineWhenNone = 1;
     SetLines({"one", "two"});
-    Put(1, 2);
+    CursorTo(1, 2);
     EXPECT_EQ(copy(), 1);
     EXPECT_EQ(V()->cursorColumn, 2);
     EXPECT_EQ(V()->blockMarked, 0);
@@ -459,21 +447,21 @@ TEST(Views, OtherViewsFollowDeletesJoinsSplitsAndBlockDeletes) {
        {2, 3}},
       {"JoinMovesTheNextLineBehind",
        [] {
-         Put(0, 3);
+         CursorTo(0, 3);
          delete_char();
        },
        {1, 2},
        {0, 5}},
       {"SplitAtOrBeforeThePosition",
        [] {
-         Put(1, 1);
+         CursorTo(1, 1);
          enter();
        },
        {1, 2},
        {2, 1}},
       {"SplitBehindThePosition",
        [] {
-         Put(1, 2);
+         CursorTo(1, 2);
          enter();
        },
        {1, 1},
@@ -494,7 +482,7 @@ TEST(Views, OtherViewsFollowDeletesJoinsSplitsAndBlockDeletes) {
        {0, 1}},
       {"CharacterDeletedBefore",
        [] {
-         Put(2, 0);
+         CursorTo(2, 0);
          delete_char();
        },
        {2, 2},
