@@ -171,6 +171,12 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     if (!RunKeyCommand(id, false) && id >= 2490 && id <= 2493) TypeCharacter("/*+-"[id - 2490]);
     return Tail();
   }
+  if (IsToolbarCommand(id)) {
+    // The next timer tick gives the document the focus back from the bar.
+    if (ToolbarCommand(id) && ((id >= 4099 && id <= 4105) || id == 4107 || id == 8194))
+      App().deferredFocus = 1;
+    return Tail();
+  }
   // Close ends here: its window is gone, the tail is not for it.
   if (id == IDM_CLOSE || id == IDM_HELP_INTRO || (id >= IDM_HELP_SEARCH && id <= IDM_HELP_QUICK)) {
     OnMenuCommand(hwnd, id);

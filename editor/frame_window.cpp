@@ -114,6 +114,10 @@ void OnOwnCommand(UINT id) {
     OpenOrActivate(path);
     return;
   }
+  if (IsToolbarCommand(id)) {
+    ToolbarCommand(id);
+    return;
+  }
   if (HelpMenuCommand(id)) return;
   switch (id) {
     case IDM_NEW:

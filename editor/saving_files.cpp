@@ -228,13 +228,14 @@ int WriteFileSafe(BUFFERRECORD* buffer) {
 
 int SaveBuffer(BUFFERRECORD* buffer) {
   if (buffer == nullptr) return 0;
-  if (buffer->path[0] == 0) {
-    VIEWRECORD* v = FindViewOfBuffer(buffer);
-    return v ? SaveBufferAs(v->window) : 0;
-  }
   if (!(buffer->stateFlags & BUF_MODIFIED)) {
     ShowStatusMessage(IDS_NOT_MODIFIED, 1);
     return 1;
+  }
+  if (buffer->path[0] == 0) {
+    // An Untitled buffer has no name to save under yet.
+    VIEWRECORD* v = FindViewOfBuffer(buffer);
+    return v ? SaveBufferAs(v->window) : 0;
   }
   int ok = WriteFileSafe(buffer);
   RefreshTitles(buffer);

@@ -987,6 +987,11 @@ void DestroyCustomizeIcons();
 // Status bar and toolbar.
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void RelayoutBars();
+// A toolbar command (4096-4110, 8192-8196); nonzero when it was carried out.
+int ToolbarCommand(UINT id);
+inline bool IsToolbarCommand(UINT id) {
+  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
+}
 void ShowStatusText(const char* text, int now);
 void ShowStatusMessage(UINT id, int now);
 void ClearStatusMessage();

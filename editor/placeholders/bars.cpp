@@ -1,6 +1,7 @@
 // Status bar and toolbar. Minimum: the status window class's procedure is
 // DefWindowProc and there is no bar to lay out; a status message is only
-// kept (in Placeholders().statusText), with the blank the bar puts first.
+// kept (in Placeholders().statusText), with the blank the bar puts first;
+// with no toolbar, no toolbar command is carried out.
 #include "wbedit.h"
 
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -18,3 +19,5 @@ void ShowStatusText(const char* text, int) {
 void ShowStatusMessage(UINT id, int now) { ShowStatusText(GetResString(id), now); }
 
 void ClearStatusMessage() { Placeholders().statusText[0] = 0; }
+
+int ToolbarCommand(UINT) { return 0; }

@@ -245,7 +245,7 @@ TEST(UpdateView, CursorLineComesIntoViewByThePlacement) {
       v->placement = c.placement;
       v->dirty |= VIEW_SHOWCURSOR;
       UpdateView();
-      EXPECT_EQ(v->topLine->index, c.top) << c.placement;
+      EXPECT_EQ(uint32_t(v->topLine->index), c.top) << c.placement;
       EXPECT_EQ(v->caretRow, int16_t(150 - c.top)) << c.placement;
       EXPECT_EQ(v->placement, 0);
       EXPECT_EQ(v->dirty, 0);
@@ -255,18 +255,18 @@ TEST(UpdateView, CursorLineComesIntoViewByThePlacement) {
     v->cursorLine = Line(141);
     v->dirty |= VIEW_SHOWCURSOR;
     UpdateView();
-    EXPECT_EQ(v->topLine->index, 140u);
+    EXPECT_EQ(uint32_t(v->topLine->index), 140u);
     // to_top, to_bottom and to_center move the window, not the cursor.
     to_top();
     UpdateView();
-    EXPECT_EQ(v->topLine->index, 141u);
+    EXPECT_EQ(uint32_t(v->topLine->index), 141u);
     to_bottom();
     UpdateView();
-    EXPECT_EQ(v->topLine->index, 141u - uint32_t(rows - 1));
+    EXPECT_EQ(uint32_t(v->topLine->index), 141u - uint32_t(rows - 1));
     to_center();
     UpdateView();
-    EXPECT_EQ(v->topLine->index, 141u - uint32_t(rows / 2));
-    EXPECT_EQ(v->cursorLine->index, 141u);
+    EXPECT_EQ(uint32_t(v->topLine->index), 141u - uint32_t(rows / 2));
+    EXPECT_EQ(uint32_t(v->cursorLine->index), 141u);
   });
 }
 

@@ -192,6 +192,28 @@ INSTANTIATE_TEST_SUITE_P(Table, ExitWindowsAfterClose,
                                            ExitCase{"NotSavedEndsWindows", IDNO, exit_windows, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CloseQuery, EndOfTheSessionAsksAndCancelKeepsTheEditor) {
+  for (int button : {IDCANCEL, IDNO}) {
+    Editor e;
+    e.Start();
+    e.s.AnswerMessageBox(kSaveQuestion, button);
+    e.In([&] { MarkModified(); });
+    HTASK other = e.s.StartTask("OTHER", "C:\\OTHER.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
+      return int(ExitWindows(0, 0));
+    });
+    e.s.RunUntilIdle();
+    EXPECT_EQ(e.MessageBoxesWith(kSaveQuestion), 1) << button;
+    EXPECT_EQ(e.Events("exitwindows"), 1) << button;
+    if (button == IDCANCEL) {
+      EXPECT_TRUE(e.s.TaskRunning(e.task));
+      EXPECT_FALSE(e.s.TaskRunning(other));
+      e.In([&] { EXPECT_EQ(App().documentCount, 1); });
+    } else {
+      EXPECT_TRUE(e.Ended());
+    }
+  }
+}
+
 TEST(Views, ClosingTheCurrentViewLeavesNoFreedCurrentView) {
   Editor e;
   e.File("C:\\A.TXT");
@@ -491,11 +513,13 @@ std::vector<std::string> MenuTexts(HMENU menu) {
 TEST(RecentFiles, FileMenuListsTheEntriesOnceAndKeepsThemCurrent) {
   Editor e;
   e.Start();
+  HMENU fileMenu = 0;
   e.In([&] {
     EditorState& a = App();
     lstrcpy(a.settings.recentFiles[0], "C:\\B.TXT");
     lstrcpy(a.settings.recentFiles[1], "C:\\A.TXT");
     HMENU file = GetSubMenu(a.documentMenu, 0);
+    fileMenu = file;
     int before = GetMenuItemCount(file);
     SendMessage(a.frame, WM_INITMENUPOPUP, file, 0);
     std::vector<std::string> texts = MenuTexts(file);
@@ -514,6 +538,22 @@ TEST(RecentFiles, FileMenuListsTheEntriesOnceAndKeepsThemCurrent) {
     texts = MenuTexts(file);
     ASSERT_EQ(int(texts.size()), before + 3);
     EXPECT_EQ(texts[size_t(before) + 1], "115 &1 C:\\C.TXT");
+    zoom_window();
+  });
+  // With the window maximised its system menu comes first: File is the
+  // bar's second pop-up, and the system menu gets no entries.
+  e.In([&] {
+    EditorState& a = App();
+    HMENU bar = GetMenu(a.frame);
+    HMENU sys = GetSubMenu(bar, 0);
+    ASSERT_NE(sys, fileMenu);
+    ASSERT_EQ(GetSubMenu(bar, 1), fileMenu);
+    int sysCount = GetMenuItemCount(sys);
+    SendMessage(a.frame, WM_INITMENUPOPUP, sys, 0);
+    EXPECT_EQ(GetMenuItemCount(sys), sysCount);
+    lstrcpy(a.settings.recentFiles[2], "C:\\D.TXT");
+    SendMessage(a.frame, WM_INITMENUPOPUP, fileMenu, 1);
+    EXPECT_EQ(MenuTexts(fileMenu).back(), "117 &3 C:\\D.TXT");
   });
 }
 
