@@ -129,6 +129,36 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_REVERT:
       revert();
       return true;
+    case IDM_UNDO:
+      undo();
+      return true;
+    case IDM_CUT:
+      cut();
+      return true;
+    case IDM_COPY:
+      copy();
+      return true;
+    case IDM_PASTE:
+      paste();
+      return true;
+    case IDM_DELETE:
+      DeleteBlock();
+      return true;
+    case IDM_SELECTALL:
+      select_all();
+      return true;
+    case IDM_TIMEDATE:
+      stamp();
+      return true;
+    case IDM_WORDWRAP:
+      toggle_wordwrap();
+      return true;
+    case IDM_WRAPPARA:
+      wrap_para();
+      return true;
+    case IDM_GOTOLINE:
+      goto_line();
+      return true;
     case IDM_WRITEBLOCK:
       WriteBlockDialog();
       return true;

@@ -889,6 +889,10 @@ int about();
 #define IDC_GOTOLINE 101
 #define IDC_GOTOLINE_HELP 9
 #define IDM_GOTOLINE 165
+#define IDM_SELECTALL 125
+#define IDM_TIMEDATE 126
+#define IDM_WORDWRAP 127
+#define IDM_WRAPPARA 128
 #define HELP_GOTOLINE 10858
 
 // The line n lines on or back (stopping at the ends).

@@ -319,3 +319,28 @@ TEST(GotoLine, GoesToTheLineAndRefusesZeroLettersAndTooBig) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuCommands, EditMenuReachesItsFunctions) {
+  Keys k;
+  k.Setup("abc", 0, 0, NoIndent);
+  k.Press(VK_RIGHT, {VK_SHIFT});
+  k.Press(VK_RIGHT, {VK_SHIFT});
+  auto command = [&](UINT id) {
+    k.In([&] { SendMessage(V()->window, WM_COMMAND, id, 0); });
+  };
+  command(IDM_CUT);
+  EXPECT_EQ(k.Text(), "c");
+  command(IDM_PASTE);
+  EXPECT_EQ(k.Text(), "abc");
+  command(IDM_UNDO);
+  EXPECT_EQ(k.Text(), "c");
+  command(IDM_SELECTALL);
+  command(IDM_DELETE);
+  EXPECT_EQ(k.Text(), "");
+  command(IDM_WORDWRAP);
+  k.In([] { EXPECT_NE(B()->optionFlags & BUFOPT_WORDWRAP, 0); });
+}
+
+}  // namespace
