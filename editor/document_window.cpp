@@ -411,6 +411,18 @@ LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_RECENTRE:
       CentreView(v);
       return Tail();
+    case UM_EXTINSERT: {
+      // Another program's text at the cursor, as one inserted text.
+      const char* text = reinterpret_cast<const char*>(lParam);
+      if (text && a.currentView == v && !TextFitsAtCursor(text)) {
+        OutOfMemoryMessage();
+      } else if (text && a.currentView == v) {
+        uint32_t count = InsertText(text);
+        RecordUndo(UNDO_INSERTED_TEXT, nullptr, count);
+        if (count) ++v->buffer->changesSinceAutosave;
+      }
+      return Tail();
+    }
     case UM_ICONREPAINT:
       InvalidateRect(hwnd, nullptr, TRUE);
       UpdateWindow(hwnd);

@@ -174,7 +174,7 @@ int JoinNextLine() {
     return 0;
   }
   if (line->storedLength < joined && !Regrow(line, JoinedCapacity(joined), length)) return 0;
-  std::memcpy(line->text + length, next->text, next->textLength);
+  std::memmove(line->text + length, next->text, next->textLength);
   line->textLength = uint16_t(joined);
   // Positions on the next line now lie behind the old end of this one.
   ForViews(v, [&](VIEWRECORD* o) {
@@ -291,7 +291,7 @@ int DeleteBlockText(VIEWRECORD* view) {
     DeleteLineRecord(start->next);
     if (b->lineCount) --b->lineCount;
   }
-  std::memcpy(start->text + s, end->text + e, rest);
+  std::memmove(start->text + s, end->text + e, rest);
   start->textLength = uint16_t(joined);
   view->cursorLine = view->markLine = start;
   view->cursorColumn = view->markColumn = s;

@@ -410,6 +410,20 @@ TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTake) {
   EXPECT_EQ(e.s.ClipboardText(), "two");
 }
 
+TEST(Undo, AnotherProgramsTextIsOneInsertion) {
+  Ed e;
+  e.s.AnswerMessageBox("Save before closing", IDNO);
+  e.In([&] {
+    App().settings.undoLevels = 100;
+    SetLines({"ab"});
+    CursorTo(0, 1);
+    SendMessage(V()->window, UM_EXTINSERT, 0, LPARAM("x\r\ny"));
+    EXPECT_EQ(LinesOf(B()), "ax|yb");
+    undo();
+    EXPECT_EQ(LinesOf(B()), "ab");
+  });
+}
+
 TEST(Undo, CaseChangeOfABlockIsRecordedAndModifies) {
   Ed e;
   e.s.AnswerMessageBox("Save before closing", IDNO);
