@@ -327,9 +327,7 @@ TEST(MenuCommands, EditMenuReachesItsFunctions) {
   k.Setup("abc", 0, 0, NoIndent);
   k.Press(VK_RIGHT, {VK_SHIFT});
   k.Press(VK_RIGHT, {VK_SHIFT});
-  auto command = [&](UINT id) {
-    k.In([&] { SendMessage(V()->window, WM_COMMAND, id, 0); });
-  };
+  auto command = [&](UINT id) { k.In([&] { SendMessage(V()->window, WM_COMMAND, id, 0); }); };
   command(IDM_CUT);
   EXPECT_EQ(k.Text(), "c");
   command(IDM_PASTE);
@@ -341,6 +339,40 @@ TEST(MenuCommands, EditMenuReachesItsFunctions) {
   EXPECT_EQ(k.Text(), "");
   command(IDM_WORDWRAP);
   k.In([] { EXPECT_NE(B()->optionFlags & BUFOPT_WORDWRAP, 0); });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Motion, VerticalMovesKeepTheGoalColumnAndWordLeftStopsAtTheLineEnd) {
+  Keys k;
+  k.Setup("abcdef|ab|abcdef|x y", 0, 5, NoIndent);
+  k.Press(VK_DOWN);
+  k.In([] { EXPECT_EQ(V()->cursorColumn, 2); });
+  k.Press(VK_DOWN);
+  k.In([] {
+    EXPECT_EQ(V()->cursorLine->index, 2u);
+    EXPECT_EQ(V()->cursorColumn, 5);
+    CursorTo(3, 0);
+  });
+  k.Press(VK_LEFT, {VK_CONTROL});
+  k.In([] {
+    EXPECT_EQ(V()->cursorLine->index, 2u);
+    EXPECT_EQ(V()->cursorColumn, 6);
+    CursorTo(3, 3);
+  });
+  k.Press(VK_LEFT, {VK_CONTROL});
+  k.In([] { EXPECT_EQ(V()->cursorColumn, 2); });
+  k.Press(VK_RIGHT, {VK_CONTROL});
+  k.In([] { EXPECT_EQ(V()->cursorColumn, 3); });
+  k.Press(VK_END, {VK_CONTROL});
+  k.In([] {
+    EXPECT_EQ(V()->cursorLine->index, 3u);
+    EXPECT_EQ(V()->cursorColumn, 3);
+  });
+  k.Press(VK_HOME, {VK_CONTROL});
+  k.In([] { EXPECT_EQ(V()->cursorLine->index, 0u); });
 }
 
 }  // namespace
