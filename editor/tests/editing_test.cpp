@@ -207,7 +207,7 @@ TEST(Wrap, WordWrapLeavesTheCursorBehindTheTypedLetterAndNeverBreaksALongWord) {
     B()->optionFlags |= BUFOPT_WORDWRAP;
     B()->rightMargin = 10;
     Type("abcd efghijk");
-    EXPECT_EQ(V()->cursorLine->index, 1u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 1u);
     EXPECT_EQ(V()->cursorColumn, 7);
     SetLines({""});
     Type("abcdefghijklmno");
@@ -241,8 +241,8 @@ TEST(Paste, BreaksAtCrLfOnceAtALoneCrAndAtALoneLf) {
       paste();
       EXPECT_EQ(LinesOf(B()), c.after) << c.clip;
       ASSERT_NE(B()->undoNewest, nullptr);
-      EXPECT_EQ(B()->undoNewest->kind, UNDO_INSERTED_TEXT);
-      EXPECT_EQ(B()->undoNewest->count, c.counted) << c.clip;
+      EXPECT_EQ(uint16_t(B()->undoNewest->kind), UNDO_INSERTED_TEXT);
+      EXPECT_EQ(uint32_t(B()->undoNewest->count), c.counted) << c.clip;
       undo();
       EXPECT_EQ(LinesOf(B()), "ab") << c.clip;
     });
@@ -262,7 +262,7 @@ TEST(Limits, LongLinesRefuseTypingJoinAndPaste) {
     SetLines({full});
     CursorTo(0, 5);
     TypeCharacter('a');
-    EXPECT_EQ(V()->cursorLine->textLength, kMaxLineChars);
+    EXPECT_EQ(uint16_t(V()->cursorLine->textLength), kMaxLineChars);
     EXPECT_EQ(B()->undoNewest, nullptr);
     EXPECT_EQ(B()->stateFlags & BUF_MODIFIED, 0);
 
@@ -270,11 +270,11 @@ TEST(Limits, LongLinesRefuseTypingJoinAndPaste) {
     CursorTo(0, 20000);
     delete_char();
     EXPECT_EQ(B()->firstLine->next != nullptr, true);
-    EXPECT_EQ(B()->firstLine->textLength, 20000);
+    EXPECT_EQ(uint16_t(B()->firstLine->textLength), 20000);
     EXPECT_EQ(B()->undoNewest, nullptr);
     CursorTo(1, 0);
     backspace();
-    EXPECT_EQ(V()->cursorLine->index, 1u) << "the cursor goes back where it was";
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 1u) << "the cursor goes back where it was";
     // A block deletion that would join the two halves is refused too.
     Mark(0, 19999, 1, 1);
     EXPECT_EQ(DeleteBlock(), 0);
@@ -524,11 +524,11 @@ TEST(Views, OtherViewsFollowDeletesJoinsSplitsAndBlockDeletes) {
         for (LINERECORD* x = B()->firstLine; x; x = x->next) found |= x == *p;
         EXPECT_TRUE(found) << c.name;
       }
-      EXPECT_EQ(other->cursorLine->index, c.after.line) << c.name;
+      EXPECT_EQ(uint32_t(other->cursorLine->index), c.after.line) << c.name;
       EXPECT_EQ(other->cursorColumn, c.after.column) << c.name;
       EXPECT_EQ(other->markLine, other->cursorLine) << c.name;
       EXPECT_EQ(other->markColumn, other->cursorColumn) << c.name;
-      EXPECT_LE(other->markColumn, other->markLine->textLength) << c.name;
+      EXPECT_LE(other->markColumn, uint16_t(other->markLine->textLength)) << c.name;
     });
   }
 }

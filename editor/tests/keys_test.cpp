@@ -180,7 +180,7 @@ TEST(Mouse, ClickShiftClickAndDoubleClick) {
   k.s.MouseUp(p.x, p.y);
   k.s.RunUntilIdle();
   k.In([] {
-    EXPECT_EQ(V()->cursorLine->index, 1u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 1u);
     EXPECT_EQ(V()->cursorColumn, 2);
     EXPECT_EQ(V()->blockMarked, 0);
   });
@@ -194,9 +194,9 @@ TEST(Mouse, ClickShiftClickAndDoubleClick) {
   k.s.RunUntilIdle();
   k.In([] {
     EXPECT_EQ(V()->blockMarked, 1);
-    EXPECT_EQ(V()->markLine->index, 1u);
+    EXPECT_EQ(uint32_t(V()->markLine->index), 1u);
     EXPECT_EQ(V()->markColumn, 2);
-    EXPECT_EQ(V()->cursorLine->index, 2u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 2u);
     EXPECT_EQ(V()->cursorColumn, 5);
   });
   EXPECT_FALSE(k.s.Caret().shown) << "hidden while a block is marked";
@@ -240,9 +240,9 @@ TEST(Mouse, DragBelowAndAboveTheWindowScrollsUntilTheButtonComesUp) {
   k.In([&] {
     top = V()->topLine->index;
     EXPECT_GE(top, 10u);
-    EXPECT_EQ(V()->cursorLine->index, top + uint32_t(rows - 1));
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), top + uint32_t(rows - 1));
     EXPECT_EQ(V()->blockMarked, 1);
-    EXPECT_EQ(V()->markLine->index, 0u);
+    EXPECT_EQ(uint32_t(V()->markLine->index), 0u);
   });
   p = k.Cell(1, 1);
   k.s.MouseDown(p.x, p.y);
@@ -251,7 +251,7 @@ TEST(Mouse, DragBelowAndAboveTheWindowScrollsUntilTheButtonComesUp) {
   k.s.MouseUp(p.x, p.y - 3 * height);
   k.s.RunUntilIdle();
   k.In([&] {
-    EXPECT_LT(V()->topLine->index, top);
+    EXPECT_LT(uint32_t(V()->topLine->index), top);
     EXPECT_EQ(V()->cursorLine, V()->topLine);
     EXPECT_EQ(V()->blockMarked, 1);
   });
@@ -305,7 +305,7 @@ TEST(GotoLine, GoesToTheLineAndRefusesZeroLettersAndTooBig) {
     answer("3");
     k.Press('G', {VK_CONTROL});
     k.In([] {
-      EXPECT_EQ(V()->cursorLine->index, 2u);
+      EXPECT_EQ(uint32_t(V()->cursorLine->index), 2u);
       EXPECT_EQ(V()->cursorColumn, 0);
       EXPECT_EQ(App().gotoLineValue, 3);
       CursorTo(0, 1);
@@ -315,7 +315,7 @@ TEST(GotoLine, GoesToTheLineAndRefusesZeroLettersAndTooBig) {
   // Beyond the last line: the last line.
   answer("99");
   k.Press('G', {VK_CONTROL});
-  k.In([] { EXPECT_EQ(V()->cursorLine->index, 3u); });
+  k.In([] { EXPECT_EQ(uint32_t(V()->cursorLine->index), 3u); });
 }
 
 }  // namespace
@@ -352,13 +352,13 @@ TEST(Motion, VerticalMovesKeepTheGoalColumnAndWordLeftStopsAtTheLineEnd) {
   k.In([] { EXPECT_EQ(V()->cursorColumn, 2); });
   k.Press(VK_DOWN);
   k.In([] {
-    EXPECT_EQ(V()->cursorLine->index, 2u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 2u);
     EXPECT_EQ(V()->cursorColumn, 5);
     CursorTo(3, 0);
   });
   k.Press(VK_LEFT, {VK_CONTROL});
   k.In([] {
-    EXPECT_EQ(V()->cursorLine->index, 2u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 2u);
     EXPECT_EQ(V()->cursorColumn, 6);
     CursorTo(3, 3);
   });
@@ -368,11 +368,11 @@ TEST(Motion, VerticalMovesKeepTheGoalColumnAndWordLeftStopsAtTheLineEnd) {
   k.In([] { EXPECT_EQ(V()->cursorColumn, 3); });
   k.Press(VK_END, {VK_CONTROL});
   k.In([] {
-    EXPECT_EQ(V()->cursorLine->index, 3u);
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 3u);
     EXPECT_EQ(V()->cursorColumn, 3);
   });
   k.Press(VK_HOME, {VK_CONTROL});
-  k.In([] { EXPECT_EQ(V()->cursorLine->index, 0u); });
+  k.In([] { EXPECT_EQ(uint32_t(V()->cursorLine->index), 0u); });
 }
 
 }  // namespace
