@@ -73,6 +73,10 @@ TEST(Open, TheDialogShowsTheModesFilterAndPatternWithHelp) {
                   GetDlgItemText(dialog, 1152, text, sizeof(text));
                   name = text;
                   help = IsWindowVisible(GetDlgItem(dialog, 1038)) != 0;
+                  // Another context meanwhile: activation brings the
+                  // dialog's back.
+                  KovUtilHelpSetContext(7, 0);
+                  SendMessage(dialog, WM_ACTIVATE, WA_ACTIVE, 0);
                   WORD second = 0;
                   context = KovUtilHelpGetCurrent(nullptr, 0, &second);
                 }},
