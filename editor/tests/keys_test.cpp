@@ -376,3 +376,38 @@ TEST(Motion, VerticalMovesKeepTheGoalColumnAndWordLeftStopsAtTheLineEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motion, AHeldDownArrowScrollsOneLineThenTwoAndTheReleaseEndsIt) {
+  Keys k;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i ? "|l" : "l") + std::to_string(i);
+  k.Setup(text, 0, 0, NoIndent);
+  int rows = 0;
+  k.In([&] {
+    rows = V()->rows;
+    CursorTo(uint32_t(rows - 1), 0);
+    UpdateView();
+  });
+  ASSERT_GT(rows, 2);
+  std::vector<uint32_t> tops;
+  k.s.KeyDown(VK_DOWN);
+  k.s.RunUntilIdle();
+  k.In([&] { tops.push_back(V()->topLine->index); });
+  for (int i = 0; i < 3; ++i) {
+    k.s.KeyDown(VK_DOWN, true);
+    k.s.RunUntilIdle();
+    k.In([&] { tops.push_back(V()->topLine->index); });
+  }
+  // One line first, then two each time the cursor reaches the last row.
+  EXPECT_EQ(tops, (std::vector<uint32_t>{1, 3, 3, 5}));
+  k.s.KeyUp(VK_DOWN);
+  k.s.RunUntilIdle();
+  k.In([] {
+    EXPECT_EQ(App().keyboardScrollStep, 1);
+    EXPECT_EQ(App().scrollBarInUse, 0);
+  });
+}
+
+}  // namespace
