@@ -411,3 +411,42 @@ TEST(Motion, AHeldDownArrowScrollsOneLineThenTwoAndTheReleaseEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Motion, PagesAndTheWindowsEdges) {
+  Keys k;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += (i ? "|l" : "l") + std::to_string(i);
+  k.Setup(text, 0, 0, NoIndent);
+  int rows = 0;
+  k.In([&] { rows = V()->rows; });
+  ASSERT_GT(rows, 2);
+  auto at = [&](uint32_t top, uint32_t cursor) {
+    k.In([&] {
+      EXPECT_EQ(uint32_t(V()->topLine->index), top);
+      EXPECT_EQ(uint32_t(V()->cursorLine->index), cursor);
+    });
+  };
+  k.Press(VK_NEXT);
+  at(uint32_t(rows), uint32_t(rows));
+  k.Press(VK_NEXT, {VK_CONTROL});  // bottom of the window
+  at(uint32_t(rows), uint32_t(2 * rows - 1));
+  k.Press(VK_PRIOR, {VK_CONTROL});  // top of the window
+  at(uint32_t(rows), uint32_t(rows));
+  k.Press(VK_PRIOR);
+  at(0, 0);
+  // Fewer than a page below the top: the end of the buffer.
+  k.In([] {
+    CursorTo(58, 0);
+    V()->dirty |= VIEW_SHOWCURSOR;
+    UpdateView();
+  });
+  k.Press(VK_NEXT);
+  k.In([] {
+    EXPECT_EQ(uint32_t(V()->cursorLine->index), 59u);
+    EXPECT_EQ(V()->cursorColumn, 3);
+  });
+}
+
+}  // namespace
