@@ -380,7 +380,7 @@ TEST(Undo, KeptBlockTextIsGivenBackWithItsSize) {
 
 // Cut counts as copied only when the clipboard took the text: with the
 // clipboard held open by another window nothing is removed.
-TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTake) {
+TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTakeAndUndoMarksItAgain) {
   Ed e;
   e.s.AnswerMessageBox("Save before closing", IDNO);
   e.In([&] {
@@ -392,6 +392,14 @@ TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTake) {
     EXPECT_EQ(LinesOf(B()), "abc");
     EXPECT_EQ(cut_block(), 1);
     EXPECT_EQ(LinesOf(B()), "c");
+    // Undoing the cut brings the text back and marks it again.
+    ASSERT_NE(B()->undoNewest, nullptr);
+    undo();
+    EXPECT_EQ(LinesOf(B()), "abc");
+    EXPECT_EQ(V()->blockMarked, 1);
+    RefreshViewFields(V());
+    EXPECT_EQ(V()->blockStartColumn, 0);
+    EXPECT_EQ(V()->blockEndColumn, 2);
   });
   EXPECT_EQ(e.s.ClipboardText(), "ab");
   e.In([&] {
