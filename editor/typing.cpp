@@ -89,6 +89,7 @@ int ChangeCase(int mode) {
   bool oneLine = v->blockStartLine == end;
   v->cursorLine = v->blockStartLine;
   v->cursorColumn = v->blockStartColumn;
+  if (endColumn > end->textLength) endColumn = end->textLength;
   while (v->cursorLine != end || v->cursorColumn < endColumn) {
     ChangeCaseAtCursor(v, mode);
     if (!StepRight()) break;
