@@ -21,6 +21,9 @@ LRESULT Tail() {
   EditorState& a = App();
   if (a.currentBuffer) a.currentBuffer->undoGroup = a.undoGroupCounter++;
   UpdateView();
+  // Consecutive vertical moves keep the goal column.
+  a.previousCommandFlags = a.commandFlags;
+  a.commandFlags = 0;
   if (!a.mouseDrag) TimerWork(a.currentView ? a.currentView->window : 0);
   return 0;
 }
@@ -125,6 +128,36 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
       return true;
     case IDM_REVERT:
       revert();
+      return true;
+    case IDM_UNDO:
+      undo();
+      return true;
+    case IDM_CUT:
+      cut();
+      return true;
+    case IDM_COPY:
+      copy();
+      return true;
+    case IDM_PASTE:
+      paste();
+      return true;
+    case IDM_DELETE:
+      DeleteBlock();
+      return true;
+    case IDM_SELECTALL:
+      select_all();
+      return true;
+    case IDM_TIMEDATE:
+      stamp();
+      return true;
+    case IDM_WORDWRAP:
+      toggle_wordwrap();
+      return true;
+    case IDM_WRAPPARA:
+      wrap_para();
+      return true;
+    case IDM_GOTOLINE:
+      goto_line();
       return true;
     case IDM_WRITEBLOCK:
       WriteBlockDialog();
@@ -378,6 +411,18 @@ LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_RECENTRE:
       CentreView(v);
       return Tail();
+    case UM_EXTINSERT: {
+      // Another program's text at the cursor, as one inserted text.
+      const char* text = reinterpret_cast<const char*>(lParam);
+      if (text && a.currentView == v && !TextFitsAtCursor(text)) {
+        OutOfMemoryMessage();
+      } else if (text && a.currentView == v) {
+        uint32_t count = InsertText(text);
+        RecordUndo(UNDO_INSERTED_TEXT, nullptr, count);
+        if (count) ++v->buffer->changesSinceAutosave;
+      }
+      return Tail();
+    }
     case UM_ICONREPAINT:
       InvalidateRect(hwnd, nullptr, TRUE);
       UpdateWindow(hwnd);

@@ -181,6 +181,9 @@ void EnableMenuItems(HMENU popup) {
     grey(IDM_WRITEBLOCK, !v->blockMarked);
     grey(IDM_DELETE, !v->blockMarked);
     grey(IDM_REVERT, !(v->buffer->stateFlags & BUF_MODIFIED));
+    grey(IDM_UNDO, !CanUndo());
+    CheckMenuItem(popup, IDM_WORDWRAP,
+                  MF_BYCOMMAND | ((v->buffer->optionFlags & BUFOPT_WORDWRAP) ? MF_CHECKED : 0));
   }
   FillRecentFilesMenu(popup);
 }

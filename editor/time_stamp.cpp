@@ -4,17 +4,37 @@
 
 #include "wbedit.h"
 
-void StampText(char* out, size_t outSize) {
+void DateText(char* out, size_t outSize) {
   if (outSize == 0) return;
   out[0] = 0;
   KOVDATE date;
   KovKrnlGetDate(&date);
+  char text[64];
+  if (KovKrnlFormatDate(&date, text, sizeof(text)) > 0) lstrcpyn(out, text, int(outSize));
+}
+
+void TimeText(char* out, size_t outSize) {
+  if (outSize == 0) return;
+  out[0] = 0;
   KOVTIME time;
   KovKrnlGetTime(&time);
   char text[64];
-  int16_t n = KovKrnlFormatDate(&date, text, sizeof(text));
-  if (n <= 0) return;
-  text[n++] = ' ';
-  if (KovKrnlFormatTime(&time, text + n, int16_t(sizeof(text) - n), 0, 1) <= 0) text[n - 1] = 0;
+  if (KovKrnlFormatTime(&time, text, sizeof(text), 0, 1) > 0) lstrcpyn(out, text, int(outSize));
+}
+
+void StampText(char* out, size_t outSize) {
+  if (outSize == 0) return;
+  char date[64], time[64];
+  DateText(date, sizeof(date));
+  TimeText(time, sizeof(time));
+  out[0] = 0;
+  if (date[0] == 0) return;
+  char text[130];
+  lstrcpyn(text, date, sizeof(text));
+  if (time[0]) {
+    size_t n = std::strlen(text);
+    text[n] = ' ';
+    lstrcpyn(text + n + 1, time, int(sizeof(text) - n - 1));
+  }
   lstrcpyn(out, text, int(outSize));
 }

@@ -101,7 +101,27 @@ constexpr uint16_t kEmptyLineText = 16;
 #define BUFOPT_WORDWRAP 0x0004
 #define BUFOPT_EXPANDTABS 0x0008
 
-struct UNDORECORD;
+// One undo step, a piece of the buffer's sub-allocator (records lie at any
+// offset inside a block). Its real size (47 with 8-byte pointers) is what
+// is taken and given back.
+#pragma pack(push, 1)
+struct UNDORECORD {
+  uint16_t kind;
+  uint16_t group;
+  uint32_t cursorLine;
+  uint16_t cursorColumn;
+  uint32_t markLine;
+  uint16_t markColumn;
+  uint8_t character;      // at the cursor, CR at or beyond the line end
+  uint8_t nextCharacter;  // kept only under a double-byte character set
+  uint8_t state;          // UNDOSTATE_*
+  char* text;             // kept text, a piece of the sub-allocator, or null
+  uint32_t count;
+  UNDORECORD* newer;
+  UNDORECORD* older;
+};
+#pragma pack(pop)
+static_assert(sizeof(UNDORECORD) == 23 + 3 * sizeof(void*));
 
 struct BUFFERRECORD {
   uint16_t autoIndent;
@@ -122,7 +142,7 @@ struct BUFFERRECORD {
   UNDORECORD* undoNewest;
   UNDORECORD* undoOldest;
   uint16_t undoCount;
-  uint16_t undoLevels;
+  uint16_t undoGroups;  // groups in the history
   char autosaveName[MAX_PATHNAME];
   uint16_t changesSinceAutosave;
   uint32_t lastAutosaveTick;
@@ -305,6 +325,17 @@ struct EXPANDCACHE {
   char text[kExpandKeyChars];
 };
 
+// ---- key table ----------------------------------------------------------------
+// A key command (2100-2513) and the function bound to it; the table ends
+// with command 0. Key names are filled by the keyboard settings.
+typedef int (*KEYFUNCTION)();
+struct KEYENTRY {
+  uint16_t command;
+  char keyName[48];
+  KEYFUNCTION function;
+};
+constexpr int kKeyEntries = 186;
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -340,7 +371,8 @@ struct EditorState {
   // Document windows, painting and the frame's menus.
   HWND mdiActive = 0;    // the MDI-active document window
   HWND mouseWindow = 0;  // the window under the mouse (WM_SETCURSOR)
-  uint16_t undoGroupCounter = 0;
+  // From 1: a new buffer's group 0 is never the stamp of a message.
+  uint16_t undoGroupCounter = 1;
   int16_t lineScrollStep = 1;  // 1 to 3 while a scroll-bar arrow is held
   uint16_t scrollBarInUse = 0;
   uint16_t deferredFocus = 0;  // the next timer tick gives the document the focus
@@ -370,6 +402,15 @@ struct EditorState {
   // Open dialog: the default pattern extension and the last directory.
   char openPatternExt[11] = {};
   char lastOpenDir[MAX_PATHNAME + 1] = {};
+  // The editing engine: typing, cursor motion, selection and undo.
+  uint16_t overstrike = 0;  // 0 insert, 1 overstrike
+  char indentBuffer[128] = {};
+  uint16_t goalColumn = 0;
+  uint16_t commandFlags = 0, previousCommandFlags = 0;  // CMD_VERTICAL
+  uint16_t lastUndoGroup = 0;
+  uint16_t gotoLineValue = 1;
+  KEYENTRY keyTable[kKeyEntries] = {};
+  uint16_t keyTableReady = 0;
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -579,15 +620,139 @@ int InsertFileDialog();
 void AddRecentFile(const char* path);
 
 // ---- editing primitives on the current view and buffer ------------------------
+#define IDS_NOTHING_TO_UNDO 32
+#define IDS_BLOCK_TOO_BIG 52
+#define IDS_NO_BLOCK 53
+#define IDS_INVALID_LINE 118
+#define IDS_NEED_WORDWRAP 290
+
+// The longest line: the longest the reader takes back, so that the editor
+// never saves a file it refuses to open.
+constexpr uint32_t kMaxLineChars = kMaxReadLine;
+// Blocks of this many bytes of text or more cannot be cut, copied or
+// deleted as a block; clipboard texts of kMaxPasteText or more are refused.
+constexpr uint32_t kMaxBlockText = 65504;
+constexpr uint32_t kMaxPasteText = 65536;
+
 // Needs compile, modified; every view on the buffer gets `bits` (and a
 // repaint when it has several views).
 void MarkBufferModified(uint16_t bits);
 // Inserts `count` characters at the cursor, which moves behind them; 0
-// when the line's piece cannot grow ("Insufficient memory" shown).
+// when the line would pass kMaxLineChars or its piece cannot grow
+// ("Insufficient memory" shown, the line unchanged).
 int InsertChars(const char* text, uint16_t count);
+int InsertChar(char c);
+// Removes the character at the cursor (0 at the line end).
+int DeleteCharAtCursor();
 // Breaks the cursor line at the cursor; the cursor goes to column 0 of the
 // new line. 0 when no line record can be had.
 int SplitLineAtCursor();
+// Appends the next line to the cursor line; 0 without a next line, or when
+// the joined line would pass kMaxLineChars ("Insufficient memory").
+int JoinNextLine();
+// Unlinks a line and gives back its text piece and record; views on it
+// move to the following line (the previous one for the last line).
+void DeleteLineRecord(LINERECORD* line);
+// Removes the view's block (put in order) from the buffer; 0 when the
+// joined line would pass kMaxLineChars.
+int DeleteBlockText(VIEWRECORD* view);
+// Inserts a NUL-terminated text at the cursor: CR LF, a lone CR and a
+// lone LF each break the line and count one character. Returns the count
+// inserted (it stops at the first refusal).
+uint32_t InsertText(const char* text);
+// True when `text` inserted at the cursor keeps every line within
+// kMaxLineChars.
+bool TextFitsAtCursor(const char* text);
+// n single-character deletions (a deletion at a line end joins lines);
+// backward ones step left first. Return the deletions made.
+uint32_t DeleteCharsForward(uint32_t n);
+uint32_t DeleteCharsBackward(uint32_t n);
+// Size and text form (CR LF between lines, NUL-terminated) of the block.
+uint32_t BlockTextSize(VIEWRECORD* view);
+void CopyBlockText(char* destination, VIEWRECORD* view);
+// Marks a block at the cursor when none is marked (caret hidden);
+// `always` moves the mark to the cursor even when one is.
+void StartBlockMark(VIEWRECORD* view, bool always = false);
+// Unmarks a marked block, repaints, shows the caret.
+void EndBlockMark();
+// Drops the view's block without moving anything (caret shown).
+void DropBlock(VIEWRECORD* view);
+int DeleteBlock();
+void CancelBlock();
+// A marked block before typing, Enter, paste or the stamp: deleted with
+// the replace-block setting, else dropped with the cursor at its start.
+void ReplaceOrDropBlock(VIEWRECORD* view);
+// The character at the cursor (CR at or beyond the line end).
+char CharAtCursor();
+bool IsWordChar(char c);
+// The date, the time, and both with a blank between: `out` holds at least
+// 64 characters.
+void DateText(char* out, size_t outSize);
+void TimeText(char* out, size_t outSize);
+
+// Word wrap as text is typed: the word at the cursor moves to a new line
+// when the cursor's screen column reaches the right margin.
+void WrapAfterTyping();
+// Key functions of typing and editing.
+void TypeCharacter(char c);
+int backspace();
+int delete_char();  // the key function `delete`
+int delete_line();
+int delete_to_eol();
+int delete_word_left();
+int delete_word_right();
+int enter();
+int split_line();
+int tab_right();
+int toggle_insert();
+int toggle_wordwrap();
+int wrap_para();
+int copy();
+int copy_block();
+int copy_line();
+int cut();
+int cut_block();
+int cut_line();
+int paste();
+int unmark_block();
+int uppercase();
+int lowercase();
+int change_case();
+int stamp();
+
+// ---- undo ----------------------------------------------------------------------
+#define UNDO_CLEAR 0
+#define UNDO_POSITION 1
+#define UNDO_INSERTED_CHAR 2
+#define UNDO_DELETED_CHAR 3
+#define UNDO_INSERTED_TEXT 4
+#define UNDO_DELETED_BLOCK 5
+#define UNDO_INDENTED_BREAK 6
+#define UNDO_JOINED 7
+#define UNDO_SPLIT 9
+#define UNDO_OVERSTRUCK 10
+#define UNDO_REPLACED_TEXT 11
+#define UNDO_LINE_BREAK 12
+#define UNDOSTATE_MODIFIED 0x01
+#define UNDOSTATE_BLOCK 0x02
+#define UNDOSTATE_MACRO 0x04
+constexpr uint16_t kMaxUndoLevels = 300;
+
+// Writes one record for the current view and buffer (kind 0 clears the
+// history). `text`, when given, is a piece of the buffer's sub-allocator
+// that the record takes over: count + 1 bytes for a deleted block, its
+// length + 1 for other kinds; it is given back whenever no record keeps
+// it. When no record can be had the history is cleared. Nonzero when a
+// record was written.
+int RecordUndo(uint16_t kind, char* text, uint32_t count);
+// Takes back the newest record just written, for a change that was then
+// refused.
+void WithdrawUndo();
+void ClearUndo(BUFFERRECORD* buffer);
+void TrimUndo(BUFFERRECORD* buffer, uint16_t levels);
+int CanUndo();
+int undo();
+void SetUndoLevels(int n);
 
 // ---- document windows and views ----------------------------------------------
 // Private messages of the document window and the frame.
@@ -718,21 +883,88 @@ int save_all_exit();
 int save_all_exit_windows();
 int about();
 
-// ---- units that later work replaces (editor/placeholders) ----------------------
-// Cursor motion and the mouse.
-void GotoLineNumber(uint32_t n);
+// ---- cursor motion and selection ------------------------------------------------
+#define CMD_VERTICAL 0x0001
+#define IDD_GOTOLINE 20
+#define IDC_GOTOLINE 101
+#define IDC_GOTOLINE_HELP 9
+#define IDM_GOTOLINE 165
+#define IDM_SELECTALL 125
+#define IDM_TIMEDATE 126
+#define IDM_WORDWRAP 127
+#define IDM_WRAPPARA 128
+#define HELP_GOTOLINE 10858
+
+// The line n lines on or back (stopping at the ends).
+LINERECORD* LinesForward(LINERECORD* line, int n);
+LINERECORD* LinesBack(LINERECORD* line, int n);
+// One step left (to the end of the previous line at column 0) or right (to
+// column 0 of the next line at the end); 0 at the buffer's start or end.
+int StepLeft();
+int StepRight();
+bool IsWordCharAtCursor();
+// Walks the cursor line to the offset whose screen column reaches `column`
+// (or its end); the caret column follows.
+void ColumnToOffset(int column);
+// Cursor to line index n (the last line when the buffer is shorter); the
+// column stays. 1 when line n exists.
+int GotoLineNumber(uint32_t n);
+void LineUp();
+void LineDown();
+void PageUp();
+void PageDown();
+void BufferStart();
+void BufferEnd();
+void ParagraphStart();
 // A press of the left button at client point (x, y) with the MK_ keys.
 void MouseButtonDown(int x, int y, UINT keys);
 // The pointer moved to (x, y) with the button down during a selection.
 void MouseDragTo(int x, int y);
 // A double click: the word or the blank run at the cursor.
 void DoubleClickSelect();
-// Editing primitives: typing one character at the cursor.
-void TypeCharacter(char c);
-// Key assignments: runs the function bound to key command `command`
-// (2000-2999); with `withoutDocument` only the functions that need no
-// document window run. Nonzero when a function ran.
+// Key functions.
+int cursor_left();
+int cursor_right();
+int cursor_up();
+int cursor_down();
+int word_left();
+int word_right();
+int beginning_of_line();
+int end_of_line();
+int page_up();
+int page_down();
+int top_of_window();
+int bottom_of_window();
+int beginning_of_buffer();
+int end_of_buffer();
+int window_up();
+int window_down();
+int select_char_left();
+int select_char_right();
+int select_line_up();
+int select_line_down();
+int select_word_left();
+int select_word_right();
+int select_to_bol();
+int select_to_eol();
+int select_page_up();
+int select_page_down();
+int select_to_top();
+int select_to_end();
+int select_all();
+int select_word();
+int select_line();
+int goto_line();
+
+// ---- key commands -----------------------------------------------------------------
+// The key table with the default bindings (filled on first use).
+KEYENTRY* KeyTable();
+// Runs the function bound to key command `command` (2000-2999); with
+// `withoutDocument` only the functions that need no document window run.
+// Nonzero when a function ran.
 int RunKeyCommand(UINT command, bool withoutDocument);
+
+// ---- units that later work replaces (editor/placeholders) ----------------------
 // Script runs.
 int ScriptIsRunning();
 void AbortAllRuns();
@@ -767,15 +999,9 @@ inline bool IsToolbarCommand(UINT id) {
 void ShowStatusText(const char* text, int now);
 void ShowStatusMessage(UINT id, int now);
 void ClearStatusMessage();
-// Undo.
-#define UNDO_INSERTED_TEXT 4
-int RecordUndo(uint16_t kind, char* text, uint32_t count);
-void ClearUndo(BUFFERRECORD* buffer);
 
 // ---- what the placeholders record for tests -------------------------------------
 struct PlaceholderLog {
-  uint32_t gotoLines[32];
-  int gotoCount;
   int printCount;
   char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
   int keyboardFileReads;

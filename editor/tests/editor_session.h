@@ -58,3 +58,21 @@ inline std::string LinesOf(const BUFFERRECORD* b) {
   }
   return text;
 }
+
+// The current view's cursor to line index `line`, column `column`.
+inline void CursorTo(uint32_t line, uint16_t column) {
+  GotoLineNumber(line);
+  App().currentView->cursorColumn = column;
+}
+
+// Lines written joined with '|'.
+inline std::vector<std::string> SplitAtBars(const std::string& joined) {
+  std::vector<std::string> lines(1);
+  for (char c : joined) {
+    if (c == '|')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  return lines;
+}

@@ -282,19 +282,25 @@ TEST(UpdateView, CursorBeyondTheColumnsScrollsBySixteens) {
     struct Case {
       uint16_t column;
       int16_t offset;
+      bool outside;
     } cases[] = {
-        {10, 0},
-        {uint16_t(w + 3), int16_t((w + 3 - w + 16) / 16 * 16)},
-        {uint16_t(w + 40), int16_t((40 + 16) / 16 * 16)},
-        {5, 0},
-        // The offset stops at 512: the far end of a long line is not shown.
-        {690, 512},
+        {10, 0, false},
+        {uint16_t(w + 3), int16_t((w + 3 - w + 16) / 16 * 16), false},
+        {uint16_t(w + 40), int16_t((40 + 16) / 16 * 16), false},
+        {5, 0, false},
+        // The offset stops at 512: the far end of a long line is not shown,
+        // and a cursor there puts the caret outside the text area.
+        {uint16_t(512 + w - 1), 512, false},
+        {690, 512, true},
     };
     for (const Case& c : cases) {
       v->cursorColumn = c.column;
       UpdateView();
       EXPECT_EQ(v->horizontalOffset, c.offset) << c.column;
-      EXPECT_EQ(v->caretColumn, int16_t(c.column - c.offset)) << c.column;
+      EXPECT_EQ(App().caretOutside != 0, c.outside) << c.column;
+      if (!c.outside) {
+        EXPECT_EQ(v->caretColumn, int16_t(c.column - c.offset)) << c.column;
+      }
     }
   });
 }

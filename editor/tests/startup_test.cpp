@@ -65,9 +65,14 @@ struct Editor {
     });
     return text;
   }
-  std::vector<uint32_t> Gotos() {
-    const PlaceholderLog& log = Placeholders();
-    return std::vector<uint32_t>(log.gotoLines, log.gotoLines + log.gotoCount);
+  // The current view's cursor line.
+  std::string CursorLine(HTASK t) {
+    std::string text;
+    s.RunInTask(t, [&] {
+      VIEWRECORD* v = App().currentView;
+      if (v && v->cursorLine) text.assign(v->cursorLine->text, v->cursorLine->textLength);
+    });
+    return text;
   }
   int MessageBoxesWith(const std::string& text) {
     int n = 0;
@@ -118,8 +123,15 @@ struct CommandLineCase {
   const char* name;
   std::string cmdLine;
   std::vector<std::string> opened;
-  std::vector<uint32_t> gotos;
+  std::string cursorLine;  // of the current view
 };
+
+// Twenty lines "<prefix>1" to "<prefix>20".
+std::string Numbered(const std::string& prefix) {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += prefix + std::to_string(i) + "\r\n";
+  return text;
+}
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,8 +140,8 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, PassesPathsAndLinesOn) {
   const CommandLineCase& c = GetParam();
   Editor e;
-  e.File("C:\\A.TXT");
-  e.File("C:\\B.TXT");
+  e.File("C:\\A.TXT", Numbered("a"));
+  e.File("C:\\B.TXT", Numbered("b"));
   e.s.AnswerMessageBox("Unable to open", IDOK);
   HTASK t = e.s.StartTask("SETUP", "C:\\SETUP.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
     DosMakeDirectory("C:\\DATA");
@@ -142,7 +154,7 @@ TEST_P(CommandLine, PassesPathsAndLinesOn) {
   e.s.RunUntilIdle();
   ASSERT_TRUE(e.s.TaskRunning(t));
   EXPECT_EQ(e.Opened(t), c.opened);
-  EXPECT_EQ(e.Gotos(), c.gotos);
+  EXPECT_EQ(e.CursorLine(t), c.cursorLine);
   e.s.RunInTask(t, [&] {
     char cur[81];
     KovKrnlGetCurrentDirectory(cur, sizeof(cur));
@@ -157,23 +169,23 @@ const std::string kPad(117, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
-        CommandLineCase{"OneFile", "a.txt", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"BasicSwitchSkipped", "-B a.txt", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"GotoBeforeAnyFileIgnored", "/g5 a.txt /G12", {"C:\\A.TXT"}, {11}},
+        CommandLineCase{"OneFile", "a.txt", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"BasicSwitchSkipped", "-B a.txt", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"GotoBeforeAnyFileIgnored", "/g5 a.txt /G12", {"C:\\A.TXT"}, "a12"},
         CommandLineCase{
-            "GotoZeroAndNegative", "a.txt -g0 b.txt /g-4", {"C:\\A.TXT", "C:\\B.TXT"}, {0, 0}},
+            "GotoZeroAndNegative", "a.txt -g0 b.txt /g-4", {"C:\\A.TXT", "C:\\B.TXT"}, "a1"},
         CommandLineCase{
-            "LongGotoNumberClamps", "a.txt /g99999999999999", {"C:\\A.TXT"}, {2147483646}},
-        CommandLineCase{"OtherSwitchesIgnored", "/x a.txt /q", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"SameFileTwiceOpensOnce", "a.txt A.TXT", {"C:\\A.TXT"}, {}},
+            "LongGotoNumberClampsToTheLastLine", "a.txt /g99999999999999", {"C:\\A.TXT"}, "a20"},
+        CommandLineCase{"OtherSwitchesIgnored", "/x a.txt /q", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"SameFileTwiceOpensOnce", "a.txt A.TXT /g3", {"C:\\A.TXT"}, "a3"},
         CommandLineCase{"WildcardWithDriveAndDirectory",
                         "C:\\DATA\\*.TXT b.txt",
                         {"C:\\DATA\\ONE.TXT", "C:\\DATA\\TWO.TXT", "C:\\B.TXT"},
-                        {}},
-        CommandLineCase{"WildcardRelativeDirectory", "data\\t*.txt", {"C:\\DATA\\TWO.TXT"}, {}},
+                        ""},
+        CommandLineCase{"WildcardRelativeDirectory", "data\\t*.txt", {"C:\\DATA\\TWO.TXT"}, ""},
         // Cut after 127 characters: the last name loses its tail.
         CommandLineCase{
-            "CutAt127", "a.txt" + kPad + "b.txtLONGNAME", {"C:\\A.TXT", "C:\\B.TXT"}, {}}),
+            "CutAt127", "a.txt" + kPad + "b.txtLONGNAME", {"C:\\A.TXT", "C:\\B.TXT"}, "a1"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST(CommandLineReload, AsksBeforeReplacing) {
@@ -224,7 +236,6 @@ TEST(SecondInstance, HandsItsCommandLineToTheFirstAndEnds) {
   EXPECT_EQ(e.s.ExitCode(second), 0);
   EXPECT_TRUE(e.s.TaskRunning(first));
   EXPECT_EQ(e.Opened(first), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
-  EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{11});
   e.s.RunInTask(first, [&] {
     EXPECT_EQ(App().documentCount, 2);
     VIEWRECORD* v = App().currentView;
@@ -295,7 +306,6 @@ TEST(PrintMode, PrintsClosesAndEndsWithoutALoop) {
   EXPECT_EQ(e.s.ExitCode(t), 0);
   EXPECT_EQ(e.Printed(), std::vector<std::string>{"C:\\A.TXT"});
   // In print mode a switch is a file name, and there is no such file.
-  EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{});
   EXPECT_EQ(e.MessageBoxesWith("Unable to open"), 1);
 }
 
@@ -349,6 +359,7 @@ TEST(MessageLoop, QueuedRepeatAfterReleaseIsDropped) {
     EXPECT_EQ(g_keyDowns, 1 + c.repeats) << c.release;
     EXPECT_EQ(g_repeats, c.repeats) << c.release;
     if (!c.release) e.s.KeyUp('X');
+    e.s.AnswerMessageBox("has been changed", IDNO);  // the typed x
     e.Close(t);
   }
 }

@@ -221,3 +221,6 @@ KOVKRNL7_API int16_t KovKrnlFormatDate(const KOVDATE* date, LPSTR out, int16_t o
 // editor's stamp (0, 1) reads "9:05 AM". Length, or 0 as FormatDate.
 KOVKRNL7_API int16_t KovKrnlFormatTime(const KOVTIME* time, LPSTR out, int16_t outSize,
                                        WORD withSeconds, WORD twelveHour);
+// Nonzero when a double-byte character set is active. The session's code
+// pages are single-byte: always 0.
+KOVKRNL7_API WORD KovKrnlIsDbcsEnabled();

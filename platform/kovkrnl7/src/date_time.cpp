@@ -66,3 +66,5 @@ KOVKRNL7_API int16_t KovKrnlFormatTime(const KOVTIME* time, LPSTR out, int16_t o
     std::snprintf(text + n, sizeof(text) - size_t(n), " %s", time->hour < 12 ? "AM" : "PM");
   return Put(text, out, outSize);
 }
+
+KOVKRNL7_API WORD KovKrnlIsDbcsEnabled() { return 0; }

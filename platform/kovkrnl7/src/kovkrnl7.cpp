@@ -252,6 +252,7 @@ WIN16_EXPORT(0, "KovKrnlGetDate", KovKrnlGetDate, "vp")
 WIN16_EXPORT(0, "KovKrnlGetTime", KovKrnlGetTime, "vp")
 WIN16_EXPORT(0, "KovKrnlFormatDate", KovKrnlFormatDate, "ippi")
 WIN16_EXPORT(0, "KovKrnlFormatTime", KovKrnlFormatTime, "ippiww")
+WIN16_EXPORT(0, "KovKrnlIsDbcsEnabled", KovKrnlIsDbcsEnabled, "w")
 
 WIN16_EXPORT(403, "KovKrnlSetCurrentDirectory", KovKrnlSetCurrentDirectory, "is")
 WIN16_EXPORT(420, "KovKrnlFileCreate", KovKrnlFileCreate, "wsw")

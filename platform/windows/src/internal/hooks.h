@@ -224,6 +224,9 @@ std::string ClipboardTextNow();
 // standard ones, so that a later session of the process starts afresh.
 void ClipboardOnSessionEnded();
 void SystemOnSessionEnded();
+// The caret now: its window (0 when none), position in client
+// coordinates, size, and whether it is shown (hide count 0).
+void CaretNow(HWND* window, POINT* pos, int* width, int* height, bool* shown);
 
 }  // namespace user
 

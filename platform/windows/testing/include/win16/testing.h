@@ -173,6 +173,16 @@ class Session {
   bool SetClipboardText(const std::string& ansi);
   std::string ClipboardText() const;
 
+  // ---- caret
+  // The session's caret: its window (0 when there is none), position in
+  // that window's client coordinates, size, and whether it is shown.
+  struct CaretState {
+    HWND window;
+    int x, y, width, height;
+    bool shown;
+  };
+  CaretState Caret() const;
+
   // ---- dropped files
   // Drops files on `window` as the file manager does: WM_DROPFILES is
   // posted, with a drop block (win16/shell.h) holding the paths fully

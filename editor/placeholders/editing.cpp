@@ -1,5 +1,0 @@
-// Editing primitives and typing. Minimum: a typed character changes
-// nothing.
-#include "wbedit.h"
-
-void TypeCharacter(char) {}
