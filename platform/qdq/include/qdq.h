@@ -17,7 +17,8 @@
 //   key (DWORD at byte 5); a package's key (DWORD at byte 9 of its 299
 //   bytes) and name (byte 13, 31 bytes); a status record's key text (byte
 //   0, 30 bytes), job key (30) and address (34, 26 bytes); a log entry's key
-//   text (0, 38 bytes), job key (38), entry number (42) and address (46).
+//   text (0, 38 bytes), job key (38), entry number (42), address (46) and
+//   event (78: 5 error, 6 refusal).
 //   The store writes the key fields (and a job's 19 identity bytes).
 // - Results: 0 success, else a QDQERR_* code; QDqErrorText gives its text.
 //   Handle 0 and a closed handle are refused with QDQERR_HANDLE.
@@ -153,3 +154,73 @@ QDQ_API int16_t QDqActionNext(HANDLE queue, DWORD owner, void* buffer, WORD* siz
 QDQ_API int16_t QDqActionFileAdd(HANDLE queue, DWORD action, int16_t subdirectories, LPCSTR path);
 QDQ_API int16_t QDqActionFilesEnum(HANDLE queue, DWORD action, QDQFILEPROC callback, LPARAM value);
 QDQ_API int16_t QDqActionFilesDeleteAll(HANDLE queue, DWORD action);
+
+// ---- packages (299-byte records, key at byte 9, name at byte 13) ---------------
+// Keys as for jobs: QDqPackageRecordInit reserves one that QDqPackageAdd
+// keeps; key 0 or any other gets a fresh one. Names compare without regard
+// to case (ANSI).
+QDQ_API int16_t QDqPackageRecordInit(HANDLE queue, void* package);
+QDQ_API int16_t QDqPackageAdd(HANDLE queue, void* package);
+QDQ_API int16_t QDQPACKAGEUPDATE(HANDLE queue, const void* package);
+// Removes the package with its actions and their files.
+QDQ_API int16_t QDQPACKAGEDELETE(HANDLE queue, const void* package);
+// In key order.
+QDQ_API int16_t QDqPackagesEnum(HANDLE queue, QDQRECORDPROC callback, LPARAM value);
+// Non-zero (1) when a package of that name is stored, its record copied.
+QDQ_API int16_t QDqPackageFindByName(HANDLE queue, LPCSTR name, void* package);
+
+// ---- status records (154 bytes, one per job and workstation) and log entries ------
+// Key texts, in upper-case hex: a status key is the job key ("%08lX") and
+// the first 10.5 bytes of the address (21 digits), 29 characters; an entry
+// key adds its entry number ("%08lX"), 37 characters. An all-zero address
+// gives a job's lowest key, an all-0xFF one its highest. Keys order as
+// their texts.
+// Writes the key text of the record's job key and address at byte 0.
+QDQ_API int16_t QDqStatusMakeKey(void* status);
+// The status cursor walks one job's status records in key order:
+// QDqStatusFind reads the first; QDqStatusReadCurrent the one at the
+// cursor (or the next when it went); QDqStatusNext moves on and reads it.
+QDQ_API int16_t QDqStatusFind(HANDLE queue, DWORD job, void* status);
+QDQ_API int16_t QDqStatusReadCurrent(HANDLE queue, DWORD job, void* status);
+QDQ_API int16_t QDqStatusNext(HANDLE queue, DWORD job, void* status);
+// Copies a key text (at most 29 characters) into the record.
+QDQ_API int16_t QDqLogHeaderSetKey(HANDLE queue, void* status, LPCSTR key);
+// Read the stored record of the record's key text (made from its job key
+// and address when empty); -1 when none.
+QDQ_API int16_t QDqLogHeaderFind(HANDLE queue, void* status);
+QDQ_API int16_t QDqLogHeaderRead(HANDLE queue, void* status);
+QDQ_API int16_t QDqLogHeaderReadByKey(HANDLE queue, void* status, LPCSTR key);
+// Stores the record (added or replaced by its key text).
+QDQ_API int16_t QDqLogHeaderWrite(HANDLE queue, void* status);
+// Removes the record and the workstation's log entries of that job.
+QDQ_API int16_t QDqLogHeaderDelete(HANDLE queue, const void* status);
+// Sets the record's counts from the stored entries (entries at 150, errors
+// at 146, refusals at 148); the record itself is not written.
+QDQ_API int16_t QDqLogHeaderRecount(HANDLE queue, void* status);
+// Adds an entry: entry number 0 takes the next after the workstation's
+// last; the key text is written into the record. A status record is made
+// when the workstation has none, and its entry count follows.
+QDQ_API int16_t QDqLogAdd(HANDLE queue, void* entry);
+// Makes the entry's key text and puts the log cursor on the first entry of
+// its workstation at or after it (-1 when there is none).
+QDQ_API int16_t QDqLogFind(HANDLE queue, void* entry);
+// The entry at the cursor (of the entry's job and address) and the next.
+QDQ_API int16_t QDqLogReadCurrent(HANDLE queue, void* entry);
+QDQ_API int16_t QDqLogNext(HANDLE queue, void* entry);
+QDQ_API int16_t QDqLogReadByKey(HANDLE queue, void* entry, LPCSTR key);
+// Rewrite and remove by the record's key text.
+QDQ_API int16_t QDqLogUpdate(HANDLE queue, const void* entry);
+QDQ_API int16_t QDqLogDelete(HANDLE queue, const void* entry);
+
+// ---- replication: fan-out and job-site records -----------------------------------
+// 0 when a fan-out record of the 15-byte key is stored, else -1.
+QDQ_API int16_t QDqFanoutRecordRead(HANDLE queue, const void* key);
+QDQ_API int16_t QDqFanoutRecordWrite(HANDLE queue, const void* key);
+// The 17-byte origin of a job; removed with the job.
+QDQ_API int16_t QDqJobSiteStore(HANDLE queue, DWORD job, const void* site);
+QDQ_API int16_t QDqLookupJobSite(HANDLE queue, DWORD job, void* site);
+
+// Fills a 460-byte search definition from a 466-byte product selection:
+// the selection starts with the definition's image; its texts are
+// terminated within their fields.
+QDQ_API int16_t QDqSearchDefFromSelection(const void* selection, void* searchDef);

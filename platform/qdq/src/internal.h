@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct Queue {
   bool jobEnd = false;
   int64_t recipPos = 0;  // number of the recipient last delivered
   int64_t actionIdx = 0, actionKey = 0;
+  std::string statusPos, logPos;  // key texts of the status and log cursors
 };
 
 // The open queue of a handle (null for 0 or one not open). A call that
@@ -65,6 +67,7 @@ class Stmt {
     return n;
   }
   int rc() const { return rc_; }
+  sqlite3_stmt* Raw() { return s_; }
 
  private:
   sqlite3_stmt* s_ = nullptr;
@@ -87,9 +90,23 @@ class Tx {
 
 // Runs a statement that returns no rows; a QDQERR code.
 int16_t Exec(Stmt& s);
+// Every record that `sql` selects for `key` (its one parameter), each
+// copied into `size` bytes: read before any callback runs, since a
+// callback may call the store.
+int16_t ReadAll(Queue* q, const char* sql, DWORD key, size_t size,
+                std::vector<std::vector<BYTE>>* out);
+// Runs the deletes (each with `key` as its parameter) in one transaction;
+// QDQERR_NOTFOUND, and nothing removed, when the last removes no row.
+int16_t DeleteCascade(Queue* q, std::initializer_list<const char*> deletes, DWORD key);
 // A new key from the named counter (inside a transaction); 0 on error.
 DWORD NextKey(sqlite3* db, const char* counter, int* rc);
 
+// Owner keys (jobs and packages share them, since actions belong to
+// either). ReserveKey commits a reservation in its own transaction;
+// ClaimKey (inside the caller's) keeps a reserved `given` key, else gives
+// a fresh one.
+DWORD ReserveKey(sqlite3* db, int* rc);
+DWORD ClaimKey(sqlite3* db, DWORD given, int* rc);
 inline DWORD GetDword(const void* p, size_t at) {
   DWORD v;
   memcpy(&v, static_cast<const BYTE*>(p) + at, 4);

@@ -38,6 +38,30 @@ int16_t Move(Queue* q, DWORD from, bool after) {
 }
 
 }  // namespace
+
+DWORD ReserveKey(sqlite3* db, int* rc) {
+  Tx tx(db);
+  *rc = tx.rc();
+  DWORD key = *rc == SQLITE_OK ? NextKey(db, "owner", rc) : 0;
+  if (*rc == SQLITE_OK) {
+    Stmt s(db, "INSERT INTO reserved(key) VALUES(?)");
+    *rc = s.Int(1, key).Step() == SQLITE_DONE ? SQLITE_OK : s.rc();
+  }
+  if (*rc == SQLITE_OK) *rc = tx.Commit();
+  return *rc == SQLITE_OK ? key : 0;
+}
+
+DWORD ClaimKey(sqlite3* db, DWORD given, int* rc) {
+  *rc = SQLITE_OK;
+  if (given != 0) {
+    Stmt s(db, "DELETE FROM reserved WHERE key = ?");
+    *rc = s.Int(1, given).Step() == SQLITE_DONE ? SQLITE_OK : s.rc();
+    if (*rc != SQLITE_OK) return 0;
+    if (sqlite3_changes(db) == 1) return given;
+  }
+  return NextKey(db, "owner", rc);
+}
+
 }  // namespace qdq
 
 using namespace qdq;
@@ -46,14 +70,8 @@ int16_t QDqJobRecordInit(HANDLE queue, void* job) {
   Queue* q;
   if (int16_t e = Check(queue, "QDqJobRecordInit", &q)) return e;
   if (!job) return QDQERR_RECORD;
-  Tx tx(q->db);
-  int rc = tx.rc();
-  DWORD key = rc == SQLITE_OK ? NextKey(q->db, "owner", &rc) : 0;
-  if (rc == SQLITE_OK) {
-    Stmt s(q->db, "INSERT INTO reserved(key) VALUES(?)");
-    rc = s.Int(1, key).Step() == SQLITE_DONE ? SQLITE_OK : s.rc();
-  }
-  if (rc == SQLITE_OK) rc = tx.Commit();
+  int rc;
+  DWORD key = ReserveKey(q->db, &rc);
   if (rc != SQLITE_OK) return FromSqlite(rc);
   char identity[kKeyAt] = {};
   snprintf(identity, sizeof identity, "QDQ%08lX", static_cast<unsigned long>(key));
@@ -68,14 +86,7 @@ int16_t QDqJobAdd(HANDLE queue, void* job) {
   if (!job) return QDQERR_RECORD;
   Tx tx(q->db);
   int rc = tx.rc();
-  DWORD key = GetDword(job, kKeyAt);
-  bool reserved = false;
-  if (rc == SQLITE_OK && key != 0) {
-    Stmt s(q->db, "DELETE FROM reserved WHERE key = ?");
-    rc = s.Int(1, key).Step() == SQLITE_DONE ? SQLITE_OK : s.rc();
-    reserved = rc == SQLITE_OK && sqlite3_changes(q->db) == 1;
-  }
-  if (rc == SQLITE_OK && !reserved) key = NextKey(q->db, "owner", &rc);
+  DWORD key = rc == SQLITE_OK ? ClaimKey(q->db, GetDword(job, kKeyAt), &rc) : 0;
   BYTE rec[QDQ_JOBINFO_SIZE];
   memcpy(rec, job, sizeof rec);
   PutDword(rec, kKeyAt, key);
@@ -105,24 +116,18 @@ int16_t QDqJobDelete(HANDLE queue, const void* job) {
   if (int16_t e = Check(queue, "QDqJobDelete", &q)) return e;
   if (!job) return QDQERR_RECORD;
   DWORD key = GetDword(job, kKeyAt);
-  Tx tx(q->db);
-  if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
-  bool found = false;
-  for (const char* sql : {
-           "DELETE FROM action_files WHERE action IN (SELECT key FROM actions WHERE owner = ?)",
-           "DELETE FROM actions WHERE owner = ?",
-           "DELETE FROM recipients WHERE job = ?",
-           "DELETE FROM statuses WHERE job = ?",
-           "DELETE FROM logs WHERE job = ?",
-           "DELETE FROM jobsites WHERE job = ?",
-           "DELETE FROM jobs WHERE key = ?",
-       }) {
-    Stmt s(q->db, sql);
-    if (int16_t e = Exec(s.Int(1, key))) return e;
-    found = sqlite3_changes(q->db) == 1;  // the last one: the job itself
-  }
-  if (!found) return QDQERR_NOTFOUND;
-  return FromSqlite(tx.Commit());
+  return DeleteCascade(q,
+                       {
+                           "DELETE FROM action_files WHERE action IN"
+                           " (SELECT key FROM actions WHERE owner = ?)",
+                           "DELETE FROM actions WHERE owner = ?",
+                           "DELETE FROM recipients WHERE job = ?",
+                           "DELETE FROM statuses WHERE job = ?",
+                           "DELETE FROM logs WHERE job = ?",
+                           "DELETE FROM jobsites WHERE job = ?",
+                           "DELETE FROM jobs WHERE key = ?",
+                       },
+                       key);
 }
 
 int16_t QDqJobReadByKey(HANDLE queue, DWORD key, void* job) {

@@ -38,20 +38,6 @@ int16_t ReadAction(Queue* q, DWORD owner, bool first, void* out, WORD* size) {
   return 0;
 }
 
-// Every record that `sql` selects for `key`, each copied into `size`
-// bytes: read before any callback runs, since a callback may call the store.
-int16_t ReadAll(Queue* q, const char* sql, DWORD key, size_t size,
-                std::vector<std::vector<BYTE>>* out) {
-  Stmt s(q->db, sql);
-  s.Int(1, key);
-  int r;
-  while ((r = s.Step()) == SQLITE_ROW) {
-    out->emplace_back(size);
-    s.ColBlob(0, out->back().data(), size);
-  }
-  return r == SQLITE_DONE ? 0 : FromSqlite(r);
-}
-
 int16_t DeleteWhere(Queue* q, const char* sql, DWORD key) {
   Tx tx(q->db);
   if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());

@@ -171,6 +171,31 @@ int16_t Exec(Stmt& s) {
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? 0 : FromSqlite(rc);
 }
 
+int16_t ReadAll(Queue* q, const char* sql, DWORD key, size_t size,
+                std::vector<std::vector<BYTE>>* out) {
+  Stmt s(q->db, sql);
+  s.Int(1, key);
+  int r;
+  while ((r = s.Step()) == SQLITE_ROW) {
+    out->emplace_back(size);
+    s.ColBlob(0, out->back().data(), size);
+  }
+  return r == SQLITE_DONE ? 0 : FromSqlite(r);
+}
+
+int16_t DeleteCascade(Queue* q, std::initializer_list<const char*> deletes, DWORD key) {
+  Tx tx(q->db);
+  if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
+  bool found = false;
+  for (const char* sql : deletes) {
+    Stmt s(q->db, sql);
+    if (int16_t e = Exec(s.Int(1, key))) return e;
+    found = sqlite3_changes(q->db) == 1;
+  }
+  if (!found) return QDQERR_NOTFOUND;
+  return FromSqlite(tx.Commit());
+}
+
 DWORD NextKey(sqlite3* db, const char* counter, int* rc) {
   int64_t next = 1;
   {
