@@ -33,8 +33,9 @@ int16_t FromSqlite(int rc);
 // One prepared statement; parameters bound by position from 1.
 class Stmt {
  public:
-  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
-  ~Stmt() { sqlite3_finalize(s_); }
+  // `sql` is a string literal: its address names the cached statement.
+  Stmt(sqlite3* db, const char* sql);
+  ~Stmt();
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
   Stmt& Int(int i, int64_t v) {
@@ -72,7 +73,13 @@ class Stmt {
  private:
   sqlite3_stmt* s_ = nullptr;
   int rc_;
+  bool cached_ = false;
+  sqlite3* db_;
+  const char* sql_;
 };
+
+// Closes a connection with the statements cached for it.
+void CloseDb(sqlite3* db);
 
 // A write transaction (BEGIN IMMEDIATE) rolled back unless committed.
 class Tx {

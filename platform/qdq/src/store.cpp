@@ -91,7 +91,7 @@ int16_t OpenFile(LPCSTR path, sqlite3** out, bool allowOld) {
       err = QDQERR_OLDFORMAT;
   }
   if (err) {
-    sqlite3_close(db);
+    CloseDb(db);
     return err;
   }
   *out = db;
@@ -101,7 +101,7 @@ int16_t OpenFile(LPCSTR path, sqlite3** out, bool allowOld) {
 int16_t AddHandle(sqlite3* db, LPCSTR path, HANDLE* queue) {
   std::lock_guard<std::mutex> lock(g_lock);
   if (g_queues.size() >= 0xFFFE) {
-    sqlite3_close(db);
+    CloseDb(db);
     return QDQERR_NOMEMORY;
   }
   while (g_nextHandle == 0 || g_queues.count(g_nextHandle)) ++g_nextHandle;
@@ -113,7 +113,62 @@ int16_t AddHandle(sqlite3* db, LPCSTR path, HANDLE* queue) {
   return 0;
 }
 
+// Prepared statements per connection, by the address of their SQL text:
+// the cursor calls run the same few statements for every job.
+struct Cached {
+  sqlite3_stmt* stmt;
+  bool busy;
+};
+std::mutex g_cacheLock;
+std::map<std::pair<sqlite3*, const char*>, Cached> g_cache;
+
 }  // namespace
+
+Stmt::Stmt(sqlite3* db, const char* sql) : db_(db), sql_(sql) {
+  {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    auto it = g_cache.find({db, sql});
+    if (it != g_cache.end() && !it->second.busy) {
+      it->second.busy = true;
+      s_ = it->second.stmt;
+      cached_ = true;
+      rc_ = SQLITE_OK;
+      return;
+    }
+  }
+  rc_ = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+  if (rc_ != SQLITE_OK) return;
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  auto [it, added] = g_cache.try_emplace({db, sql}, Cached{s_, true});
+  cached_ = added;
+}
+
+Stmt::~Stmt() {
+  if (!cached_) {
+    sqlite3_finalize(s_);
+    return;
+  }
+  sqlite3_reset(s_);
+  sqlite3_clear_bindings(s_);
+  std::lock_guard<std::mutex> lock(g_cacheLock);
+  auto it = g_cache.find({db_, sql_});
+  if (it != g_cache.end()) it->second.busy = false;
+}
+
+void CloseDb(sqlite3* db) {
+  if (!db) return;
+  {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    for (auto it = g_cache.begin(); it != g_cache.end();)
+      if (it->first.first == db) {
+        sqlite3_finalize(it->second.stmt);
+        it = g_cache.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  sqlite3_close(db);
+}
 
 Queue* Find(HANDLE queue) {
   std::lock_guard<std::mutex> lock(g_lock);
@@ -231,7 +286,7 @@ int16_t QDqDone() {
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_initCount > 0 && --g_initCount == 0) closing.swap(g_queues);
   }
-  for (auto& [h, q] : closing) sqlite3_close(q->db);
+  for (auto& [h, q] : closing) CloseDb(q->db);
   return 0;
 }
 
@@ -266,7 +321,7 @@ int16_t QDqCreate(LPCSTR path, HANDLE* queue) {
     if (rc == SQLITE_OK) rc = tx.Commit();
   }
   if (rc != SQLITE_OK) {
-    sqlite3_close(db);
+    CloseDb(db);
     remove(host.c_str());
     return FromSqlite(rc);
   }
@@ -282,7 +337,7 @@ int16_t QDqClose(HANDLE queue) {
     q = std::move(it->second);
     g_queues.erase(it);
   }
-  sqlite3_close(q->db);
+  CloseDb(q->db);
   return 0;
 }
 
@@ -300,7 +355,7 @@ int16_t QDQUPDATEHEADERFORMAT(LPCSTR path) {
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, header, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = tx.Commit();
   }
-  sqlite3_close(db);
+  CloseDb(db);
   return FromSqlite(rc);
 }
 
