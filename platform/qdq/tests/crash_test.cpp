@@ -1,6 +1,6 @@
 // Two processes, each with its own session on one root, as two consoles
 // are: one killed in the middle of its writes leaves the queue consistent,
-// with every job committed before it intact.
+// with every job committed before it intact; two writing at once both land.
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -124,6 +124,57 @@ TEST(QueueProcesses, AWriterKilledMidWriteLosesNothingCommitted) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
     sqlite3_close(db);
+  }
+  std::filesystem::remove_all(root);
+}
+
+TEST(QueueProcesses, TwoWritersAtOnceGetDistinctKeysAndLoseNothing) {
+  char tmpl[] = "/tmp/qdq_two_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string root = tmpl;
+  std::filesystem::create_directories(root + "/C/DATA");
+  {
+    win16::testing::BootOptions o;
+    o.root = root;
+    win16::testing::Session s(o);
+    HANDLE q;
+    ASSERT_EQ(QDqCreate(kPath, &q), 0);
+    QDqClose(q);
+  }
+  constexpr int kEach = 60;
+  pid_t writers[2];
+  for (pid_t& w : writers)
+    w = InChild(
+        root,
+        [](int) {
+          HANDLE q;
+          if (QDqOpen(kPath, &q) != 0) _exit(4);
+          for (int n = 0; n < kEach; ++n) {
+            TestJob j;
+            j.SetTitle("concurrent");
+            if (QDqJobAdd(q, j.bytes) != 0) _exit(5);
+          }
+          QDqClose(q);
+        },
+        -1);
+  for (pid_t w : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(w, &status, 0), w);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  {
+    win16::testing::BootOptions o;
+    o.root = root;
+    win16::testing::Session s(o);
+    HANDLE q;
+    ASSERT_EQ(QDqOpen(kPath, &q), 0);
+    std::set<DWORD> keys;
+    TestJob j;
+    for (int16_t e = QDqJobFirst(q); e == 0; e = QDqJobNext(q))
+      if (QDqJobReadCurrent(q, j.bytes) == 0) keys.insert(j.Key());
+    EXPECT_EQ(keys.size(), size_t(2 * kEach));
+    EXPECT_EQ(QDqJobCount(q, QDQ_COUNT_ALL), DWORD(2 * kEach));
+    QDqClose(q);
   }
   std::filesystem::remove_all(root);
 }
