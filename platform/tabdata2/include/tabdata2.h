@@ -20,8 +20,11 @@
 // - TabDataEnumerate calls the callback for each record in load order and
 //   stops at the first non-zero answer; it returns the number of records
 //   visited (0 for an unknown source).
-// - TabDataGetViewSource(view): the view's current source or 0; a table
-//   window answers its has-data-source and get-data-source messages with it.
+// - After a load, each of the view's table windows (children of class
+//   "QGTableWindow:7:WIN") is sent TABDATA_MSG_SETDATASOURCE (1552) with the
+//   source in lParam, so that it answers its has-data-source and
+//   get-data-source messages; an unload sends it 0. TabDataGetViewSource
+//   (view) gives the view's current source or 0.
 #pragma once
 
 #include "windows.h"
@@ -31,6 +34,8 @@
 #endif
 
 #define TABDATA_MSG_LOADED 2025
+#define TABDATA_MSG_SETDATASOURCE 1552  // to the view's tables: 0 / source
+#define TABDATA_TABLE_CLASS "QGTableWindow:7:WIN"
 
 typedef LONG (*TABDATAOPENPROC)(void* info, DWORD* count);
 typedef LONG (*TABDATACLOSEPROC)(void* info);
@@ -62,10 +67,11 @@ struct TABDATAINFO {
 };
 
 TABDATA2_API WORD TabDataLoad(HWND view, void* info);
-TABDATA2_API DWORD TabDataEnumerate(HWND view, WORD source, TABDATAENUMPROC callback, LPARAM user);
-TABDATA2_API DWORD TabDataGetRecordCount(WORD source);
+TABDATA2_API LONG TabDataEnumerate(HWND view, WORD source, TABDATAENUMPROC callback, LPARAM user);
+// The view argument is not needed to find a source (handles are unique).
+TABDATA2_API DWORD TabDataGetRecordCount(HWND view, WORD source);
 // The word at +2246 of the source's loader record; 0 for an unknown source.
-TABDATA2_API WORD TabDataGetParam(WORD source);
+TABDATA2_API WORD TabDataGetParam(HWND view, WORD source);
 // Loads the source again with its own loader record (open .. close) and
 // posts 2025 again; 0, or 0xFFFF (the old records kept) when open fails or
 // the source is unknown.

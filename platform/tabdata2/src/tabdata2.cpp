@@ -96,6 +96,16 @@ LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
+// Tells the view's table windows which source they show.
+void TellTables(HWND view, WORD source) {
+  for (HWND c = GetWindow(view, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassName(c, cls, sizeof cls);
+    if (lstrcmpi(cls, TABDATA_TABLE_CLASS) == 0)
+      SendMessage(c, TABDATA_MSG_SETDATASOURCE, 0, LPARAM(source));
+  }
+}
+
 WORD NewHandle() {
   while (g_next == 0 || g_sources.count(g_next)) ++g_next;
   return g_next++;
@@ -119,18 +129,19 @@ WORD TabDataLoad(HWND view, void* info) {
   WORD handle = NewHandle();
   g_sources[handle] = std::move(s);
   v.current = handle;
+  TellTables(view, handle);
   PostMessage(view, TABDATA_MSG_LOADED, handle, 0);
   return handle;
 }
 
-DWORD TabDataEnumerate(HWND view, WORD source, TABDATAENUMPROC callback, LPARAM user) {
+LONG TabDataEnumerate(HWND view, WORD source, TABDATAENUMPROC callback, LPARAM user) {
   Source* s = Find(source);
   if (!s || !callback) return 0;
   if (s->view == view && !s->superseded) FreeSuperseded(view);
   s = Find(source);
   if (!s) return 0;
   std::vector<Record> recs = s->records;  // the callback may call us
-  DWORD n = 0;
+  LONG n = 0;
   for (const Record& r : recs) {
     ++n;
     if (callback(source, r.data, r.size, user) != 0) break;
@@ -138,12 +149,12 @@ DWORD TabDataEnumerate(HWND view, WORD source, TABDATAENUMPROC callback, LPARAM 
   return n;
 }
 
-DWORD TabDataGetRecordCount(WORD source) {
+DWORD TabDataGetRecordCount(HWND, WORD source) {
   Source* s = Find(source);
   return s ? DWORD(s->records.size()) : 0;
 }
 
-WORD TabDataGetParam(WORD source) {
+WORD TabDataGetParam(HWND, WORD source) {
   Source* s = Find(source);
   return s ? s->info.param : 0;
 }
@@ -162,8 +173,12 @@ LONG TabDataRefresh(HWND view, WORD source) {
 }
 
 LONG TabDataUnload(HWND, WORD source) {
-  if (!Find(source)) return 0xFFFF;
+  Source* s = Find(source);
+  if (!s) return 0xFFFF;
+  HWND view = s->view;
+  bool current = TabDataGetViewSource(view) == source;
   Drop(source);
+  if (current && IsWindow(view)) TellTables(view, 0);
   return 0;
 }
 
@@ -208,9 +223,9 @@ LPVOID TabDataGetRecord(WORD source, DWORD index, WORD* size) {
 
 WIN16_EXPORTS_BEGIN
 WIN16_EXPORT(0, "TabDataLoad", TabDataLoad, "wwp")
-WIN16_EXPORT(0, "TabDataEnumerate", TabDataEnumerate, "dwwfq")
-WIN16_EXPORT(0, "TabDataGetRecordCount", TabDataGetRecordCount, "dw")
-WIN16_EXPORT(0, "TabDataGetParam", TabDataGetParam, "ww")
+WIN16_EXPORT(0, "TabDataEnumerate", TabDataEnumerate, "lwwfq")
+WIN16_EXPORT(0, "TabDataGetRecordCount", TabDataGetRecordCount, "dww")
+WIN16_EXPORT(0, "TabDataGetParam", TabDataGetParam, "www")
 WIN16_EXPORT(0, "TabDataRefresh", TabDataRefresh, "lww")
 WIN16_EXPORT(0, "TabDataUnload", TabDataUnload, "lww")
 WIN16_EXPORT(0, "TabDataGetViewSource", TabDataGetViewSource, "ww")

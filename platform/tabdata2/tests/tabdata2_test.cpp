@@ -6,16 +6,32 @@ namespace {
 
 using loader::Fixture;
 
+LPARAM g_tableSource = -1;  // what the view's table was told last
+
+LRESULT CALLBACK TableProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == TABDATA_MSG_SETDATASOURCE) g_tableSource = lParam;
+  return DefWindowProc(h, msg, wParam, lParam);
+}
+
 TEST_F(Fixture, LoadRunsTheProceduresAndPostsTheSource) {
   HWND view = View();
+  In([&] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = TableProc;
+    wc.hInstance = inst_;
+    wc.lpszClassName = TABDATA_TABLE_CLASS;
+    RegisterClass(&wc);
+    CreateWindow(TABDATA_TABLE_CLASS, "", WS_CHILD, 0, 0, 10, 10, view, 0, inst_, nullptr);
+  });
   loader::g_keys = {5, 3, 9};
   WORD src = Load(view);
   ASSERT_NE(src, 0);
+  EXPECT_EQ(g_tableSource, LPARAM(src));
   EXPECT_EQ(loader::g_opens, 1);
   EXPECT_EQ(loader::g_closes, 1);
   EXPECT_EQ(loader::g_loaded, (std::vector<std::pair<HWND, WPARAM>>{{view, src}}));
-  EXPECT_EQ(TabDataGetRecordCount(src), 3u);
-  EXPECT_EQ(TabDataGetParam(src), 77);  // what open wrote into the source's copy
+  EXPECT_EQ(TabDataGetRecordCount(view, src), 3u);
+  EXPECT_EQ(TabDataGetParam(view, src), 77);  // what open wrote into the source's copy
   EXPECT_EQ(TabDataGetViewSource(view), src);
   EXPECT_EQ(Keys(view, src), (std::vector<DWORD>{5, 3, 9}));
   char path[8];
@@ -23,12 +39,12 @@ TEST_F(Fixture, LoadRunsTheProceduresAndPostsTheSource) {
   EXPECT_STREQ(path, "C:\\DATA");
 
   // A callback's non-zero answer stops the enumeration.
-  DWORD visited = 0;
+  LONG visited = 0;
   In([&] {
     visited = TabDataEnumerate(
         view, src, [](WORD, LPVOID, WORD, LPARAM) -> LONG { return 0xFFFF; }, 0);
   });
-  EXPECT_EQ(visited, 1u);
+  EXPECT_EQ(visited, 1);
 
   // A failed open loads nothing and posts nothing.
   loader::g_failOpen = true;
@@ -37,12 +53,13 @@ TEST_F(Fixture, LoadRunsTheProceduresAndPostsTheSource) {
   EXPECT_EQ(loader::g_loaded.size(), 1u);
   EXPECT_EQ(TabDataGetViewSource(view), src);
   EXPECT_EQ(TabDataRefresh(view, src), 0xFFFF);
-  EXPECT_EQ(TabDataGetRecordCount(src), 3u);  // kept
+  EXPECT_EQ(TabDataGetRecordCount(view, src), 3u);  // kept
 
   EXPECT_EQ(TabDataUnload(view, src), 0);
+  EXPECT_EQ(g_tableSource, 0);
   EXPECT_TRUE(loader::g_live.empty());
   EXPECT_EQ(TabDataUnload(view, src), 0xFFFF);
-  EXPECT_EQ(TabDataGetRecordCount(src), 0u);
+  EXPECT_EQ(TabDataGetRecordCount(view, src), 0u);
   EXPECT_EQ(TabDataGetViewSource(view), 0);
 }
 
@@ -60,7 +77,7 @@ TEST_F(Fixture, ReplacedRecordsLiveUntilTheViewEnumeratesAgain) {
   EXPECT_EQ(Keys(view, second), (std::vector<DWORD>{3}));
   EXPECT_EQ(loader::g_live.size(), 1u);
   for (void* r : firstRecords) EXPECT_FALSE(loader::g_live.count(r));
-  EXPECT_EQ(TabDataGetRecordCount(first), 0u);
+  EXPECT_EQ(TabDataGetRecordCount(view, first), 0u);
 
   // Refresh: same source, fresh records, the old ones freed at the next
   // enumeration.
@@ -82,8 +99,8 @@ TEST_F(Fixture, AViewsSourcesGoWithTheView) {
   EXPECT_EQ(loader::g_live.size(), 9u);
   In([&] { DestroyWindow(a); });
   EXPECT_EQ(loader::g_live.size(), 3u);
-  EXPECT_EQ(TabDataGetRecordCount(sa), 0u);
-  EXPECT_EQ(TabDataGetRecordCount(sb), 3u);
+  EXPECT_EQ(TabDataGetRecordCount(a, sa), 0u);
+  EXPECT_EQ(TabDataGetRecordCount(b, sb), 3u);
   In([&] { DestroyWindow(b); });
   EXPECT_TRUE(loader::g_live.empty());
 }
