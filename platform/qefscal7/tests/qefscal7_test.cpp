@@ -23,18 +23,6 @@ LRESULT CALLBACK TableProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class RowKeys : public loader::Fixture {
  protected:
-  HWND Table(HWND view) {
-    HWND t = 0;
-    In([&] {
-      WNDCLASS wc{};
-      wc.lpfnWndProc = TableProc;
-      wc.hInstance = inst_;
-      wc.lpszClassName = QEFSCAL_TABLE_CLASS;
-      RegisterClass(&wc);
-      t = CreateWindow(QEFSCAL_TABLE_CLASS, "", WS_CHILD, 0, 0, 100, 100, view, 0, inst_, nullptr);
-    });
-    return t;
-  }
   int16_t Key(WORD src, DWORD row, const char* table, void* key) {
     int16_t r = -1;
     In([&] { r = QefScalGetRowKey(src, row, table, key); });
@@ -52,7 +40,7 @@ TEST_F(RowKeys, KeysFollowTheDisplayedOrder) {
   ASSERT_EQ(Key(src, 2, "DST_JobInt", &key), 0);
   EXPECT_EQ(key, 33u);
   // A table sorted in reverse: row 0 shows the last record.
-  Table(view);
+  TableChild(view, TableProc);
   g_rows.clear();
   for (DWORD i = 3; i-- > 0;)
     g_rows.push_back(reinterpret_cast<LPARAM>(TabDataGetRecord(src, i, nullptr)));

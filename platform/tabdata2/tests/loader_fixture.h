@@ -98,6 +98,19 @@ class Fixture : public ::testing::Test {
     });
     return w;
   }
+  // A child of the view in the table windows' class, with `proc`.
+  HWND TableChild(HWND view, WNDPROC proc) {
+    HWND t = 0;
+    In([&] {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = proc;
+      wc.hInstance = inst_;
+      wc.lpszClassName = TABDATA_TABLE_CLASS;
+      RegisterClass(&wc);
+      t = CreateWindow(TABDATA_TABLE_CLASS, "", WS_CHILD, 0, 0, 100, 100, view, 0, inst_, nullptr);
+    });
+    return t;
+  }
   TABDATAINFO Info() {
     TABDATAINFO i{};
     i.size = 7;

@@ -15,14 +15,7 @@ LRESULT CALLBACK TableProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(Fixture, LoadRunsTheProceduresAndPostsTheSource) {
   HWND view = View();
-  In([&] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = TableProc;
-    wc.hInstance = inst_;
-    wc.lpszClassName = TABDATA_TABLE_CLASS;
-    RegisterClass(&wc);
-    CreateWindow(TABDATA_TABLE_CLASS, "", WS_CHILD, 0, 0, 10, 10, view, 0, inst_, nullptr);
-  });
+  TableChild(view, TableProc);
   loader::g_keys = {5, 3, 9};
   WORD src = Load(view);
   ASSERT_NE(src, 0);
