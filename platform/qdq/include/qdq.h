@@ -103,7 +103,8 @@ QDQ_API int16_t QDqErrorText(int16_t error, LPSTR buffer, WORD size);
 QDQ_API int16_t QDqDespoolFile(HANDLE queue, WORD spool);
 
 // ---- jobs (115-byte records, by the key at byte 19) --------------------------
-// Zero-fills nothing: writes the identity (bytes 0-18) and reserves a new
+// Zero-fills nothing: writes the identity (bytes 0-18: the key in 8 hex
+// digits first, so that its first 8 bytes name the job) and reserves a new
 // key (byte 19) that a later QDqJobAdd of this record keeps.
 QDQ_API int16_t QDqJobRecordInit(HANDLE queue, void* job);
 // Stores a new job. Its key is kept when it was reserved and is unused;

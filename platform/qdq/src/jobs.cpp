@@ -74,7 +74,7 @@ int16_t QDqJobRecordInit(HANDLE queue, void* job) {
   DWORD key = ReserveKey(q->db, &rc);
   if (rc != SQLITE_OK) return FromSqlite(rc);
   char identity[kKeyAt] = {};
-  snprintf(identity, sizeof identity, "QDQ%08lX", static_cast<unsigned long>(key));
+  snprintf(identity, sizeof identity, "%08lXQDQ", static_cast<unsigned long>(key));
   memcpy(job, identity, kKeyAt);
   PutDword(job, kKeyAt, key);
   return 0;

@@ -20,6 +20,9 @@ TEST_F(QueueTest, ReservedKeysAreKeptOthersAreFresh) {
   ASSERT_EQ(QDqJobRecordInit(q, reserved.bytes), 0);
   DWORD key = reserved.Key();
   EXPECT_NE(key, 0u);
+  char head[9];
+  snprintf(head, sizeof head, "%08X", unsigned(key));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(reserved.bytes), 8), head);  // names the job
   EXPECT_EQ(QDqJobCount(q, QDQ_COUNT_ALL), 0u);  // reserving adds no job
   DWORD other = Add("in between");
   EXPECT_NE(other, key);
