@@ -25,6 +25,10 @@ KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dColorChange();
 KOVGUI7_API BOOL KovGuiSysColorChange();
+// A dialog's WM_NCPAINT and WM_NCACTIVATE: the frame is painted as
+// DefWindowProc paints it, and its result is returned (a dialog procedure
+// stores it in DWL_MSGRESULT).
+KOVGUI7_API LRESULT KovGuiDlg3dNcPaint(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Centres a top-level dialog over its owner, or over the screen when it has
 // none (or the owner is hidden or iconic), kept on the screen. The mode is
@@ -73,13 +77,22 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 // TRUE on success; a failed registration ("RegisterClass" can be injected)
 // gives FALSE and counts no user.
 //
-// "QGStatus:7:WIN" and "QGTunnelTunneler:7:WIN" are class-only: their
-// procedure is DefWindowProc.
+// "QGTunnelTunneler:7:WIN" is class-only: its procedure is DefWindowProc.
 KOVGUI7_API BOOL KovGuiRegisterStatusBarClass();
 KOVGUI7_API BOOL KovGuiRegisterButtonBarClass();
 KOVGUI7_API BOOL KovGuiRegisterTunnelControls();
 KOVGUI7_API BOOL KovGuiRegisterControls();
 KOVGUI7_API BOOL KovGuiUnregisterControls();
+
+// ---- status bar "QGStatus:7:WIN" ----------------------------------------------
+// One line of the window's text, 4 pixels in from the left and centred
+// vertically, in COLOR_BTNTEXT on COLOR_BTNFACE, in the font of the last
+// WM_SETFONT (the system font before one). WM_SETTEXT stores the text and
+// WM_SETFONT (font, redraw) the font; neither paints inside the call: a
+// change only invalidates the bar, so that an owner may send both from its
+// own WM_PAINT before passing the paint on. WM_GETTEXT, WM_GETTEXTLENGTH
+// and WM_GETFONT answer what was stored. A subclassing procedure passes
+// every message on with CallWindowProc.
 
 // ---- tunnel button "QGTunnelButton:7:WIN" -----------------------------------
 // An edit field with a browse button ("...") at its right edge, as high as

@@ -16,9 +16,10 @@ struct ClassEntry {
   bool kept;     // a single-class call keeps it for the session
 };
 
-// Extra bytes: the tunnel button keeps its edit, button and font handles.
+// Extra bytes: the status bar keeps its font, the tunnel button its edit,
+// button and font handles.
 ClassEntry g_classes[] = {
-    {KOVGUI_STATUSBAR_CLASS, DefWindowProc, 0, false, false},
+    {KOVGUI_STATUSBAR_CLASS, StatusBarProc, 2, false, false},
     {KOVGUI_BUTTONBAR_CLASS, ButtonBarProc, 0, true, false},
     {KOVGUI_TUNNELBUTTON_CLASS, TunnelButtonProc, 6, true, false},
     {KOVGUI_TUNNELTUNNELER_CLASS, DefWindowProc, 0, false, false},

@@ -14,6 +14,10 @@ KOVGUI7_API BOOL KovGuiDlg3dColorChange() { return TRUE; }
 
 KOVGUI7_API BOOL KovGuiSysColorChange() { return TRUE; }
 
+KOVGUI7_API LRESULT KovGuiDlg3dNcPaint(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, msg, wParam, lParam);
+}
+
 KOVGUI7_API BOOL KovGuiCenterDialog(HWND dialog, WORD) {
   if (!IsWindow(dialog)) return FALSE;
   if (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) return TRUE;

@@ -7,6 +7,7 @@
 #include "win16/files.h"
 #include "win16/gdi.h"
 #include "win16/kernel.h"
+#include "win16/keyboard.h"
 #include "win16/messages.h"
 #include "win16/resources.h"
 #include "win16/shell.h"

@@ -153,6 +153,8 @@ TEST(KernelLoader, BuiltInModulesHaveNameTables) {
         {"USER", "lstrcmpi", reinterpret_cast<void*>(&lstrcmpi), "KERNEL"},
         {"USER", "AnsiUpper", reinterpret_cast<void*>(&AnsiUpper), "KERNEL"},
         {"KEYBOARD", "AnsiToOem", reinterpret_cast<void*>(&AnsiToOem), "KERNEL"},
+        {"KEYBOARD", "GetKeyNameText", reinterpret_cast<void*>(&GetKeyNameText), "USER"},
+        {"KEYBOARD", "MapVirtualKey", reinterpret_cast<void*>(&MapVirtualKey), "USER"},
         {"KERNEL", "lstrcpyn", reinterpret_cast<void*>(&lstrcpyn), "USER"},
         {"KERNEL", "FindResource", reinterpret_cast<void*>(&FindResource), "USER"},
         {"KERNEL", "LockResource", reinterpret_cast<void*>(&LockResource), "USER"},

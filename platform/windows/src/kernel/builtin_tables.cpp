@@ -509,6 +509,8 @@ const BuiltinName kKeyboard[] = {
     {"OemToAnsi", "_Z9OemToAnsiPKcPc", "vss"},
     {"AnsiToOemBuff", "_Z13AnsiToOemBuffPKcPct", "vssw"},
     {"OemToAnsiBuff", "_Z13OemToAnsiBuffPKcPct", "vssw"},
+    {"MapVirtualKey", "_Z13MapVirtualKeytt", "www"},
+    {"GetKeyNameText", "_Z14GetKeyNameTextiPci", "nlsn"},
 };
 const BuiltinName kShell[] = {
     {"DragAcceptFiles", "_Z15DragAcceptFilests", "vwi"},

@@ -1,6 +1,7 @@
 // Hardware input: one session-wide system queue of scripted events, routed
 // to the keyboard or mouse target when a task reads them; key state as
 // injected (async) and as read (per task); character translation.
+#include <algorithm>
 #include <cstring>
 
 #include "sched/state.h"
@@ -25,87 +26,96 @@ const OemKey kOemKeys[] = {
 };
 const char kShiftedDigits[] = ")!@#$%^&*(";
 
-// Scan codes of a US keyboard (set 1) for the keys scripts use.
-uint8_t ScanCode(uint16_t vk) {
-  static const char kRow1[] = "1234567890";
-  static const char kLetters[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  static const uint8_t kLetterScan[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
-                                        0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
-                                        0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
-  for (int i = 0; i < 10; ++i)
-    if (vk == uint16_t(kRow1[i])) return uint8_t(0x02 + i);
-  for (int i = 0; i < 26; ++i)
-    if (vk == uint16_t(kLetters[i])) return kLetterScan[i];
-  if (vk >= VK_F1 && vk <= VK_F10) return uint8_t(0x3B + (vk - VK_F1));
-  switch (vk) {
-    case VK_ESCAPE:
-      return 0x01;
-    case VK_BACK:
-      return 0x0E;
-    case VK_TAB:
-      return 0x0F;
-    case VK_RETURN:
-      return 0x1C;
-    case VK_CONTROL:
-      return 0x1D;
-    case VK_SHIFT:
-      return 0x2A;
-    case VK_MENU:
-      return 0x38;
-    case VK_SPACE:
-      return 0x39;
-    case VK_CAPITAL:
-      return 0x3A;
-    case VK_F11:
-      return 0x57;
-    case VK_F12:
-      return 0x58;
-    case VK_HOME:
-      return 0x47;
-    case VK_UP:
-      return 0x48;
-    case VK_PRIOR:
-      return 0x49;
-    case VK_LEFT:
-      return 0x4B;
-    case VK_RIGHT:
-      return 0x4D;
-    case VK_END:
-      return 0x4F;
-    case VK_DOWN:
-      return 0x50;
-    case VK_NEXT:
-      return 0x51;
-    case VK_INSERT:
-      return 0x52;
-    case VK_DELETE:
-      return 0x53;
-    case kOemMinus:
-      return 0x0C;
-    case kOemPlus:
-      return 0x0D;
-    case kOemLBracket:
-      return 0x1A;
-    case kOemRBracket:
-      return 0x1B;
-    case kOemSemicolon:
-      return 0x27;
-    case kOemQuote:
-      return 0x28;
-    case kOemTilde:
-      return 0x29;
-    case kOemBackslash:
-      return 0x2B;
-    case kOemComma:
-      return 0x33;
-    case kOemPeriod:
-      return 0x34;
-    case kOemSlash:
-      return 0x35;
-    default:
-      return 0;
-  }
+// The keys of a US keyboard (scan code set 1): one table for the scripted
+// input's lParam and for MapVirtualKey both ways. Where two keys share a
+// scan code (a cursor key and the keypad key it doubles as), the first row
+// is what the scan code maps back to. Extended keys carry bit 24 in their
+// key messages.
+struct KeyScan {
+  uint16_t vk;
+  uint8_t scan;
+  bool extended;
+};
+constexpr KeyScan kKeyScans[] = {
+    {VK_ESCAPE, 0x01, false},     {'1', 0x02, false},          {'2', 0x03, false},
+    {'3', 0x04, false},           {'4', 0x05, false},          {'5', 0x06, false},
+    {'6', 0x07, false},           {'7', 0x08, false},          {'8', 0x09, false},
+    {'9', 0x0A, false},           {'0', 0x0B, false},          {kOemMinus, 0x0C, false},
+    {kOemPlus, 0x0D, false},      {VK_BACK, 0x0E, false},      {VK_TAB, 0x0F, false},
+    {'Q', 0x10, false},           {'W', 0x11, false},          {'E', 0x12, false},
+    {'R', 0x13, false},           {'T', 0x14, false},          {'Y', 0x15, false},
+    {'U', 0x16, false},           {'I', 0x17, false},          {'O', 0x18, false},
+    {'P', 0x19, false},           {kOemLBracket, 0x1A, false}, {kOemRBracket, 0x1B, false},
+    {VK_RETURN, 0x1C, false},     {VK_CONTROL, 0x1D, false},   {'A', 0x1E, false},
+    {'S', 0x1F, false},           {'D', 0x20, false},          {'F', 0x21, false},
+    {'G', 0x22, false},           {'H', 0x23, false},          {'J', 0x24, false},
+    {'K', 0x25, false},           {'L', 0x26, false},          {kOemSemicolon, 0x27, false},
+    {kOemQuote, 0x28, false},     {kOemTilde, 0x29, false},    {VK_SHIFT, 0x2A, false},
+    {kOemBackslash, 0x2B, false}, {'Z', 0x2C, false},          {'X', 0x2D, false},
+    {'C', 0x2E, false},           {'V', 0x2F, false},          {'B', 0x30, false},
+    {'N', 0x31, false},           {'M', 0x32, false},          {kOemComma, 0x33, false},
+    {kOemPeriod, 0x34, false},    {kOemSlash, 0x35, false},    {VK_MULTIPLY, 0x37, false},
+    {VK_MENU, 0x38, false},       {VK_SPACE, 0x39, false},     {VK_CAPITAL, 0x3A, false},
+    {VK_F1, 0x3B, false},         {VK_F2, 0x3C, false},        {VK_F3, 0x3D, false},
+    {VK_F4, 0x3E, false},         {VK_F5, 0x3F, false},        {VK_F6, 0x40, false},
+    {VK_F7, 0x41, false},         {VK_F8, 0x42, false},        {VK_F9, 0x43, false},
+    {VK_F10, 0x44, false},        {VK_NUMLOCK, 0x45, false},   {VK_SCROLL, 0x46, false},
+    {VK_HOME, 0x47, true},        {VK_UP, 0x48, true},         {VK_PRIOR, 0x49, true},
+    {VK_SUBTRACT, 0x4A, false},   {VK_LEFT, 0x4B, true},       {VK_CLEAR, 0x4C, false},
+    {VK_RIGHT, 0x4D, true},       {VK_ADD, 0x4E, false},       {VK_END, 0x4F, true},
+    {VK_DOWN, 0x50, true},        {VK_NEXT, 0x51, true},       {VK_INSERT, 0x52, true},
+    {VK_DELETE, 0x53, true},      {VK_F11, 0x57, false},       {VK_F12, 0x58, false},
+    {VK_NUMPAD7, 0x47, false},    {VK_NUMPAD8, 0x48, false},   {VK_NUMPAD9, 0x49, false},
+    {VK_NUMPAD4, 0x4B, false},    {VK_NUMPAD5, 0x4C, false},   {VK_NUMPAD6, 0x4D, false},
+    {VK_NUMPAD1, 0x4F, false},    {VK_NUMPAD2, 0x50, false},   {VK_NUMPAD3, 0x51, false},
+    {VK_NUMPAD0, 0x52, false},    {VK_DECIMAL, 0x53, false},   {VK_DIVIDE, 0x35, true},
+    {VK_SHIFT, 0x36, false},  // the right Shift
+};
+
+const KeyScan* KeyOfVk(uint16_t vk) {
+  for (const KeyScan& k : kKeyScans)
+    if (k.vk == vk) return &k;
+  return nullptr;
 }
+
+uint8_t ScanCode(uint16_t vk) {
+  const KeyScan* k = KeyOfVk(vk);
+  return k ? k->scan : 0;
+}
+
+bool IsExtendedKey(uint16_t vk) {
+  const KeyScan* k = KeyOfVk(vk);
+  return k && k->extended;
+}
+
+uint16_t VkOfScan(uint8_t scan) {
+  for (const KeyScan& k : kKeyScans)
+    if (k.scan == scan) return k.vk;
+  return 0;
+}
+
+// The names the US keyboard driver gives the keys that type no character;
+// `extended` is the name with bit 24 set, where it differs.
+struct KeyName {
+  uint8_t scan;
+  const char* plain;
+  const char* extended;
+};
+constexpr KeyName kKeyNames[] = {
+    {0x01, "Esc", nullptr},       {0x0E, "Backspace", nullptr},   {0x0F, "Tab", nullptr},
+    {0x1C, "Enter", "Num Enter"}, {0x1D, "Ctrl", "Right Ctrl"},   {0x2A, "Shift", nullptr},
+    {0x35, nullptr, "Num /"},     {0x36, "Right Shift", nullptr}, {0x37, "Num *", nullptr},
+    {0x38, "Alt", "Right Alt"},   {0x39, "Space", nullptr},       {0x3A, "Caps Lock", nullptr},
+    {0x3B, "F1", nullptr},        {0x3C, "F2", nullptr},          {0x3D, "F3", nullptr},
+    {0x3E, "F4", nullptr},        {0x3F, "F5", nullptr},          {0x40, "F6", nullptr},
+    {0x41, "F7", nullptr},        {0x42, "F8", nullptr},          {0x43, "F9", nullptr},
+    {0x44, "F10", nullptr},       {0x45, "Num Lock", nullptr},    {0x46, "Scroll Lock", nullptr},
+    {0x47, "Num 7", "Home"},      {0x48, "Num 8", "Up"},          {0x49, "Num 9", "Page Up"},
+    {0x4A, "Num -", nullptr},     {0x4B, "Num 4", "Left"},        {0x4C, "Num 5", nullptr},
+    {0x4D, "Num 6", "Right"},     {0x4E, "Num +", nullptr},       {0x4F, "Num 1", "End"},
+    {0x50, "Num 2", "Down"},      {0x51, "Num 3", "Page Down"},   {0x52, "Num 0", "Insert"},
+    {0x53, "Num Del", "Delete"},  {0x57, "F11", nullptr},         {0x58, "F12", nullptr},
+};
 
 // The character a key types with the given state; 0 for none.
 int CharForKey(uint16_t vk, bool shift, bool caps, bool ctrl) {
@@ -350,6 +360,7 @@ void InjectKey(uint16_t vk, bool down, bool repeat, uint16_t count) {
   ev.msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   ev.wParam = vk;
   uint32_t lp = uint32_t(down ? (count ? count : 1) : 1) | (uint32_t(ScanCode(vk)) << 16);
+  if (IsExtendedKey(vk)) lp |= 1u << 24;
   if (alt) lp |= 1u << 29;
   if (!down || repeat || wasDown) lp |= 1u << 30;
   if (!down) lp |= 1u << 31;
@@ -552,4 +563,41 @@ void SetDoubleClickTime(UINT uInterval) {
 BOOL GetInputState() {
   State* s = S();
   return s && !s->input.empty() ? TRUE : FALSE;
+}
+
+UINT MapVirtualKey(UINT wCode, UINT wMapType) {
+  switch (wMapType) {
+    case 0:
+      return wCode > 0xFF ? 0 : ScanCode(uint16_t(wCode));
+    case 1:
+      return wCode > 0xFF ? 0 : VkOfScan(uint8_t(wCode));
+    default:
+      return 0;
+  }
+}
+
+int GetKeyNameText(LONG lParam, LPSTR lpBuffer, int nSize) {
+  if (!lpBuffer || nSize <= 0) return 0;
+  uint8_t scan = uint8_t(uint32_t(lParam) >> 16);
+  bool extended = (uint32_t(lParam) & (1u << 24)) != 0;
+  // "Don't care": one name for the left and the right Ctrl, Alt and Shift.
+  if (uint32_t(lParam) & (1u << 25)) {
+    if (scan == 0x1D || scan == 0x38) extended = false;
+    if (scan == 0x36) scan = 0x2A;
+  }
+  const char* name = nullptr;
+  for (const KeyName& k : kKeyNames)
+    if (k.scan == scan) name = (extended && k.extended) ? k.extended : k.plain;
+  char typed[2] = {0, 0};
+  if (!name) {
+    // A character key is named by the character it types unshifted,
+    // letters in capitals.
+    uint16_t vk = VkOfScan(scan);
+    typed[0] = (vk >= 'A' && vk <= 'Z') ? char(vk) : char(CharForKey(vk, false, false, false));
+    name = typed;
+  }
+  int n = int(std::min<size_t>(std::strlen(name), size_t(nSize - 1)));
+  std::memcpy(lpBuffer, name, size_t(n));
+  lpBuffer[n] = '\0';
+  return n;
 }
