@@ -33,4 +33,9 @@ WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 // The inserts are variable: no descriptor, so foreign calls refuse it.
 WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")
+WIN16_EXPORT(0, "KovUtilListCreate", KovUtilListCreate, "dw")
+WIN16_EXPORT(0, "KovUtilListDestroy", KovUtilListDestroy, "id")
+WIN16_EXPORT(0, "KovUtilListAddItem", KovUtilListAddItem, "pdw")
+WIN16_EXPORT(0, "KovUtilListCount", KovUtilListCount, "id")
+WIN16_EXPORT(0, "KovUtilListGetItem", KovUtilListGetItem, "pdw")
 WIN16_EXPORTS_END
