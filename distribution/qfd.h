@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "console.h"
+#include "outside_calls.h"
 #include "qfdrec.h"
 #include "queue_store.h"
 #include "table_data.h"
@@ -109,10 +110,16 @@ QFD_EXPORT void QFD_REFRESH(HWND view, WORD dataSource);
 QFD_EXPORT LONG QFDENUMJOBSCALLBACK(WORD dataSource, LPVOID record, WORD size, LPARAM user);
 QFD_EXPORT WORD QFDENUMJOBS(HWND view, QFDDATA* record);
 
-// ---- units of later work (placeholders/) ------------------------------------------
+// ---- the queue window ----------------------------------------------------------------
+#define QFD_MDICLASS "QFD_MDIChildClass"
+#define QFD_BUTTONS 6
+extern QFD_BUTTONRECORD qfdButtons[QFD_BUTTONS];
 QFD_EXPORT void QFD_MDIINIT();
 QFD_EXPORT void QFD_MDIDONE();
 QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path);
+QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- units of later work (placeholders/) ------------------------------------------
 QFD_EXPORT void JOBSTATUSINIT();
 QFD_EXPORT void JOBSTATUSDONE();
 QFD_EXPORT void MACHINELOGINIT();

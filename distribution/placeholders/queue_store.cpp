@@ -34,4 +34,12 @@ DWORD QDqJobCount(WORD, WORD) { return 0; }
 WORD QDqJobFirst(WORD) { return 1; }
 WORD QDqJobNext(WORD) { return 1; }
 WORD QDqJobReadCurrent(WORD, JOBINFO*) { return 1; }
+WORD QDQJOBRECORDREAD(WORD, JOBINFO*, DWORD) { return 1; }
+WORD QDqJobUpdate(WORD, JOBINFO*) { return 1; }
+WORD QDqGetPosition(WORD, DWORD* position) {
+  if (position) *position = 0;
+  return 1;
+}
+WORD QDqSetPosition(WORD, DWORD) { return 1; }
+WORD QDqStatusFind(WORD, DWORD, LOGHEADERRECORD*) { return 1; }
 }

@@ -25,4 +25,9 @@ DWORD QDqJobCount(WORD queue, WORD kind);
 WORD QDqJobFirst(WORD queue);
 WORD QDqJobNext(WORD queue);
 WORD QDqJobReadCurrent(WORD queue, JOBINFO* job);
+WORD QDQJOBRECORDREAD(WORD queue, JOBINFO* job, DWORD key);
+WORD QDqJobUpdate(WORD queue, JOBINFO* job);
+WORD QDqGetPosition(WORD queue, DWORD* position);
+WORD QDqSetPosition(WORD queue, DWORD position);
+WORD QDqStatusFind(WORD queue, DWORD jobKey, LOGHEADERRECORD* status);
 }

@@ -319,3 +319,80 @@ TEST(QfdJobTable, EnumeratedRowsAreNumberedAndSortByTheirShownText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The queue window's procedure on a window of its class, with a table of
+// rows and a data source: the console's questions and the enabling.
+TEST(QfdQueueWindow, EnablingFollowsTheSelectedRange) {
+  Session s;
+  AsModule(s, [] {
+    ASSERT_TRUE(KovGuiRegisterControls());
+    QFD_MDIINIT();
+    HWND view = CreateWindow(QFD_MDICLASS, "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, 0, 0,
+                             qfdModule.instance, nullptr);
+    ASSERT_NE(view, 0);
+    auto* data = static_cast<QFDDATA*>(calloc(1, sizeof(QFDDATA)));
+    lstrcpy(data->path, "c:\\qorvin\\data\\qadmin.dst");
+    data->table = KovGuiCreateTableWindow(view, 0x4000, 0x01DB, 1, QFD_BUTTONS,
+                                          reinterpret_cast<const KOVTABLEBUTTON*>(qfdButtons));
+    ASSERT_NE(data->table, 0);
+    QAutilSetWindowData(view, LPARAM(data));
+    SendMessage(data->table, QGTBL_MSG_SETDATASOURCE, 0, 1);
+    JOBINFO jobs[3] = {Job("a", 2, 0, kToday, {9, 0, 0}), Job("b", 2, 0, kToday, {9, 0, 0}),
+                       Job("c", 2, 0, kToday, {9, 0, 0})};
+    for (JOBINFO& j : jobs) SendMessage(data->table, QGTBL_MSG_ADDROW, 0, LPARAM(&j));
+
+    char title[64];
+    EXPECT_EQ(SendMessage(view, QCON_MSG_GETTITLE, 0, LPARAM(title)), 13);
+    EXPECT_STREQ(title, "QADMIN.DST - ");
+    CHILDMENURECORD menu = {};
+    EXPECT_EQ(SendMessage(view, QCON_MSG_GETCHILDMENU, 0, LPARAM(&menu)), 1);
+    EXPECT_STREQ(menu.text, "&Distribute");
+    EXPECT_EQ(SendMessage(view, QCON_MSG_SELECTALL, 0, 0), 0);
+
+    char caption[16];
+    GetWindowText(GetDlgItem(data->table, 17), caption, sizeof caption);
+    EXPECT_STREQ(caption, "Log");
+    struct Case {
+      UINT message;
+      WPARAM wParam;
+      LPARAM lParam;
+      WORD editMask;
+      bool del, modify, hold, log;
+    };
+    const Case cases[] = {
+        {LB_SETCURSEL, WPARAM(-1), 0, 1 << 1, false, false, false, false},
+        {LB_SETCURSEL, 1, 0, 1 << 1 | 1 << 2 | 1 << 3, true, true, true, true},
+        {LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2), 1 << 1 | 1 << 3, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+      SendMessage(data->table, c.message, c.wParam, c.lParam);
+      SendMessage(view, 2028, 0, 0);  // the buttons are brought up to date
+      EXPECT_EQ(SendMessage(view, QCON_MSG_GETENABLEMASK, 1, 0), c.editMask) << c.wParam;
+      EXPECT_EQ(SendMessage(view, QCON_MSG_GETENABLEMASK, 2, 0), 1 << 3);
+      EXPECT_EQ(SendMessage(view, QCON_MSG_GETENABLEMASK, 0, 0), 0);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(data->table, 12)), c.del) << c.wParam;
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(data->table, 11)), c.modify) << c.wParam;
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(data->table, 15)), c.hold) << c.wParam;
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(data->table, 17)), c.log) << c.wParam;
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(data->table, 10)));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(data->table, 13)));
+    }
+    HMENU popup = CreatePopupMenu();
+    for (UINT id : {2015u, 2017u, 2014u, 2019u, 2020u, 2022u})
+      AppendMenu(popup, MF_STRING, id, "x");
+    SendMessage(data->table, LB_SETCURSEL, 0, 0);
+    SendMessage(view, QCON_MSG_INITCHILDPOPUP, WPARAM(popup), 2000);
+    for (UINT id : {2015u, 2017u, 2022u})
+      EXPECT_FALSE(GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    for (UINT id : {2014u, 2019u, 2020u})
+      EXPECT_TRUE(GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+    DestroyMenu(popup);
+    DestroyWindow(view);  // frees the record and the table with it
+    EXPECT_FALSE(IsWindow(view));
+    QFD_MDIDONE();
+  });
+}
+
+}  // namespace
