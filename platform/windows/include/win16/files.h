@@ -289,5 +289,11 @@ std::string Utf8ToOem(std::string_view utf8);
 std::string Utf8ToAnsi(std::string_view utf8);
 // DOS upper case of an OEM byte (see "Names" above).
 uint8_t OemUpper(uint8_t c);
+// The host path of an ANSI DOS path, for stand-ins that hand a file to a
+// host library: qualified against the current task's drive and directory,
+// under the rules of the file calls above (drive containment, 80
+// characters, 8.3 names and aliases; a new name is allowed). Empty when the
+// path is invalid or would leave its drive.
+std::string HostPathOfDosPath(std::string_view ansiPath);
 
 }  // namespace win16::files
