@@ -7,9 +7,13 @@
 
 #include "console.h"
 #include "outside_calls.h"
+#include "qdq.h"
+#include "qefmod.h"
+#include "qefscal7.h"
 #include "qfdrec.h"
-#include "queue_store.h"
-#include "table_data.h"
+#include "tabdata2.h"
+
+#define QDQ_ERR_OLDFORMAT QDQERR_OLDFORMAT
 
 // Exports are reached through the module's export table.
 #ifndef QFD_EXPORT
@@ -130,8 +134,6 @@ QFD_EXPORT int16_t QFD_FANOUTINITWRITE(HWND console, LPVOID context);
 QFD_EXPORT int16_t QFD_LOGWRITETFILE(HWND console, LPVOID context);
 QFD_EXPORT int16_t QFD_LOGHEADERWRITETFILE(HWND console, LPVOID context);
 QFD_EXPORT int16_t QFD_FANOUTINITREAD(HWND console, LPVOID context);
-// QEFMOD's module database (QEFMOD.DLL, until the stand-in lands).
-extern "C" WORD QEFMOD_UPDATEMODULEDATABASE(WORD id);
 
 // The replication context that commands 30 and 32 carry (native form of
 // the console's record: the transfer block at 2, the table record at 10,

@@ -23,7 +23,4 @@ int16_t QFDINVOKEMODIFY(HWND owner, QFD_EDITORBLOCK* block);
 void JOBSTATUSOPEN(HWND console, LPCSTR queuePath, LPCSTR title, DWORD jobKey);
 // The package list (dialog 717).
 int16_t QFD_PACKAGELIST(HWND owner, LPVOID block, WORD queue, WORD dialogId);
-// QEFSCAL7: the canonical form of a path (0 on success) and a row's key.
-int16_t QefScalResolvePath(LPCSTR path, LPSTR out, WORD size);
-int16_t QefScalGetRowKey(DWORD dataSource, DWORD row, LPCSTR tableName, DWORD* key);
 }

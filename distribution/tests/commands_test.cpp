@@ -11,6 +11,7 @@
 
 #include "console.h"
 #include "module_fixture.h"
+#include "qdq.h"
 #include "qfdrec.h"
 #include "win16/testing.h"
 #include "windows.h"
@@ -29,6 +30,10 @@ struct CommandsTest : ::testing::Test {
     std::string host = s.HostPath("C:\\QORVIN");
     fs::create_directories(host);
     fs::copy_file(QFD_MODULE_PATH, host + "/QFD.QNL", fs::copy_options::overwrite_existing);
+    // The libraries only the module imports are found beside it.
+    fs::path built = fs::path(QFD_MODULE_PATH).parent_path();
+    for (const char* name : {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL"})
+      fs::copy_file(built / name, host + "/" + name, fs::copy_options::overwrite_existing);
     fs::create_directories(s.HostPath("C:\\QORVIN\\DATA"));
   }
 
@@ -234,6 +239,72 @@ TEST_F(CommandsTest, NoDataDirectoryOpensNoQueue) {
       nullptr);
   EXPECT_FALSE(std::filesystem::exists(s.HostPath("C:\\QORVIN") + "/QADMIN.DST"));
   EXPECT_FALSE(std::filesystem::exists(s.HostPath("C:\\") + "/QADMIN.DST"));
+}
+
+}  // namespace
+
+namespace {
+
+// The metering-agent job as the store keeps it, byte for byte.
+TEST_F(CommandsTest, MeteringJobIsStoredWithItsOneAction) {
+  struct Case {
+    const char* agent;  // null: none configured
+    bool added;
+  };
+  for (const Case& c : {Case{"C:\\QORVIN\\AGENT", true}, Case{nullptr, false}}) {
+    std::filesystem::remove(s.HostPath("C:\\QORVIN\\DATA") + "/QADMIN.DST");
+    WithModule([&] {
+      if (c.agent) {
+        ASSERT_EQ(QCON_DIRSETAGENT(console, c.agent), 0);
+      }
+      std::vector<char> store(16 + 261, 0);
+      strcpy(store.data() + 16, "C:\\QORVIN\\DATA\\QADMIN.DST");
+      ASSERT_EQ(Send(QNL_CMD_CREATESTORE, 0, LPARAM(store.data())), 1);
+      EXPECT_EQ(Send(QNL_CMD_ADDMETERINGJOB), 1);
+
+      HANDLE queue = 0;
+      ASSERT_EQ(QDqOpen("C:\\QORVIN\\DATA\\QADMIN.DST", &queue), 0);
+      ASSERT_EQ(QDqJobCount(queue, QDQ_COUNT_ALL), c.added ? 1u : 0u);
+      if (c.added) {
+        JOBINFO job = {};
+        ASSERT_EQ(QDqJobFirst(queue), 0);
+        ASSERT_EQ(QDqJobReadCurrent(queue, &job), 0);
+        EXPECT_STREQ(job.title, "Install License Metering TSR");
+        EXPECT_EQ(job.flags1, 0x7D);
+        EXPECT_EQ(job.flags2, 0x29);
+        EXPECT_EQ(WORD(job.hold), 0);  // copies: the fields are packed
+        EXPECT_EQ(job.priority, 2);
+        EXPECT_EQ(job.frequency, 0);
+        EXPECT_EQ(job.errorRetries, 5);
+        EXPECT_EQ(job.refusalRetries, 5);
+        EXPECT_EQ(job.spaceDrive, 3);
+        EXPECT_EQ(DWORD(job.recipientCount), 0u);
+
+        std::vector<BYTE> expected(ACTION_EDITTEXTFILE_SIZE, 0);
+        auto put16 = [&](size_t at, WORD v) {
+          expected[at] = BYTE(v);
+          expected[at + 1] = BYTE(v >> 8);
+        };
+        expected[0] = 5;
+        put16(1, 2507);
+        put16(9, 3);
+        put16(13, 33);
+        expected[724] = 1;
+        put16(725, 0x0062);
+        strcpy(reinterpret_cast<char*>(&expected[473]), "c:\\autoexec.bat");
+        strcpy(reinterpret_cast<char*>(&expected[729]), "c:\\qorvin\\agent\\qanode.exe");
+        std::vector<BYTE> stored(QDqMaxActionSize(), 0);
+        WORD size = WORD(stored.size());
+        ASSERT_EQ(QDqActionFirst(queue, job.key, stored.data(), &size), 0);
+        ASSERT_EQ(size, ACTION_EDITTEXTFILE_SIZE);
+        stored.resize(size);
+        memset(&stored[5], 0, 4);  // the action key is the store's
+        EXPECT_EQ(stored, expected);
+        EXPECT_NE(QDqActionNext(queue, job.key, stored.data(), &size), 0);  // only one
+      }
+      QDqClose(queue);
+    });
+  }
 }
 
 }  // namespace
