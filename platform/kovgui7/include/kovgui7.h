@@ -61,6 +61,7 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 #define KOVGUI_TUNNELBUTTON_CLASS "QGTunnelButton:7:WIN"
 #define KOVGUI_TUNNELTUNNELER_CLASS "QGTunnelTunneler:7:WIN"
 #define KOVGUI_TRAY_CLASS "QGTrayWindow:7:WIN"
+#define KOVGUI_TABLEWINDOW_CLASS "QGTableWindow:7:WIN"
 
 // Every class is registered once, session-wide (CS_GLOBALCLASS under the
 // library's instance), through one registration per class that all the
@@ -367,3 +368,100 @@ KOVGUI7_API HWND KovGuiShowSplash(const KOVABOUTINFO* info);
 // Destroys a banner that KovGuiShowSplash made; FALSE (and nothing
 // destroyed) for any other window or one already gone.
 KOVGUI7_API BOOL KovGuiCloseSplash(HWND banner);
+
+// ---- table window ---------------------------------------------------------------
+// "QGTableWindow:7:WIN" (one of KovGuiRegisterControls' classes): rows of
+// caller records shown in columns, a bar of buttons above them, filled by
+// its parent (the view) through QGTBL_MSG_FILLROW. It answers the list-box
+// messages with rows in place of items: LB_RESETCONTENT, LB_DELETESTRING,
+// LB_GETCOUNT, LB_GETSELCOUNT, LB_GETITEMDATA, LB_GETITEMRECT, LB_SETSEL,
+// LB_SETCURSEL, LB_SELITEMRANGE (LB_ERR for a row that is not there).
+// Selection: always one contiguous range [first, last] holding the current
+// row; LB_GETSELCOUNT is last - first + 1. The empty selection is the fixed
+// range first 0, last 0xFFFFFFFF (so last - first + 1 is 0 in 32 bits) with
+// no current row (QGTBL_MSG_GETCURRENTROW gives 0xFFFFFFFF).
+// QGTBL_MSG_GETRANGELAST has that one meaning: the index of the last
+// selected row, inclusive. LB_SETSEL extends the range to the row (select)
+// or cuts it just before the row (deselect; a range's first row deselected
+// leaves the rows after it); LB_SELITEMRANGE replaces it.
+// Each row removed (LB_DELETESTRING, LB_RESETCONTENT, the window's
+// destruction) is told to the parent once as WM_DELETEITEM (CtlType
+// ODT_LISTBOX, itemData the row record), so the owner frees each record
+// exactly once.
+#define QGTBL_MSG_ADDROW 1526         // 0 / row record: index
+#define QGTBL_MSG_RESETCOLUMNS 1534   // fit the columns to the rows
+#define QGTBL_MSG_GETGRID 1543        // the grid window (the table itself)
+#define QGTBL_MSG_SORT 1546           // column (1-based): stable sort by its procedure
+#define QGTBL_MSG_HASDATASOURCE 1551  // non-zero with a data source
+#define QGTBL_MSG_SETDATASOURCE 1552  // 0 / data-source value (the loader's)
+#define QGTBL_MSG_GETDATASOURCE 1553  // the data-source value
+#define QGTBL_MSG_REFRESH 1554        // sends the view QGTBL_MSG_RELOAD
+#define QGTBL_MSG_GETCURRENTROW 1555
+#define QGTBL_MSG_GETRANGEFIRST 1560
+#define QGTBL_MSG_GETRANGELAST 1562
+// To the parent view:
+#define QGTBL_MSG_FILLROW 1565  // 0 / KOVTABLEFILL*: write the row's cells
+#define QGTBL_MSG_ENUMROWS 2025
+#define QGTBL_MSG_RELOAD 2026
+#define QGTBL_MSG_NOTIFY 2027  // kind (1 selection changed) / 0
+
+#define KOVTABLE_CELL_SIZE 261  // text at offset 4
+#define KOVTABLE_CELL_TEXT 4
+
+// The fill request: the row's record and its cells (cell n is column n+1).
+struct KOVTABLEFILL {
+  LPVOID row;
+  WORD reserved4;
+  LPBYTE cells;
+};
+typedef int (*KOVTABLESORTPROC)(HWND table, const KOVTABLEFILL* a, const KOVTABLEFILL* b,
+                                DWORD column);
+typedef void (*KOVTABLEPAINTPROC)(HWND table, HDC dc, const RECT* cell, const KOVTABLEFILL* row,
+                                  DWORD column);
+// A column (83 bytes in the original layout; native here).
+struct KOVTABLECOLUMN {
+  char caption[65];
+  WORD column;  // 1-based
+  WORD reserved67;
+  WORD width;  // characters; 0 = fitted
+  WORD reserved71;
+  WORD reserved73;
+  KOVTABLESORTPROC sort;
+  KOVTABLEPAINTPROC paint;
+};
+// A button of the bar (73 bytes, packed): caption, command id (also the
+// button's control id), width and height.
+#pragma pack(push, 1)
+struct KOVTABLEBUTTON {
+  char caption[65];
+  WORD command;
+  WORD width;
+  WORD height;
+  WORD reserved71;
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVTABLEBUTTON) == 73);
+
+// The columns a table name shows: the caller registers them once (the
+// distribution module from QFD_MDIINIT) and KovGuiTableViewOpen takes them
+// by name. The records are copied; at most 32. FALSE for a null name.
+KOVGUI7_API BOOL KovGuiRegisterTableColumns(LPCSTR tableName, const KOVTABLECOLUMN* columns,
+                                            WORD count);
+// A table window filling `parent`'s client area, with `buttonCount`
+// BUTTON children made from the records (their WM_COMMAND goes on to the
+// parent). `style`, `flags` and `reserved` are kept for the caller. 0 when
+// the window cannot be made.
+KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD style, WORD flags, WORD reserved,
+                                         WORD buttonCount, const KOVTABLEBUTTON* buttons);
+// Shows table `tableName` (its registered columns) in the window and posts
+// the parent QGTBL_MSG_RELOAD once (posted: the view attaches its record
+// after this call). The path, frame, status procedure, fonts and styles
+// are kept. FALSE when `table` is not a table window.
+KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR path, LPCSTR tableName, HWND frame,
+                                     FARPROC statusText, HFONT dataFont, HFONT titleFont,
+                                     WORD reserved1, WORD reserved2, DWORD styles);
+// The text the parent fills into cell `column` (1-based) of row `row`, as
+// the table paints it, into out[size]. Returns its length, -1 for a row or
+// column that is not there.
+KOVGUI7_API int16_t KovGuiTableGetCellText(HWND table, DWORD row, WORD column, LPSTR out,
+                                           WORD size);

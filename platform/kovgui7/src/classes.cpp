@@ -24,6 +24,7 @@ ClassEntry g_classes[] = {
     {KOVGUI_TUNNELBUTTON_CLASS, TunnelButtonProc, 6, true, false},
     {KOVGUI_TUNNELTUNNELER_CLASS, DefWindowProc, 0, false, false},
     {KOVGUI_TRAY_CLASS, TrayWindowProc, 0, true, false},
+    {KOVGUI_TABLEWINDOW_CLASS, TableWindowProc, 0, true, false},
 };
 
 int g_controlUsers = 0;

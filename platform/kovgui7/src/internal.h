@@ -16,6 +16,7 @@ LRESULT ButtonBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TunnelButtonProc(HWND tunnel, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrayWindowProc(HWND tray, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT TableWindowProc(HWND table, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // A string of `instance` (empty when missing), at most 255 characters.
 std::string LoadText(HINSTANCE instance, UINT id);

@@ -79,4 +79,8 @@ WIN16_EXPORT(0, "KovGuiRemoveLongProp", KovGuiRemoveLongProp, "qws")
 WIN16_EXPORT(0, "KovGuiMenuHelpStatus", KovGuiMenuHelpStatus, "iwwwwwwp")
 WIN16_EXPORT(0, "KovGuiShowSplash", KovGuiShowSplash, "wp")
 WIN16_EXPORT(0, "KovGuiCloseSplash", KovGuiCloseSplash, "iw")
+WIN16_EXPORT(0, "KovGuiRegisterTableColumns", KovGuiRegisterTableColumns, "ispw")
+WIN16_EXPORT(0, "KovGuiCreateTableWindow", KovGuiCreateTableWindow, "wwdwwwp")
+WIN16_EXPORT(0, "KovGuiTableViewOpen", KovGuiTableViewOpen, "iwsswfwwwwd")
+WIN16_EXPORT(0, "KovGuiTableGetCellText", KovGuiTableGetCellText, "iwdwpw")
 WIN16_EXPORTS_END

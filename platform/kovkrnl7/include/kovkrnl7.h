@@ -174,6 +174,9 @@ KOVKRNL7_API int16_t KovKrnlSplitDateTime(const FILETIME* value, WORD* date, WOR
 // take it): _A_RDONLY, _A_HIDDEN, _A_SYSTEM, _A_SUBDIR, _A_ARCH. -1 when
 // nothing of that name exists or the path is invalid.
 KOVKRNL7_API int16_t KovKrnlGetFileAttributes(LPCSTR path);
+// 1 when a file or directory of that name (ANSI) exists, else 0 (also for
+// a null or empty path).
+KOVKRNL7_API int16_t KovKrnlPathExists(LPCSTR path);
 // 1 when `path` (OEM, relative or full) can name a file: an optional drive
 // letter, components of at most 8.3 legal DOS characters ("NAME." counts;
 // no wildcards, blanks or "+,;=[]|<>"), "." and ".." that stay inside the

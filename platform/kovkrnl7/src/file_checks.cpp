@@ -61,6 +61,10 @@ KOVKRNL7_API int16_t KovKrnlGetFileAttributes(LPCSTR path) {
   return int16_t(DosGetFileAttributes(oem.c_str()));
 }
 
+KOVKRNL7_API int16_t KovKrnlPathExists(LPCSTR path) {
+  return KovKrnlGetFileAttributes(path) >= 0 ? 1 : 0;
+}
+
 KOVKRNL7_API int16_t KovKrnlIsValidPath(LPCSTR path) {
   if (path == nullptr || path[0] == 0 || !WellFormed(path)) return 0;
   char full[128];

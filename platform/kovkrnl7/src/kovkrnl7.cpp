@@ -246,6 +246,7 @@ KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path) {
 WIN16_EXPORTS_BEGIN
 // The file checks, the directory part, date and time.
 WIN16_EXPORT(0, "KovKrnlGetFileAttributes", KovKrnlGetFileAttributes, "is")
+WIN16_EXPORT(0, "KovKrnlPathExists", KovKrnlPathExists, "is")
 WIN16_EXPORT(0, "KovKrnlIsValidPath", KovKrnlIsValidPath, "is")
 WIN16_EXPORT(0, "KovKrnlGetDirectory", KovKrnlGetDirectory, "ispi")
 WIN16_EXPORT(0, "KovKrnlGetDate", KovKrnlGetDate, "vp")

@@ -31,3 +31,21 @@ KOVNET7_API void KovNetGetDataDirectory(LPSTR out, int16_t size);
 // holding "" (unless it is `path`, which is left as it was). `flags` is
 // reserved (callers pass 0).
 KOVNET7_API int16_t KovNetUncToDrivePath(WORD flags, LPCSTR path, LPSTR out, int16_t size);
+
+// The form of `path` that this workstation can open, into out[size] (`out`
+// may be `path`): a network path that the share table maps becomes its
+// drive path, any other path is copied unchanged. Returns the length
+// written; 0 with `out` "" when it does not fit (a path given in place is
+// then left as it was). `flags` is reserved (0).
+KOVNET7_API int16_t KovNetMapPathForAccess(WORD flags, LPCSTR path, LPSTR out, int16_t size);
+
+// A workstation's 26-byte raw network address: network number (4 bytes),
+// node (6 bytes), socket (2 bytes), the rest reserved.
+#define KOVNET_ADDRESS_SIZE 26
+// The address as text into out[size]: "NNNNNNNN:XXXXXXXXXXXX" (network,
+// colon, node; upper-case hex), or node first ("XXXXXXXXXXXX:NNNNNNNN")
+// when `reverse` is non-zero. `flags` and `form` are reserved (callers pass
+// 0 and 1). Returns the length; 0 with `out` "" for a null address or a
+// buffer too small for the whole text (it is never cut).
+KOVNET7_API int16_t KovNetFormatAddress(WORD flags, const BYTE* address, WORD form, LPSTR out,
+                                        WORD size, BOOL reverse);

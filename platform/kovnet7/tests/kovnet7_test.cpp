@@ -98,4 +98,39 @@ TEST_F(KovNet, AResultThatDoesNotFitIsNotCut) {
   EXPECT_EQ(KovNetUncToDrivePath(0, nullptr, fits, sizeof fits), 0);
 }
 
+TEST_F(KovNet, PathsForAccessMapSharesAndKeepTheRest) {
+  struct Case {
+    const char* in;
+    int16_t size;
+    const char* out;
+    int16_t result;
+  };
+  const Case cases[] = {
+      {"\\\\SERVER\\DATA\\QADMIN.DST", 261, "D:\\QADMIN.DST", 13},
+      {"C:\\QORVIN\\QADMIN.DST", 261, "C:\\QORVIN\\QADMIN.DST", 20},
+      {"\\\\OTHER\\SHARE\\X", 261, "\\\\OTHER\\SHARE\\X", 15},
+      {"C:\\QORVIN\\QADMIN.DST", 20, "", 0},  // one byte short: nothing cut
+  };
+  for (const Case& c : cases) {
+    char out[261] = "junk";
+    EXPECT_EQ(KovNetMapPathForAccess(0, c.in, out, c.size), c.result) << c.in;
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+  char inPlace[261] = "\\\\SERVER\\APPS\\QANODE.EXE";
+  EXPECT_EQ(KovNetMapPathForAccess(0, inPlace, inPlace, sizeof inPlace), 13);
+  EXPECT_STREQ(inPlace, "C:\\QANODE.EXE");
+}
+
+TEST_F(KovNet, AddressesAreNetworkAndNodeEitherWayRound) {
+  BYTE address[KOVNET_ADDRESS_SIZE] = {0x00, 0x00, 0x12, 0xAB, 0x00, 0x00, 0x1B, 0x2C, 0x3D, 0x4E};
+  char out[40];
+  EXPECT_EQ(KovNetFormatAddress(0, address, 1, out, sizeof out, FALSE), 21);
+  EXPECT_STREQ(out, "000012AB:00001B2C3D4E");
+  EXPECT_EQ(KovNetFormatAddress(0, address, 1, out, sizeof out, TRUE), 21);
+  EXPECT_STREQ(out, "00001B2C3D4E:000012AB");
+  EXPECT_EQ(KovNetFormatAddress(0, address, 1, out, 21, FALSE), 0);  // never cut
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(KovNetFormatAddress(0, nullptr, 1, out, sizeof out, FALSE), 0);
+}
+
 }  // namespace

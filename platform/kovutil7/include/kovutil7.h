@@ -2,6 +2,8 @@
 // browser that the editor and the console call.
 #pragma once
 
+#include <cstdarg>
+
 #include "kovkrnl7.h"
 #include "windows.h"
 
@@ -32,6 +34,26 @@ KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR capti
 // and unnumbered inserts.
 KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WORD formatId,
                                              WORD captionId, UINT style, ...);
+// The same with the inserts in a va_list, for libraries that show boxes of
+// this form for their own callers.
+KOVUTIL7_API int16_t KovUtilFormatMessageBoxV(HINSTANCE instance, HWND owner, WORD formatId,
+                                              WORD captionId, UINT style, va_list inserts);
+
+// ---- lists ----------------------------------------------------------------
+// An owned list of nodes, named by a 32-bit handle (0 is none). Each node
+// is one block of offset + size bytes whose first WORD holds the offset of
+// its payload within the node (KOVLIST_PAYLOAD_OFFSET); the list frees its
+// nodes when it is destroyed.
+#define KOVLIST_PAYLOAD_OFFSET 2
+KOVUTIL7_API DWORD KovUtilListCreate(WORD flags);  // flags reserved (0); 0 when none left
+KOVUTIL7_API BOOL KovUtilListDestroy(DWORD list);
+// Appends a zero-filled node with room for `size` payload bytes; null (the
+// list unchanged) for an unknown list or when the node cannot be allocated
+// (injectable as "KovUtilListAddItem").
+KOVUTIL7_API LPVOID KovUtilListAddItem(DWORD list, WORD size);
+KOVUTIL7_API int16_t KovUtilListCount(DWORD list);  // -1 for an unknown list
+// Node number `index` (from 0) in append order, or null.
+KOVUTIL7_API LPVOID KovUtilListGetItem(DWORD list, WORD index);
 
 // ---- help service ---------------------------------------------------------
 // Keeps a help file per window, a default one and the current context, and

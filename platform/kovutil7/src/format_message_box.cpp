@@ -44,6 +44,15 @@ bool ScanInserts(const std::string& format, std::vector<Insert>* inserts) {
 
 KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WORD formatId,
                                              WORD captionId, UINT style, ...) {
+  va_list args;
+  va_start(args, style);
+  int16_t result = KovUtilFormatMessageBoxV(instance, owner, formatId, captionId, style, args);
+  va_end(args);
+  return result;
+}
+
+KOVUTIL7_API int16_t KovUtilFormatMessageBoxV(HINSTANCE instance, HWND owner, WORD formatId,
+                                              WORD captionId, UINT style, va_list args) {
   std::string format = LoadInstanceText(instance, formatId);
   std::vector<Insert> inserts;
   if (format.empty() || !ScanInserts(format, &inserts)) return 0;
@@ -53,8 +62,6 @@ KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WOR
   std::vector<std::string> values;
   int highest = 0;
   for (const Insert& in : inserts) highest = in.number > highest ? in.number : highest;
-  va_list args;
-  va_start(args, style);
   if (highest > 0) {
     for (int n = 0; n < highest; ++n) {
       const char* text = va_arg(args, const char*);
@@ -70,7 +77,6 @@ KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WOR
       }
     }
   }
-  va_end(args);
 
   std::string text;
   size_t next = 0;

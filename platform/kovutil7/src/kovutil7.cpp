@@ -35,4 +35,9 @@ WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")
 // The error service.
 WIN16_EXPORT(63, "KovUtilReportError", KovUtilReportError, "iwwwwwwwisss")
+WIN16_EXPORT(0, "KovUtilListCreate", KovUtilListCreate, "dw")
+WIN16_EXPORT(0, "KovUtilListDestroy", KovUtilListDestroy, "id")
+WIN16_EXPORT(0, "KovUtilListAddItem", KovUtilListAddItem, "pdw")
+WIN16_EXPORT(0, "KovUtilListCount", KovUtilListCount, "id")
+WIN16_EXPORT(0, "KovUtilListGetItem", KovUtilListGetItem, "pdw")
 WIN16_EXPORTS_END

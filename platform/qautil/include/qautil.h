@@ -80,6 +80,25 @@ QAUTIL_API void QAutilGetDateTime(DATE_REC* date, TIME_REC* time);
 // `out`. A date or time with a field out of range (month 1-12, day 1-31,
 // hour 0-23, minute and second 0-59), or a null record, gives "".
 QAUTIL_API LPSTR QAutilFormatDateTime(const DATE_REC* date, const TIME_REC* time, LPSTR out);
+// -1 when (date a, time a) lies before (date b, time b), 0 when equal, 1
+// when after; to the second. A null record counts as the earliest.
+QAUTIL_API int16_t QAutilCompareDateTime(const DATE_REC* dateA, const TIME_REC* timeA,
+                                         const DATE_REC* dateB, const TIME_REC* timeB);
+// Schedules by frequency: 0 once, 1 always, 2 hourly, 3 daily, 4 weekly,
+// 5 biweekly, 6 monthly, 7 bimonthly, 8 quarterly, 9 semiannually,
+// 10 annually. A start at or after now (nowDate/nowTime, null: the session
+// clock) is left unchanged, and so is any start for frequencies 0, 1 and
+// unknown ones. A past start becomes its first occurrence strictly after
+// now, computed in constant time (no stepping through the occurrences).
+// Month-end rule: the occurrences of a monthly-based schedule fall on the
+// start's day of month, or on the last day of a month that has fewer days
+// (a start on 31 January gives 28 or 29 February, then 31 March): each
+// occurrence is counted from the start itself, never from the one before.
+// The time of day stays the start's. Returns 1 when the start was moved, 0
+// when left; a result past the last year the record holds (2155) is not
+// stored (0).
+QAUTIL_API int16_t QAutilNextOccurrence(BYTE frequency, DATE_REC* date, TIME_REC* time,
+                                        const DATE_REC* nowDate, const TIME_REC* nowTime);
 
 // ---- environment and network paths
 // Replaces each %NAME% of `text` (in place) by the session environment's
@@ -94,3 +113,30 @@ QAUTIL_API int16_t QAutilExpandEnvironment(LPSTR text, int16_t size);
 // drive or whose drive no share maps is copied unchanged. Returns the
 // length written, 0 (and `out` untouched) when the result does not fit.
 QAUTIL_API int16_t QAutilPathToUnc(LPCSTR path, LPSTR out, int16_t size);
+
+// ---- message boxes
+// Both build their text from string `textId` of `instance` as
+// KovUtilFormatMessageBox does ("%r" a string id, "%s", "%s1".."%s9"
+// texts, from the further arguments), under the caption string
+// `captionId`, owned by the active window.
+// The question: Yes and No with the question icon; returns IDYES or IDNO
+// (0 when the text string does not exist).
+QAUTIL_API int16_t QAutilQuestionBox(HINSTANCE instance, WORD captionId, WORD textId, ...);
+// The error box: `style` 1 is OK with the stop icon; any other value is
+// taken as MB_* flags. Returns the button pressed (0 as above).
+QAUTIL_API int16_t QAutilErrorBox(HINSTANCE instance, WORD style, WORD captionId, WORD textId, ...);
+
+// ---- files
+// 0 when the file (ANSI name) exists and, for mode 2, may be written
+// (not read-only); -1 otherwise. Modes: 0 exists, 2 writable, 4 readable
+// (as existing).
+QAUTIL_API int16_t QAutilFileAccess(LPCSTR path, WORD mode);
+// Deletes the file (ANSI name): 0 on success, -1 when it is missing, read-
+// only, open or a directory (injectable as "QAutilFileRemove").
+QAUTIL_API int16_t QAutilFileRemove(LPCSTR path);
+// Converts a queue file of the old header format in place through the
+// queue store's QDQUPDATEHEADERFORMAT (found in QDQ.DLL when that is
+// loaded) and reports the call as a debug event "QAutilConvertDatabase
+// <path> <result>". Opens nothing afterwards. Returns the store's result;
+// -1 when the store is not loaded or the path is null.
+QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path);

@@ -1,0 +1,152 @@
+// QFD: the software distribution module's exports and the state its units
+// share. The records are in include/qfdrec.h; the console's protocol in
+// QCONCMD.
+#pragma once
+
+#include <windows.h>
+
+#include "console.h"
+#include "outside_calls.h"
+#include "qdq.h"
+#include "qefmod.h"
+#include "qefscal7.h"
+#include "qfdrec.h"
+#include "tabdata2.h"
+
+#define QDQ_ERR_OLDFORMAT QDQERR_OLDFORMAT
+
+// Exports are reached through the module's export table.
+#ifndef QFD_EXPORT
+#define QFD_EXPORT extern "C"
+#endif
+
+// The module's own command ids (QNL_CMD_COMMAND).
+#define QFD_CMD_OPENQUEUE 10
+#define QFD_CMD_CONFIGURE 11
+
+#define QFD_PATH_SIZE 261
+#define QFD_TEXT_SIZE 257
+
+// The configuration page (dialog 704) and its title strings.
+#define QFD_CONFIG_DIALOG 704
+#define QFD_CONFIG_PAGESIZE 42
+#define QFD_CONFIG_SHEETSIZE 48
+
+// Module-wide state (one copy, shared by every console using the module).
+struct QfdModule {
+  HINSTANCE instance;
+  HMENU menu;  // DISTRIBUTION_MENU while started
+};
+extern QfdModule qfdModule;
+extern const HELPCONTEXTTABLE qfdHelpContexts[];
+extern const STATUSTABLE qfdStatusTexts[];
+
+// The window record of a queue, job status or workstation log window,
+// attached with QAutilSetWindowData.
+struct QFDDATA {
+  HWND table;              // the table window in the client area
+  char path[256];          // the queue: resolved, else as given
+  DWORD rowCounter;        // rows numbered in the last enumeration (32-bit)
+  WORD dataSource;         // the loader's handle; 0 while nothing is loaded
+  DWORD jobKey;            // a job status window's job; else 0
+  WORD queue;              // this window's own queue handle
+  LOGHEADERRECORD status;  // a workstation log window's workstation; else zero
+};
+
+// ---- library entry, command procedure ------------------------------------------------
+QFD_EXPORT int LIBMAIN(HINSTANCE instance, WORD dataSegment, WORD heapSize, LPSTR commandLine);
+QFD_EXPORT int16_t WEP(int16_t exitType);
+QFD_EXPORT HINSTANCE QFD_LIBINSTANCE();
+QFD_EXPORT LRESULT QNL_COMMANDPROC(HWND console, WORD command, WORD wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_DESPOOLDLDFILE(HWND console, LPVOID spoolRecord);
+
+// The queue's path: the data directory with QADMIN.DST, mapped for this
+// workstation, into path[QFD_PATH_SIZE]. False (path empty) when the
+// console has no data directory: no queue is ever opened relative to the
+// current directory.
+bool QfdQueuePath(HWND console, LPSTR path);
+// The metering-agent job (command 7).
+void QfdAddMeteringJob(HWND console);
+
+// ---- shared routines ---------------------------------------------------------------
+QFD_EXPORT int16_t QFD_LOADSTRING(WORD id, LPSTR buffer, WORD size);
+QFD_EXPORT int16_t QFD_UTILERROR(WORD id, ...);
+QFD_EXPORT void QFD_DISPLAYQDQERROR(WORD queue, WORD error);
+QFD_EXPORT void QFD_UTILUPDATESTATUS(HWND view);
+QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL toUnc, LPSTR out,
+                                  WORD outSize, LPCSTR filter);
+QFD_EXPORT UINT QFD_UTILDLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT WORD QFD_LISTITEMADD(DWORD list, LPCVOID item, WORD size);
+// A "%r" box with string `textId`, caption 3000, after a stop beep, owned
+// by the console frame.
+void QfdStopBox(WORD textId);
+
+// ---- jobs and their texts ----------------------------------------------------------
+QFD_EXPORT WORD JOBRECORDINIT(WORD queue, JOBINFO* job);
+QFD_EXPORT void QFD_JOBPRIORITYTOSTRING(BYTE priority, WORD size, LPSTR out);
+QFD_EXPORT void QFD_JOBFREQUENCYTOSTRING(BYTE frequency, WORD size, LPSTR out);
+QFD_EXPORT void QFD_JOBFILLEVENTTEXT(BYTE frequency, const DATE_REC* date, const TIME_REC* time,
+                                     LPSTR out);
+QFD_EXPORT WORD QFD_FORMATDATA(WORD kind, LPCVOID value, LPSTR out, WORD size);
+QFD_EXPORT int16_t QFD_QEFDBFORMATDATA(DWORD unused, LPCVOID field, LPSTR out, WORD size, WORD);
+
+// ---- the queue view's table ----------------------------------------------------------
+#define QFD_JOB_COLUMNS 8
+// The eight column records of "DST_JobInt", captions loaded by
+// QfdLoadJobColumns (QFD_MDIINIT calls it).
+extern QT_COLUMN qfdJobColumns[QFD_JOB_COLUMNS];
+void QfdLoadJobColumns();
+// The fill request (1565): 0 without a row record, else 1 with the eight
+// cells written.
+LRESULT QfdFillJobRow(QT_FILLRECORD* fill);
+QFD_EXPORT int MAINTABLESORT(HWND table, const QT_FILLRECORD* a, const QT_FILLRECORD* b,
+                             DWORD column);
+
+// ---- loading the jobs ---------------------------------------------------------------
+QFD_EXPORT LONG QFD_OPENPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT LONG QFD_CLOSEPROC(DBINFO* info);
+QFD_EXPORT LPVOID QFD_READENTRYPROC(DBINFO* info, WORD* size);
+QFD_EXPORT LONG QFD_FREEPROC(WORD dataSource, LPVOID record, WORD size);
+QFD_EXPORT LONG QFD_RESETPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT WORD QFD_LOADDATABASE(HWND view, LPCSTR path, WORD* dataSource, QFDDATA* record);
+QFD_EXPORT void QFD_UNLOADDATABASE(HWND view, WORD dataSource);
+QFD_EXPORT void QFD_REFRESH(HWND view, WORD dataSource);
+QFD_EXPORT LONG QFDENUMJOBSCALLBACK(WORD dataSource, LPVOID record, WORD size, LPARAM user);
+QFD_EXPORT WORD QFDENUMJOBS(HWND view, QFDDATA* record);
+
+// ---- the queue window ----------------------------------------------------------------
+#define QFD_MDICLASS "QFD_MDIChildClass"
+#define QFD_BUTTONS 6
+extern QFD_BUTTONRECORD qfdButtons[QFD_BUTTONS];
+QFD_EXPORT void QFD_MDIINIT();
+QFD_EXPORT void QFD_MDIDONE();
+QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path);
+QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- units of later work (placeholders/) ------------------------------------------
+QFD_EXPORT void JOBSTATUSINIT();
+QFD_EXPORT void JOBSTATUSDONE();
+QFD_EXPORT void MACHINELOGINIT();
+QFD_EXPORT void MACHINELOGDONE();
+QFD_EXPORT BOOL QFD_CONFIGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_GETREPTABLEINFOWRITE(HWND console, WORD wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_FANOUTINITWRITE(HWND console, LPVOID context);
+QFD_EXPORT int16_t QFD_LOGWRITETFILE(HWND console, LPVOID context);
+QFD_EXPORT int16_t QFD_LOGHEADERWRITETFILE(HWND console, LPVOID context);
+QFD_EXPORT int16_t QFD_FANOUTINITREAD(HWND console, LPVOID context);
+
+// The replication context that commands 30 and 32 carry (native form of
+// the console's record: the transfer block at 2, the table record at 10,
+// whose name is at 20).
+struct QFD_REPTABLE {
+  BYTE reserved0[20];
+  LPCSTR name;
+};
+struct QFD_REPCONTEXT {
+  WORD reserved0;
+  LPBYTE transfer;  // at least QFD_REPTRANSFER_SIZE bytes
+  DWORD reserved6;
+  QFD_REPTABLE* table;
+};
+#define QFD_REPTRANSFER_SIZE 536
+#define QFD_REPTRANSFER_MARK 532  // WORD 0x0100, then WORD 0 at 534

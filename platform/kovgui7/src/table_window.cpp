@@ -1,0 +1,347 @@
+// The table window control: rows of caller records in columns, one
+// contiguous selection, a stable sort by a column's procedure, a button
+// bar, and every row handed back to the owner once when it goes.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+namespace kovgui {
+namespace {
+
+constexpr DWORD kNone = 0xFFFFFFFF;
+constexpr int kRowHeight = 16;
+constexpr int kHeaderHeight = 18;
+constexpr int kBarHeight = 24;
+constexpr size_t kMaxColumns = 32;
+
+struct Table {
+  HWND parent = 0;
+  std::vector<LPVOID> rows;
+  DWORD first = 0, last = kNone, current = kNone;  // the empty selection
+  DWORD dataSource = 0;
+  std::string tableName;
+  std::vector<KOVTABLECOLUMN> columns;
+  WORD buttonCount = 0;
+  bool redraw = true;
+};
+
+std::map<HWND, Table> g_tables;
+std::map<std::string, std::vector<KOVTABLECOLUMN>> g_columnSets;
+
+Table* Find(HWND window) {
+  auto it = g_tables.find(window);
+  return it == g_tables.end() ? nullptr : &it->second;
+}
+
+bool Empty(const Table& t) { return t.last == kNone; }
+
+void ClearSelection(Table& t) {
+  t.first = 0;
+  t.last = t.current = kNone;
+}
+
+void Select(Table& t, DWORD first, DWORD last, DWORD current) {
+  if (t.rows.empty() || first > last) return ClearSelection(t);
+  DWORD end = DWORD(t.rows.size() - 1);
+  t.first = std::min(first, end);
+  t.last = std::min(last, end);
+  t.current = std::clamp(current, t.first, t.last);
+}
+
+void NotifyParent(HWND window, Table& t, WPARAM kind) {
+  if (t.parent) SendMessage(t.parent, QGTBL_MSG_NOTIFY, kind, 0);
+  if (t.redraw) InvalidateRect(window, nullptr, TRUE);
+}
+
+// Tells the owner that row `index` goes; it frees the record.
+void DeleteRow(HWND window, Table& t, size_t index) {
+  DELETEITEMSTRUCT d = {};
+  d.CtlType = ODT_LISTBOX;
+  d.CtlID = UINT(GetWindowWord(window, GWW_ID));
+  d.itemID = UINT(index);
+  d.hwndItem = window;
+  d.itemData = reinterpret_cast<LPARAM>(t.rows[index]);
+  t.rows.erase(t.rows.begin() + ptrdiff_t(index));
+  if (t.parent) SendMessage(t.parent, WM_DELETEITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+}
+
+void DeleteAll(HWND window, Table& t) {
+  while (!t.rows.empty()) DeleteRow(window, t, t.rows.size() - 1);
+  ClearSelection(t);
+}
+
+// After row `index` went: the range keeps the rows it held.
+void RowRemoved(Table& t, DWORD index) {
+  if (Empty(t)) return;
+  DWORD first = t.first, last = t.last, current = t.current;
+  if (index < first)
+    --first, --last, current = current ? current - 1 : 0;
+  else if (index <= last) {
+    if (first == last) return ClearSelection(t);
+    --last;
+    if (current > index) --current;
+  }
+  Select(t, first, last, current);
+}
+
+std::string CellText(Table& t, DWORD row, WORD column) {
+  std::vector<BYTE> cells(std::max<size_t>(t.columns.size(), column) * KOVTABLE_CELL_SIZE, 0);
+  KOVTABLEFILL fill = {t.rows[row], 0, cells.data()};
+  if (t.parent) SendMessage(t.parent, QGTBL_MSG_FILLROW, 0, reinterpret_cast<LPARAM>(&fill));
+  const char* text = reinterpret_cast<const char*>(
+      &cells[size_t(column - 1) * KOVTABLE_CELL_SIZE + KOVTABLE_CELL_TEXT]);
+  return std::string(text, strnlen(text, KOVTABLE_CELL_SIZE - KOVTABLE_CELL_TEXT - 1));
+}
+
+int Top(const Table& t) { return (t.buttonCount ? kBarHeight : 0) + kHeaderHeight; }
+
+void Sort(Table& t, DWORD column) {
+  if (column < 1 || column > t.columns.size()) return;
+  KOVTABLESORTPROC proc = t.columns[column - 1].sort;
+  if (!proc) return;
+  HWND self = 0;
+  for (auto& [w, table] : g_tables)
+    if (&table == &t) self = w;
+  LPVOID current = Empty(t) ? nullptr : t.rows[t.current];
+  bool single = !Empty(t) && t.first == t.last;
+  std::stable_sort(t.rows.begin(), t.rows.end(), [&](LPVOID a, LPVOID b) {
+    KOVTABLEFILL fa = {a, 0, nullptr}, fb = {b, 0, nullptr};
+    return proc(self, &fa, &fb, column) < 0;
+  });
+  // A single selected row follows its record; a range cannot, so it goes.
+  ClearSelection(t);
+  if (single) {
+    DWORD index = DWORD(std::find(t.rows.begin(), t.rows.end(), current) - t.rows.begin());
+    Select(t, index, index, index);
+  }
+}
+
+void Paint(HWND window, Table& t) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  int columns = int(t.columns.size());
+  int width = columns ? (client.right - client.left) / columns : 0;
+  int y = Top(t) - kHeaderHeight;
+  for (int c = 0; c < columns; ++c)
+    TextOut(dc, c * width + 2, y + 2, t.columns[size_t(c)].caption,
+            int(strnlen(t.columns[size_t(c)].caption, 64)));
+  y = Top(t);
+  for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += kRowHeight) {
+    bool selected = !Empty(t) && r >= t.first && r <= t.last;
+    if (selected) {
+      RECT line = {0, int16_t(y), client.right, int16_t(y + kRowHeight)};
+      FillRect(dc, &line, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
+    }
+    SetBkMode(dc, TRANSPARENT);
+    for (int c = 0; c < columns; ++c) {
+      std::string text = CellText(t, r, WORD(c + 1));
+      TextOut(dc, c * width + 2, y + 1, text.c_str(), int(text.size()));
+    }
+  }
+  EndPaint(window, &ps);
+}
+
+void Click(HWND window, Table& t, int y, bool extend) {
+  int top = Top(t);
+  if (y < top) return;
+  DWORD row = DWORD((y - top) / kRowHeight);
+  if (row >= t.rows.size()) return;
+  if (extend && !Empty(t))
+    Select(t, std::min(t.current, row), std::max(t.current, row), row);
+  else
+    Select(t, row, row, row);
+  NotifyParent(window, t, 1);
+}
+
+}  // namespace
+
+LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Table* t = Find(window);
+  if (!t) {
+    if (msg == WM_CREATE) {
+      g_tables[window].parent = GetParent(window);
+      return 0;
+    }
+    return DefWindowProc(window, msg, wParam, lParam);
+  }
+  DWORD count = DWORD(t->rows.size());
+  switch (msg) {
+    case WM_DESTROY:
+      DeleteAll(window, *t);
+      g_tables.erase(window);
+      return 0;
+    case WM_PAINT:
+      Paint(window, *t);
+      return 0;
+    case WM_SETREDRAW:
+      t->redraw = wParam != 0;
+      return 0;
+    case WM_COMMAND:  // the buttons' commands belong to the view
+      return t->parent ? SendMessage(t->parent, WM_COMMAND, wParam, lParam) : 0;
+    case WM_LBUTTONDOWN:
+      Click(window, *t, int16_t(HIWORD(lParam)), (wParam & MK_SHIFT) != 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Click(window, *t, int16_t(HIWORD(lParam)), false);
+      if (!Empty(*t) && t->parent)
+        SendMessage(t->parent, WM_COMMAND, 1, MAKELPARAM(window, LBN_DBLCLK));
+      return 0;
+    case LB_RESETCONTENT:
+      DeleteAll(window, *t);
+      if (t->redraw) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case LB_DELETESTRING:
+      if (wParam >= count) return LB_ERR;
+      DeleteRow(window, *t, wParam);
+      RowRemoved(*t, DWORD(wParam));
+      return LRESULT(t->rows.size());
+    case LB_GETCOUNT:
+      return LRESULT(count);
+    case LB_GETSELCOUNT:
+      return LRESULT(DWORD(t->last - t->first + 1));
+    case LB_GETITEMDATA:
+      return wParam < count ? reinterpret_cast<LRESULT>(t->rows[wParam]) : LB_ERR;
+    case LB_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (wParam >= count || !rect) return LB_ERR;
+      RECT client;
+      GetClientRect(window, &client);
+      *rect = {0, int16_t(Top(*t) + int(wParam) * kRowHeight), client.right,
+               int16_t(Top(*t) + int(wParam + 1) * kRowHeight)};
+      return 0;
+    }
+    case LB_SETCURSEL:
+      if (int16_t(wParam) < 0 || wParam >= count) {
+        ClearSelection(*t);
+        return int16_t(wParam) < 0 ? 0 : LB_ERR;
+      }
+      Select(*t, DWORD(wParam), DWORD(wParam), DWORD(wParam));
+      return LRESULT(wParam);
+    case LB_SETSEL: {
+      int16_t index = int16_t(LOWORD(lParam));
+      if (index == -1) {
+        if (wParam && count)
+          Select(*t, 0, count - 1, 0);
+        else
+          ClearSelection(*t);
+        return 0;
+      }
+      DWORD row = DWORD(index);
+      if (index < 0 || row >= count) return LB_ERR;
+      if (wParam) {
+        if (Empty(*t))
+          Select(*t, row, row, row);
+        else
+          Select(*t, std::min(t->first, row), std::max(t->last, row), row);
+      } else if (!Empty(*t) && row >= t->first && row <= t->last) {
+        if (row == t->first)
+          row == t->last ? ClearSelection(*t) : Select(*t, row + 1, t->last, t->current);
+        else
+          Select(*t, t->first, row - 1, t->current);
+      }
+      return 0;
+    }
+    case LB_SELITEMRANGE: {
+      DWORD first = LOWORD(lParam), last = HIWORD(lParam);
+      if (first > last) std::swap(first, last);
+      if (wParam)
+        Select(*t, first, last, first);
+      else
+        ClearSelection(*t);
+      return 0;
+    }
+    case QGTBL_MSG_ADDROW:
+      t->rows.push_back(reinterpret_cast<LPVOID>(lParam));
+      if (t->redraw) InvalidateRect(window, nullptr, TRUE);
+      return LRESULT(t->rows.size() - 1);
+    case QGTBL_MSG_RESETCOLUMNS:
+      if (t->redraw) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case QGTBL_MSG_GETGRID:
+      return LRESULT(window);
+    case QGTBL_MSG_SORT:
+      Sort(*t, DWORD(wParam));
+      if (t->redraw) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case QGTBL_MSG_HASDATASOURCE:
+      return t->dataSource != 0;
+    case QGTBL_MSG_SETDATASOURCE:
+      t->dataSource = DWORD(lParam);
+      return 0;
+    case QGTBL_MSG_GETDATASOURCE:
+      return LRESULT(t->dataSource);
+    case QGTBL_MSG_REFRESH:
+      if (t->parent) SendMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
+      return 0;
+    case QGTBL_MSG_GETCURRENTROW:
+      return LRESULT(t->current);
+    case QGTBL_MSG_GETRANGEFIRST:
+      return LRESULT(t->first);
+    case QGTBL_MSG_GETRANGELAST:
+      return LRESULT(t->last);
+    default:
+      return DefWindowProc(window, msg, wParam, lParam);
+  }
+}
+
+}  // namespace kovgui
+
+using namespace kovgui;
+
+KOVGUI7_API BOOL KovGuiRegisterTableColumns(LPCSTR tableName, const KOVTABLECOLUMN* columns,
+                                            WORD count) {
+  if (!tableName || (!columns && count)) return FALSE;
+  std::vector<KOVTABLECOLUMN>& set = g_columnSets[BoundedText(tableName)];
+  set.assign(columns, columns + std::min<size_t>(count, kMaxColumns));
+  return TRUE;
+}
+
+KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD, WORD, WORD, WORD buttonCount,
+                                         const KOVTABLEBUTTON* buttons) {
+  if (!IsWindow(parent)) return 0;
+  RECT client;
+  GetClientRect(parent, &client);
+  HWND table = CreateWindow(KOVGUI_TABLEWINDOW_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                            0, 0, client.right, client.bottom, parent, 0,
+                            GetWindowWord(parent, GWW_HINSTANCE), nullptr);
+  Table* t = table ? Find(table) : nullptr;
+  if (!t) return 0;
+  int x = 2;
+  for (WORD i = 0; buttons && i < buttonCount; ++i) {
+    const KOVTABLEBUTTON& b = buttons[i];
+    char caption[sizeof b.caption];
+    lstrcpyn(caption, b.caption, sizeof caption);
+    CreateWindow("BUTTON", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, 2, b.width, b.height,
+                 table, HMENU(b.command), GetWindowWord(parent, GWW_HINSTANCE), nullptr);
+    x += b.width + 2;
+  }
+  t->buttonCount = buttonCount;
+  return table;
+}
+
+KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR, LPCSTR tableName, HWND, FARPROC, HFONT,
+                                     HFONT, WORD, WORD, DWORD) {
+  Table* t = Find(table);
+  if (!t) return FALSE;
+  t->tableName = BoundedText(tableName);
+  auto it = g_columnSets.find(t->tableName);
+  t->columns = it == g_columnSets.end() ? std::vector<KOVTABLECOLUMN>{} : it->second;
+  if (t->parent) PostMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
+  return TRUE;
+}
+
+KOVGUI7_API int16_t KovGuiTableGetCellText(HWND table, DWORD row, WORD column, LPSTR out,
+                                           WORD size) {
+  Table* t = Find(table);
+  if (out && size) out[0] = '\0';
+  if (!t || row >= t->rows.size() || column < 1 || column > t->columns.size()) return -1;
+  std::string text = CellText(*t, row, column);
+  if (out && size) lstrcpyn(out, text.c_str(), size);
+  return int16_t(std::min<size_t>(text.size(), size ? size - 1 : 0));
+}

@@ -1,0 +1,199 @@
+// The table window: one contiguous selection, the stable sort, rows handed
+// back to their owner once each, the reload requests and the button bar.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kovgui_fixture.h"
+
+namespace {
+
+using kovguitest::HostTask;
+using win16::testing::Session;
+
+// A row record: a key to sort by and a name the parent fills in as text.
+struct Record {
+  int key;
+  std::string name;
+};
+
+std::map<std::string, int> g_freed;  // record name -> WM_DELETEITEM count
+int g_reloads = 0;
+
+LRESULT ViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case QGTBL_MSG_FILLROW: {
+      auto* fill = reinterpret_cast<KOVTABLEFILL*>(l);
+      auto* r = static_cast<Record*>(fill->row);
+      lstrcpy(reinterpret_cast<char*>(fill->cells + KOVTABLE_CELL_TEXT), r->name.c_str());
+      snprintf(reinterpret_cast<char*>(fill->cells + KOVTABLE_CELL_SIZE + KOVTABLE_CELL_TEXT), 16,
+               "%d", r->key);
+      return 1;
+    }
+    case WM_DELETEITEM: {
+      auto* d = reinterpret_cast<DELETEITEMSTRUCT*>(l);
+      auto* r = reinterpret_cast<Record*>(d->itemData);
+      ++g_freed[r->name];
+      delete r;  // a second notice would free it twice (the sanitizer build sees it)
+      return 1;
+    }
+    case QGTBL_MSG_RELOAD:
+      ++g_reloads;
+      return 0;
+  }
+  return kovguitest::ParentProc(h, m, w, l);
+}
+
+int ByKey(HWND, const KOVTABLEFILL* a, const KOVTABLEFILL* b, DWORD) {
+  int ka = static_cast<Record*>(a->row)->key, kb = static_cast<Record*>(b->row)->key;
+  return ka < kb ? -1 : ka > kb ? 1 : 0;
+}
+
+struct TableWindowTest : ::testing::Test {
+  Session s;
+  HostTask host{s, ViewProc};
+  HWND table = 0;
+  void SetUp() override {
+    g_freed.clear();
+    g_reloads = 0;
+    host.Run([&] {
+      ASSERT_TRUE(KovGuiRegisterControls());
+      KOVTABLECOLUMN columns[2] = {};
+      strcpy(columns[0].caption, "Name");
+      columns[0].column = 1;
+      strcpy(columns[1].caption, "Key");
+      columns[1].column = 2;
+      columns[1].sort = ByKey;
+      ASSERT_TRUE(KovGuiRegisterTableColumns("Test_Table", columns, 2));
+      KOVTABLEBUTTON buttons[2] = {{"Add", 10, 70, 20, 0}, {"Log", 17, 70, 20, 0}};
+      table = KovGuiCreateTableWindow(host.parent(), 0x4000, 0x01DB, 1, 2, buttons);
+      ASSERT_NE(table, 0);
+      ASSERT_TRUE(
+          KovGuiTableViewOpen(table, "C:\\X", "Test_Table", host.parent(), nullptr, 0, 0, 0, 2, 0));
+    });
+  }
+  void Add(std::initializer_list<std::pair<int, const char*>> rows) {
+    host.Run([&] {
+      for (auto& [key, name] : rows)
+        SendMessage(table, QGTBL_MSG_ADDROW, 0, LPARAM(new Record{key, name}));
+    });
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    host.Run([&] {
+      LRESULT n = SendMessage(table, LB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i) {
+        char text[64];
+        KovGuiTableGetCellText(table, DWORD(i), 1, text, sizeof text);
+        names.push_back(text);
+      }
+    });
+    return names;
+  }
+};
+
+TEST_F(TableWindowTest, OpeningPostsOneReloadAndRefreshAsksAgain) {
+  EXPECT_EQ(g_reloads, 1);
+  host.Run([&] { SendMessage(table, QGTBL_MSG_REFRESH, 0, 0); });
+  EXPECT_EQ(g_reloads, 2);
+}
+
+// Each step's resulting range: first, last, count and current row.
+TEST_F(TableWindowTest, TheSelectionIsAlwaysOneRangeHoldingTheCurrentRow) {
+  Add({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}});
+  struct Step {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD first, last, count, current;
+  };
+  const DWORD none = 0xFFFFFFFF;
+  const Step steps[] = {
+      {0, 0, 0, 0, none, 0, none},  // nothing selected yet
+      {LB_SETCURSEL, 2, 0, 2, 2, 1, 2},
+      {LB_SETSEL, TRUE, 4, 2, 4, 3, 4},  // extends, never a second range
+      {LB_SETSEL, TRUE, 0, 0, 4, 5, 0},
+      {LB_SETSEL, FALSE, 3, 0, 2, 3, 0},  // cut before the row
+      {LB_SETSEL, FALSE, 0, 1, 2, 2, 1},  // the first row leaves the rest
+      {LB_SELITEMRANGE, TRUE, MAKELPARAM(4, 3), 3, 4, 2, 3},
+      {LB_DELETESTRING, 0, 0, 2, 3, 2, 2},  // the range keeps its rows
+      {LB_DELETESTRING, 3, 0, 2, 2, 1, 2},
+      {LB_SETSEL, FALSE, 0xFFFF, 0, none, 0, none},  // all off
+      {LB_SETSEL, TRUE, 0xFFFF, 0, 2, 3, 0},         // all on
+      {LB_SETCURSEL, WPARAM(-1), 0, 0, none, 0, none},
+      {LB_SETCURSEL, 9, 0, 0, none, 0, none},
+  };
+  host.Run([&] {
+    for (const Step& st : steps) {
+      if (st.message) SendMessage(table, st.message, st.wParam, st.lParam);
+      DWORD first = DWORD(SendMessage(table, QGTBL_MSG_GETRANGEFIRST, 0, 0));
+      DWORD last = DWORD(SendMessage(table, QGTBL_MSG_GETRANGELAST, 0, 0));
+      EXPECT_EQ(first, st.first) << st.message << " " << st.wParam;
+      EXPECT_EQ(last, st.last) << st.message << " " << st.wParam;
+      EXPECT_EQ(DWORD(last - first + 1), st.count);
+      EXPECT_EQ(DWORD(SendMessage(table, LB_GETSELCOUNT, 0, 0)), st.count);
+      EXPECT_EQ(DWORD(SendMessage(table, QGTBL_MSG_GETCURRENTROW, 0, 0)), st.current);
+    }
+  });
+}
+
+TEST_F(TableWindowTest, SortIsStableAndASingleSelectionFollowsItsRow) {
+  Add({{1, "a"}, {0, "b"}, {1, "c"}, {0, "d"}, {1, "e"}});
+  host.Run([&] {
+    SendMessage(table, LB_SETCURSEL, 2, 0);  // "c"
+    SendMessage(table, QGTBL_MSG_SORT, 2, 0);
+    EXPECT_EQ(SendMessage(table, QGTBL_MSG_GETCURRENTROW, 0, 0), 3);
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
+  host.Run([&] {
+    SendMessage(table, QGTBL_MSG_SORT, 1, 0);  // no sort procedure: unchanged
+    SendMessage(table, QGTBL_MSG_SORT, 7, 0);  // no such column
+  });
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "d", "a", "c", "e"}));
+  char key[8];
+  host.Run([&] { EXPECT_EQ(KovGuiTableGetCellText(table, 0, 2, key, sizeof key), 1); });
+  EXPECT_STREQ(key, "0");
+}
+
+TEST_F(TableWindowTest, EveryRowGoesBackToItsOwnerOnce) {
+  Add({{1, "a"}, {2, "b"}, {3, "c"}});
+  host.Run([&] { EXPECT_EQ(SendMessage(table, LB_DELETESTRING, 1, 0), 2); });
+  EXPECT_EQ(g_freed.size(), 1u);
+  host.Run([&] {
+    EXPECT_EQ(SendMessage(table, LB_DELETESTRING, 5, 0), LB_ERR);
+    SendMessage(table, LB_RESETCONTENT, 0, 0);
+    SendMessage(table, LB_RESETCONTENT, 0, 0);
+  });
+  EXPECT_EQ(g_freed.size(), 3u);
+  Add({{4, "d"}, {5, "e"}});
+  host.Run([&] { DestroyWindow(table); });
+  EXPECT_EQ(g_freed.size(), 5u);
+  for (auto& [name, count] : g_freed) EXPECT_EQ(count, 1) << name;
+}
+
+TEST_F(TableWindowTest, ButtonsAreChildrenWhoseCommandsReachTheView) {
+  kovguitest::g_commands.clear();
+  host.Run([&] {
+    HWND add = GetDlgItem(table, 10);
+    HWND log = GetDlgItem(table, 17);
+    ASSERT_NE(add, 0);
+    ASSERT_NE(log, 0);
+    char text[16];
+    GetWindowText(log, text, sizeof text);
+    EXPECT_STREQ(text, "Log");
+    SendMessage(table, WM_COMMAND, 10, MAKELPARAM(add, BN_CLICKED));  // as the button sends it
+  });
+  ASSERT_EQ(kovguitest::g_commands.size(), 1u);
+  EXPECT_EQ(kovguitest::g_commands[0].id, 10);
+  host.Run([&] {
+    EXPECT_EQ(SendMessage(table, QGTBL_MSG_HASDATASOURCE, 0, 0), 0);
+    SendMessage(table, QGTBL_MSG_SETDATASOURCE, 0, 0x12345);
+    EXPECT_NE(SendMessage(table, QGTBL_MSG_HASDATASOURCE, 0, 0), 0);
+    EXPECT_EQ(SendMessage(table, QGTBL_MSG_GETDATASOURCE, 0, 0), 0x12345);
+  });
+}
+
+}  // namespace
