@@ -43,6 +43,10 @@ HTASK CreateTask(TaskStart start);
 // since 1970-01-01 00:00 (fixed epoch and time zone in tests).
 uint32_t Ticks();
 int64_t LocalTimeMs();
+// Moves the local time (DOS date and time settings) without touching the
+// ticks, message times or timers; on the host clock too it is an offset,
+// never a change to the host's clock.
+void MoveLocalTime(int64_t deltaMs);
 
 // Removes timers and queued messages of a window that is being destroyed.
 void OnWindowDestroyed(HWND hwnd);

@@ -118,6 +118,8 @@ const BuiltinName kKernel[] = {
     {"DosFindClose", "_Z12DosFindCloseP11DOSFINDDATA", "vp"},
     {"DosGetDate", "_Z10DosGetDateP7DOSDATE", "vp"},
     {"DosGetTime", "_Z10DosGetTimeP7DOSTIME", "vp"},
+    {"DosSetDate", "_Z10DosSetDatePK7DOSDATE", "np"},
+    {"DosSetTime", "_Z10DosSetTimePK7DOSTIME", "np"},
     {"DosFullPath", "_Z11DosFullPathPKcPci", "nssn"},
     {"DosMapSharePath", "_Z15DosMapSharePathPKcPci", "nssn"},
     {"Yield", "_Z5Yieldv", "i"},
