@@ -374,7 +374,10 @@ int DosFindFirst(const char* pattern, int attributes, DOSFINDDATA* find) {
     s.results.push_back(f);
   } else {
     int allowed = attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR);
-    if ((allowed & _A_SUBDIR) && dir.size() > 3 && pat.compare(0, 8, "????????") == 0) {
+    // "." and ".." have a blank extension: "*.*" and "*" find them, "*.TXT" does not.
+    bool dotsMatch = pat.compare(0, 8, "????????") == 0 &&
+                     (pat.compare(8, 3, "???") == 0 || pat.compare(8, 3, "   ") == 0);
+    if ((allowed & _A_SUBDIR) && dir.size() > 3 && dotsMatch) {
       struct stat st;
       int64_t t = stat(r.host.c_str(), &st) == 0 ? int64_t(st.st_mtime) : 0;
       for (const char* dots : {".", ".."}) {
