@@ -19,6 +19,7 @@ std::array<BUILTINPROC, kRuntimeBuiltinCount> MakeBuiltinTable() {
   FillChannelBuiltins(t.data());
   FillFileSystemBuiltins(t.data());
   FillEnvironmentBuiltins(t.data());
+  FillWindowsEnvironmentBuiltins(t.data());
   t[289] = t[227];
   return t;
 }

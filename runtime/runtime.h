@@ -472,6 +472,18 @@ void FillChannelBuiltins(BUILTINPROC* table);
 // ---- file system, programs, clipboard and environment -----------------------------
 void FillFileSystemBuiltins(BUILTINPROC* table);
 void FillEnvironmentBuiltins(BUILTINPROC* table);
+// ---- Windows environment ----------------------------------------------------------
+void FillWindowsEnvironmentBuiltins(BUILTINPROC* table);
+void FillArrayListBuiltins(BUILTINPROC* table);
+// Frees every element string and makes the array one-dimensional with
+// `count` empty strings (no dimension for 0), its lower bound kept (0 when
+// it had none). The heap may move a block that grows, so the handle is
+// updated. 0 when the block cannot grow (the array then keeps its old
+// bounds with empty elements); more than one dimension raises 311.
+int ResizeStringArray(RunContext* c, WORD* array, WORD count);
+// The same for 16-bit elements, freeing nothing; an array that already has
+// `count` elements is left alone.
+int ResizeIntArray(RunContext* c, WORD* array, WORD count);
 // Gives back the run's unfinished file search (the session keeps only so
 // many).
 void EndRunFileSearch(RUNENV* env);

@@ -8,10 +8,8 @@ namespace {
 
 void PendingBuiltin(RunContext* c) { RaiseRuntimeError(c, 349, 349); }
 
-// Windows environment.
-const uint16_t kWindowsEnvironment[] = {
-    1,   58,  59,  61,  69,  70,  72,  73,  74,  77,  78,  83,  84,  102, 104, 105, 106, 107, 110,
-    111, 112, 113, 130, 138, 139, 143, 147, 170, 177, 180, 181, 224, 225, 226, 250, 251, 255, 261};
+// Windows environment: the parts that need a session module not built yet.
+const uint16_t kWindowsEnvironment[] = {1, 69, 72, 73, 102, 104, 107, 111, 139, 177};
 // Keystroke and mouse playback.
 const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
 // Control automation.

@@ -140,6 +140,16 @@ inline Outcome CallRuntimeBuiltin(RunContext* c, uint16_t number, const std::vec
   return out;
 }
 
+// A function's string result, or "<error>" with the number it raised.
+inline std::string TextOf(RunContext* c, uint16_t number, const std::vector<Arg>& args = {}) {
+  Outcome o = CallRuntimeBuiltin(c, number, args);
+  return o.error == 0 ? o.Text() : "<" + std::to_string(o.error) + ">";
+}
+// What a statement raised (0: nothing).
+inline int16_t Statement(RunContext* c, uint16_t number, const std::vector<Arg>& args) {
+  return CallRuntimeBuiltin(c, number, args, false).error;
+}
+
 // Runs `body` inside a run of a program (extra lines such as .const may
 // come first), on the context that built-in 290 receives.
 inline void InRun(const std::function<void(RunContext*, const Image&)>& body,

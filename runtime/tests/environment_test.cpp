@@ -44,11 +44,6 @@ enum : uint16_t {
   kHostText = 264,
 };
 
-std::string TextOf(RunContext* c, uint16_t number, std::vector<Arg> args = {}) {
-  Outcome o = CallRuntimeBuiltin(c, number, args);
-  return o.error == 0 ? o.Text() : "<" + std::to_string(o.error) + ">";
-}
-
 TEST(RuntimeEnvironment, ValueOfTable) {
   struct Case {
     const char* text;

@@ -74,10 +74,6 @@ void InScript(RuntimeSession& rs, const std::function<void(RunContext*)>& body) 
   });
 }
 
-int16_t Statement(RunContext* c, uint16_t number, std::vector<Arg> args) {
-  return CallRuntimeBuiltin(c, number, args, false).error;
-}
-
 std::string Found(RunContext* c, std::vector<Arg> args = {}) {
   Outcome o = CallRuntimeBuiltin(c, kFindFile, args);
   EXPECT_EQ(o.error, 0);
@@ -85,8 +81,7 @@ std::string Found(RunContext* c, std::vector<Arg> args = {}) {
 }
 
 std::string CurrentDirText(RunContext* c, std::vector<Arg> args = {}) {
-  Outcome o = CallRuntimeBuiltin(c, kCurrentDir, args);
-  return o.error == 0 ? o.Text() : "<" + std::to_string(o.error) + ">";
+  return TextOf(c, kCurrentDir, args);
 }
 
 TEST(RuntimeFileSystem, DirectoriesAndDrives) {
