@@ -24,4 +24,7 @@ void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags);
 // as the BIOS equipment word does.
 void SetReportedDisketteDrives(int count);
 
+// The user name that WNetGetUser reports ("USER" until a test sets it).
+void SetSessionUserName(std::string_view name);
+
 }  // namespace win16

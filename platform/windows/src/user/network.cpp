@@ -1,0 +1,17 @@
+// The network calls of USER: the session's user name.
+#include <cstring>
+
+#include "common/settings.h"
+#include "windows.h"
+
+UINT WNetGetUser(LPSTR user, UINT* size) {
+  if (size == nullptr) return WN_BAD_POINTER;
+  if (win16::ShouldFail("WNetGetUser")) return WN_NET_ERROR;
+  const std::string& name = win16::Settings().userName;
+  if (user == nullptr || *size < name.size() + 1) {
+    *size = UINT(name.size() + 1);
+    return WN_MORE_DATA;
+  }
+  std::memcpy(user, name.c_str(), name.size() + 1);
+  return WN_SUCCESS;
+}
