@@ -20,6 +20,16 @@ void ReturnText(RunContext* c, const char* text) { ReturnText(c, text, std::strl
 
 int16_t CountArgs(RunContext* c) { return int16_t(GetArgWord(c, -1)); }
 
+bool IsWindows30() { return (GetVersion() & 0xFFFF) == 0x0003; }
+
+// A call of a session module looked up by name, as the Windows 3.0
+// branches do (null when the module lacks it).
+template <typename Proc>
+Proc ProcByName(const char* module, const char* name) {
+  return reinterpret_cast<Proc>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandle(module), name)));
+}
+
 // The text of parameter n; `hasNul` tells whether it held a NUL, which no
 // C string passes on whole.
 std::string TextArg(RunContext* c, int16_t n, bool* hasNul = nullptr) {
@@ -157,6 +167,36 @@ void SecondsOfDay(RunContext* c) {
 
 void FreeMemory(RunContext* c) { SetArgDWord(c, 0, GetFreeSpace(0)); }
 
+typedef UINT (*FREERESOURCESPROC)(UINT kind);
+typedef DWORD (*HEAPSPACESPROC)(HMODULE module);
+
+// The percentage of free system resources: USER's own figure, or on
+// Windows 3.0 the smaller free share of USER's and GDI's heaps. A call the
+// session lacks reports 0.
+void FreeResources(RunContext* c) {
+  WORD percent = 0;
+  if (!IsWindows30()) {
+    auto resources = ProcByName<FREERESOURCESPROC>("USER", "GetFreeSystemResources");
+    if (resources != nullptr) percent = WORD(resources(0));
+  } else if (auto spaces = ProcByName<HEAPSPACESPROC>("KERNEL", "GetHeapSpaces")) {
+    percent = 100;
+    for (const char* heap : {"USER", "GDI"}) {
+      DWORD s = spaces(GetModuleHandle(heap));
+      DWORD total = HIWORD(s);
+      WORD share = total != 0 ? WORD(LOWORD(s) * 100 / total) : 0;
+      if (share < percent) percent = share;
+    }
+  }
+  SetArgWord(c, 0, percent);
+}
+
+void UserName(RunContext* c) {
+  char name[256] = {};
+  UINT size = sizeof(name);
+  if (WNetGetUser(name, &size) != WN_SUCCESS) Raise(c, 346);
+  ReturnText(c, name, strnlen(name, sizeof(name) - 1));
+}
+
 void Beep(RunContext*) { MessageBeep(0); }
 
 // DOS reports at most 65,524 clusters of 64 sectors of 512 bytes, so the
@@ -178,8 +218,6 @@ void DiskFree(RunContext* c) {
 // The system colours a scheme's values go to, in field order.
 const int16_t kSchemeElements[21] = {1, 12, 5,  8,  4,  7,  2,  3,  9,  10, 11,
                                      6, 0,  15, 16, 18, 17, 13, 14, 19, 20};
-
-bool IsWindows30() { return (GetVersion() & 0xFFFF) == 0x0003; }
 
 // Sets only the colours the scheme gives: at most 21 (13 on Windows 3.0).
 void SetColorScheme(RunContext* c) {
@@ -208,6 +246,34 @@ void SetColorScheme(RunContext* c) {
 
 void RestartWindows(RunContext*) { ExitWindows(0x42, 0); }
 
+void MouseTrails(RunContext* c) {
+  if (IsWindows30()) Raise(c, 309);
+  int16_t trails = GetArgInt(c, 0) != 0 ? -1 : 0;
+  HDC screen = GetDC(0);
+  Escape(screen, MOUSETRAILS, sizeof(trails), reinterpret_cast<LPCSTR>(&trails), nullptr);
+  ReleaseDC(0, screen);
+  SendMessage(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("windows"));
+}
+
+typedef BOOL (*SETDESKWALLPAPERPROC)(LPCSTR file);
+
+void SetWallpaper(RunContext* c) {
+  std::string file = TextArg(c, 0);
+  bool tile = GetArgInt(c, 1) != 0;
+  WriteProfileString("desktop", "TileWallPaper", tile ? "1" : "0");
+  const char* shown = file.empty() ? "(None)" : file.c_str();
+  if (!IsWindows30()) {
+    SystemParametersInfo(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(shown),
+                         SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
+    return;
+  }
+  auto set = ProcByName<SETDESKWALLPAPERPROC>("USER", "SetDeskWallPaper");
+  if (set != nullptr && set(shown)) {
+    InvalidateRect(GetDesktopWindow(), nullptr, TRUE);
+    WriteProfileString("desktop", "Wallpaper", file.c_str());
+  }
+}
+
 // ---- the pause and yielding ----------------------------------------------------------------
 
 // The end test is a signed difference, so it holds across the tick count's
@@ -230,18 +296,22 @@ void SetNoYield(RunContext* c) { SetCtxWord(c, kCtxPumpCountdown, GetArgInt(c, 0
 }  // namespace
 
 void FillWindowsEnvironmentBuiltins(BUILTINPROC* table) {
+  table[1] = UserName;
   table[58] = NormalFileExists;
+  table[69] = MouseTrails;
   table[59] = ProgramType;
   table[61] = RuntimeDir;
   table[70] = WindowsVersion;
   table[77] = ReadIniText;
   table[78] = PathPart;
   table[105] = SetColorScheme;
+  table[107] = SetWallpaper;
   table[110] = WindowsDir;
   table[112] = WriteIniText;
   table[113] = RestartWindows;
   table[130] = DiskFree;
   table[138] = FreeMemory;
+  table[139] = FreeResources;
   table[143] = Beep;
   table[147] = SecondsOfDay;
   table[170] = AlwaysZero;

@@ -354,6 +354,20 @@ TEST(RuntimeWindowsEnvironment, VersionsAndFigures) {
   });
 }
 
+TEST(RuntimeWindowsEnvironment, UserNameAndFreeResources) {
+  InRun([&](RunContext* c, const Image&) {
+    EXPECT_EQ(TextOf(c, 1), "USER");
+    win16::SetSessionUserName("Operator 7");
+    EXPECT_EQ(TextOf(c, 1), "Operator 7");
+    win16::InjectFailure("WNetGetUser");
+    EXPECT_EQ(TextOf(c, 1), "<346>");
+    EXPECT_EQ(CallRuntimeBuiltin(c, 139, {}).Integer(), 80);
+    // Windows 3.0: the smaller free share of USER's and GDI's heaps.
+    win16::SetReportedWindows(0x0003, 0);
+    EXPECT_EQ(CallRuntimeBuiltin(c, 139, {}).Integer(), 52416 * 100 / 65520);
+  });
+}
+
 // ---- colours and restart ----------------------------------------------------------
 
 // A scheme sets only the colours it gives, in the scheme's element order;
@@ -407,6 +421,59 @@ TEST(RuntimeWindowsEnvironment, RestartWindowsEndsTheSession) {
   for (const auto& e : rs.s.Events())
     if (e.kind == "exitwindows") exits.push_back(e.detail);
   EXPECT_EQ(exits, (std::vector<std::string>{"0x42"}));
+}
+
+std::vector<std::string> EventsOf(const Session& s, const std::string& kind) {
+  std::vector<std::string> out;
+  for (const auto& e : s.Events())
+    if (e.kind == kind) out.push_back(e.detail);
+  return out;
+}
+
+// Mouse trails go to the screen DC's escape 39, then [windows] is
+// announced; Windows 3.0 has none (309).
+TEST(RuntimeWindowsEnvironment, MouseTrailsAndWallpaper) {
+  RuntimeSession rs;
+  static std::vector<std::string> heard;
+  rs.InTask([&](HINSTANCE hi) {
+    WNDCLASS wc{};
+    wc.hInstance = hi;
+    wc.lpszClassName = "LISTENER";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_WININICHANGE) heard.push_back(l != 0 ? reinterpret_cast<const char*>(l) : "");
+      return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(&wc);
+    HWND listener = CreateWindow("LISTENER", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, hi, nullptr);
+    ScriptRun run("  bcall 290\n  end\n");
+    run.block.lpfnBuiltin = [](RunContext* c, WORD, void*) {
+      EXPECT_EQ(Statement(c, 69, {Int(5)}), 0);
+      EXPECT_EQ(Statement(c, 69, {Int(0)}), 0);
+      EXPECT_EQ(Statement(c, 107, {Text("C:\\WINDOWS\\ARCHES.BMP"), Int(1)}), 0);
+      char value[64] = {};
+      GetProfileString("desktop", "Wallpaper", "", value, sizeof(value));
+      EXPECT_STREQ(value, "C:\\WINDOWS\\ARCHES.BMP");
+      GetProfileString("desktop", "TileWallPaper", "", value, sizeof(value));
+      EXPECT_STREQ(value, "1");
+      EXPECT_EQ(Statement(c, 107, {Text(""), Int(0)}), 0);
+      GetProfileString("desktop", "Wallpaper", "", value, sizeof(value));
+      EXPECT_STREQ(value, "(None)");
+
+      win16::SetReportedWindows(0x0003, 0);
+      EXPECT_EQ(Statement(c, 69, {Int(1)}), 309);
+      EXPECT_EQ(Statement(c, 107, {Text("C:\\OLD.BMP"), Int(0)}), 0);
+      GetProfileString("desktop", "Wallpaper", "", value, sizeof(value));
+      EXPECT_STREQ(value, "C:\\OLD.BMP");
+      GetProfileString("desktop", "TileWallPaper", "", value, sizeof(value));
+      EXPECT_STREQ(value, "0");
+    };
+    EXPECT_EQ(run.Execute(), 0);
+    DestroyWindow(listener);
+  });
+  EXPECT_EQ(EventsOf(rs.s, "mousetrails"), (std::vector<std::string>{"-1", "0"}));
+  EXPECT_EQ(EventsOf(rs.s, "wallpaper"),
+            (std::vector<std::string>{"C:\\WINDOWS\\ARCHES.BMP", "(None)", "C:\\OLD.BMP"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"windows", "windows", "desktop", "desktop"}));
 }
 
 // ---- the pause -----------------------------------------------------------------------------
