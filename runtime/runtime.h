@@ -472,6 +472,14 @@ void FillChannelBuiltins(BUILTINPROC* table);
 // ---- file system, programs, clipboard and environment -----------------------------
 void FillFileSystemBuiltins(BUILTINPROC* table);
 void FillEnvironmentBuiltins(BUILTINPROC* table);
+// ---- the window that holds a window --------------------------------------------
+// True for a window without WS_CHILD, or a child with the full caption
+// (both WS_BORDER and WS_DLGFRAME).
+BOOL IsOwningWindow(HWND window);
+// The owning window of `window` (0: the active window), following GetParent
+// up; 0 when there is none or the window is not one.
+HWND FindOwningDialog(HWND window);
+
 // ---- Windows environment ----------------------------------------------------------
 void FillWindowsEnvironmentBuiltins(BUILTINPROC* table);
 void FillArrayListBuiltins(BUILTINPROC* table);
