@@ -61,7 +61,7 @@ BUFFERRECORD* InitBuffer(BUFFERRECORD* buffer) {
   if (s.wordWrap && !a.basicMode) buffer->optionFlags |= BUFOPT_WORDWRAP;
   buffer->tabWidth = s.tabWidth;
   buffer->rightMargin = s.rightMargin;
-  buffer->undoLevels = s.undoLevels;
+  buffer->undoGroups = 0;
   buffer->lastAutosaveTick = GetTickCount();
   buffer->nextBuffer = nullptr;
   BUFFERRECORD** link = &a.bufferList;

@@ -61,3 +61,72 @@ size_t DirectoryPart(const char* token, char* out, size_t outSize) {
   out[end] = 0;
   return end;
 }
+
+int RenameFile(const char* from, const char* to) { return KovKrnlFileRename(from, to); }
+
+int CanonicalPath(const char* path, char* out, size_t outSize) {
+  if (outSize == 0) return 0;
+  out[0] = 0;
+  if (path == nullptr || path[0] == 0) return 0;
+  char oem[MAX_CMDLINE + 1];
+  if (std::strlen(path) >= sizeof(oem)) return 0;
+  AnsiToOem(path, oem);
+  char full[MAX_PATHNAME + 1];
+  if (!KovKrnlFullPath(oem, full, sizeof(full))) return 0;
+  OemToAnsi(full, full);
+  size_t n = std::strlen(full);
+  if (n >= outSize) return 0;
+  std::memcpy(out, full, n + 1);
+  return 1;
+}
+
+int MakeNumberedName(const char* directory, size_t directoryLength, UINT formatId, char* out,
+                     size_t outSize) {
+  out[0] = 0;
+  char format[32];
+  lstrcpyn(format, GetResString(formatId), sizeof(format));
+  // Tried in order from the tick count; each name is created empty only
+  // when it is free, so two saves never share one.
+  uint32_t counter = GetTickCount() + 1;
+  for (int attempt = 0; attempt < 1000; ++attempt, ++counter) {
+    char name[32];
+    wsprintf(name, format, uint32_t(counter % 10000000u));
+    size_t nameLength = std::strlen(name);
+    if (directoryLength + nameLength >= outSize || directoryLength + nameLength > MAX_PATHNAME)
+      return 0;
+    char candidate[MAX_PATHNAME + 1];
+    std::memcpy(candidate, directory, directoryLength);
+    std::memcpy(candidate + directoryLength, name, nameLength + 1);
+    char oem[MAX_PATHNAME + 1];
+    AnsiToOem(candidate, oem);
+    HFILE h = DosCreateNewFile(oem);
+    if (h == HFILE_ERROR) {
+      if (DosLastError() == 80) continue;  // taken: the next number
+      return 0;
+    }
+    _lclose(h);
+    std::memcpy(out, candidate, directoryLength + nameLength + 1);
+    return 1;
+  }
+  return 0;
+}
+
+int MakeTempSaveName(const char* path, char* out, size_t outSize) {
+  const char* slash = std::strrchr(path, '\\');
+  size_t dirLength = slash ? size_t(slash - path + 1) : 0;
+  return MakeNumberedName(path, dirLength, IDS_TEMP_NAME, out, outSize);
+}
+
+int MakeBackupName(const char* path, char* out, size_t outSize) {
+  out[0] = 0;
+  const char* name = FileNamePart(path);
+  const char* dot = std::strrchr(name, '.');
+  size_t keep = dot ? size_t(dot - path) : std::strlen(path);
+  char ext[16];
+  lstrcpyn(ext, GetResString(IDS_BACKUP_EXT), sizeof(ext));
+  size_t extLength = std::strlen(ext);
+  if (keep + extLength >= outSize || keep + extLength > MAX_PATHNAME) return 0;
+  std::memcpy(out, path, keep);
+  std::memcpy(out + keep, ext, extLength + 1);
+  return 1;
+}

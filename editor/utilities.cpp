@@ -47,15 +47,30 @@ void OutOfMemoryMessage() {
                         0, 0, 0);
 }
 
-void CantOpenMessage(HWND owner, const char* name) {
+namespace {
+
+int FormattedPathBox(HWND owner, UINT formatId, const char* path, UINT captionId, UINT flags) {
   EditorState& a = App();
   char format[256];
-  lstrcpyn(format, GetResString(IDS_CANT_OPEN), sizeof(format));
+  lstrcpyn(format, GetResString(formatId), sizeof(format));
   char shown[MAX_PATHNAME + 1];
-  lstrcpyn(shown, name ? name : "", sizeof(shown));
+  lstrcpyn(shown, path ? path : "", sizeof(shown));
   char text[400];
   wsprintf(text, format, shown);
-  KovUtilShowMessageBox(owner, text, GetResString(a.titleId), MB_ICONEXCLAMATION, 0, 0, 0, 0);
+  return KovUtilShowMessageBox(owner, text, GetResString(captionId ? captionId : a.titleId), flags,
+                               0, 0, 0, 0);
+}
+
+}  // namespace
+
+void CantOpenMessage(HWND owner, const char* name) {
+  FormattedPathBox(owner, IDS_CANT_OPEN, name, 0, MB_ICONEXCLAMATION);
+}
+
+int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags) {
+  HWND owner = GetActiveWindow();
+  if (owner == 0) owner = App().frame;
+  return FormattedPathBox(owner, formatId, path, captionId, flags);
 }
 
 int RunModalDialog(LPCSTR dialogTemplate, DLGPROC proc, HWND owner) {

@@ -101,7 +101,27 @@ constexpr uint16_t kEmptyLineText = 16;
 #define BUFOPT_WORDWRAP 0x0004
 #define BUFOPT_EXPANDTABS 0x0008
 
-struct UNDORECORD;
+// One undo step, a piece of the buffer's sub-allocator (records lie at any
+// offset inside a block). Its real size (47 with 8-byte pointers) is what
+// is taken and given back.
+#pragma pack(push, 1)
+struct UNDORECORD {
+  uint16_t kind;
+  uint16_t group;
+  uint32_t cursorLine;
+  uint16_t cursorColumn;
+  uint32_t markLine;
+  uint16_t markColumn;
+  uint8_t character;      // at the cursor, CR at or beyond the line end
+  uint8_t nextCharacter;  // kept only under a double-byte character set
+  uint8_t state;          // UNDOSTATE_*
+  char* text;             // kept text, a piece of the sub-allocator, or null
+  uint32_t count;
+  UNDORECORD* newer;
+  UNDORECORD* older;
+};
+#pragma pack(pop)
+static_assert(sizeof(UNDORECORD) == 23 + 3 * sizeof(void*));
 
 struct BUFFERRECORD {
   uint16_t autoIndent;
@@ -122,7 +142,7 @@ struct BUFFERRECORD {
   UNDORECORD* undoNewest;
   UNDORECORD* undoOldest;
   uint16_t undoCount;
-  uint16_t undoLevels;
+  uint16_t undoGroups;  // groups in the history
   char autosaveName[MAX_PATHNAME];
   uint16_t changesSinceAutosave;
   uint32_t lastAutosaveTick;
@@ -286,6 +306,36 @@ struct HISTORYLIST {
 };
 static_assert(sizeof(HISTORYLIST::entries) == 1280);
 
+// ---- line display ----------------------------------------------------------
+// The display image holds at most 1023 columns of one expanded line.
+constexpr int kDisplayColumns = 1023;
+// The largest horizontal offset of a view.
+constexpr int16_t kMaxHorizontalOffset = 512;
+// Characters of a line that can reach the image: every character takes at
+// least one column, and the first column shown is at most 512.
+constexpr int kExpandKeyChars = kMaxHorizontalOffset + kDisplayColumns + 1;
+// The last expansion and everything it depends on; an expansion with the
+// same key gives the same image.
+struct EXPANDCACHE {
+  bool valid;
+  const LINERECORD* line;
+  uint16_t length;
+  int16_t firstColumn, width, tab;
+  int16_t drawnWidth;
+  char text[kExpandKeyChars];
+};
+
+// ---- key table ----------------------------------------------------------------
+// A key command (2100-2513) and the function bound to it; the table ends
+// with command 0. Key names are filled by the keyboard settings.
+typedef int (*KEYFUNCTION)();
+struct KEYENTRY {
+  uint16_t command;
+  char keyName[48];
+  KEYFUNCTION function;
+};
+constexpr int kKeyEntries = 186;
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -318,6 +368,29 @@ struct EditorState {
   HFONT editorFont = 0, dialogFont = 0;
   HACCEL accelerators = 0;
   HMENU documentMenu = 0, noDocumentMenu = 0;
+  // Document windows, painting and the frame's menus.
+  HWND mdiActive = 0;    // the MDI-active document window
+  HWND mouseWindow = 0;  // the window under the mouse (WM_SETCURSOR)
+  // From 1: a new buffer's group 0 is never the stamp of a message.
+  uint16_t undoGroupCounter = 1;
+  int16_t lineScrollStep = 1;  // 1 to 3 while a scroll-bar arrow is held
+  uint16_t scrollBarInUse = 0;
+  uint16_t deferredFocus = 0;  // the next timer tick gives the document the focus
+  HWND lastBarsWindow = 0;
+  uint16_t lastBarsState = 0xFFFF;
+  uint16_t shuttingDown = 0;
+  uint16_t givingFocus = 0;  // WM_ACTIVATEAPP is handing the focus on
+  uint16_t documentClosePending = 0, frameClosePending = 0;
+  uint16_t closeRefused = 0;  // the frame's last WM_CLOSE was answered Cancel
+  uint16_t mouseSelection = 0;
+  uint16_t keyboardScrollStep = 1;
+  uint16_t caretOutside = 0, keepScreenColumn = 0, scrolledByScrollBar = 0;
+  HMENU menuBars[4] = {};  // menu resources 1 to 4, each loaded once
+  HMENU documentWindowMenu = 0, noDocumentWindowMenu = 0;
+  UINT commdlgHelpMessage = 0;
+  KOVHELPINFO helpInfo = {};
+  char displayImage[kDisplayColumns + 1] = {};
+  EXPANDCACHE expandCache = {};
   UINT blinkTime = 0;
   UINT autosaveTimer = 0;
   UINT helpFileMessage = 0;
@@ -326,6 +399,18 @@ struct EditorState {
   HISTORYLIST* historyChain = nullptr;
   HISTORYLIST* history[kHistoryLists] = {};
   char resString[256] = {};
+  // Open dialog: the default pattern extension and the last directory.
+  char openPatternExt[11] = {};
+  char lastOpenDir[MAX_PATHNAME + 1] = {};
+  // The editing engine: typing, cursor motion, selection and undo.
+  uint16_t overstrike = 0;  // 0 insert, 1 overstrike
+  char indentBuffer[128] = {};
+  uint16_t goalColumn = 0;
+  uint16_t commandFlags = 0, previousCommandFlags = 0;  // CMD_VERTICAL
+  uint16_t lastUndoGroup = 0;
+  uint16_t gotoLineValue = 1;
+  KEYENTRY keyTable[kKeyEntries] = {};
+  uint16_t keyTableReady = 0;
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -404,26 +489,485 @@ HISTORYLIST* InitHistoryList(HISTORYLIST* list);
 int AllocHistoryLists();
 void FreeHistoryLists();
 
-// ---- units that later work replaces (editor/placeholders) ----------------------
-// Frame window and menus.
-LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void LoadMenus();
-// Document windows and views.
-LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void SetCurrentView(VIEWRECORD* view);
-VIEWRECORD* LinkView(VIEWRECORD* view);
-void UnlinkView(VIEWRECORD* view);
-void close_window(HWND window);
-// Opening documents.
+// ---- documents and files: reading, saving, autosave, opening -----------------
+#define IDS_WRITE_ERROR 2
+#define IDS_OPEN_TITLE 3
+#define IDS_INSERT_TITLE 4
+#define IDS_SAVEAS_TITLE 5
+#define IDS_WRITEBLOCK_TITLE 6
+#define IDS_AUTOSAVE_NAME 7
+#define IDS_AUTOSAVE_CREATE 8
+#define IDS_AUTOSAVE_HEADER 9
+#define IDS_AUTOSAVE_UNTITLED 10
+#define IDS_CREATE_ERROR 11
+#define IDS_CLOSE_OUTPUT_ERROR 12
+#define IDS_AUTOSAVING 13
+#define IDS_BACKUP_EXT 14
+#define IDS_TEMP_NAME 15
+#define IDS_NOT_MODIFIED 16
+#define IDS_WRITING 17
+#define IDS_SAVE_FAILED 18
+#define IDS_WRITE_FAILED 19
+#define IDS_BACKUP_RENAME 20
+#define IDS_LOCK_FAILED 21
+#define IDS_TEMP_RENAME 22
+#define IDS_REPLACE_EXISTING 24
+#define IDS_READ_ERROR 27
+#define IDS_CLOSE_INPUT_ERROR 28
+#define IDS_CANT_OPEN_SHORT 29
+#define IDS_REVERT_QUESTION 30
+#define IDS_CANCELLED 31
+#define IDS_FILTER_PLAIN 124
+#define IDS_INVALID_NAME 129
+#define IDS_PATTERN_BASIC 135
+#define IDS_FILTER_BASIC 144
+#define IDS_NOT_TEXT 147
+#define IDS_PATTERN_PLAIN 151
+#define IDS_FILTER_ALL 186
+#define IDS_REVERT_TITLE 275
+#define IDS_READ_ONLY 281
+#define IDS_DEFEXT_PLAIN 300
+#define IDS_DEFEXT_BASIC 301
+
+#define HELP_OPEN 10850
+#define HELP_SAVEAS 10851
+#define HELP_INSERTFILE 10852
+#define HELP_WRITEBLOCK 10853
+
+// FileNameDialog kinds and options.
+#define FND_OPEN 1
+#define FND_SAVE 2
+#define FND_MUSTEXIST 0x0001
+
+// The reader's chunk: at most this many bytes are read at once, so a
+// line holds at most kMaxReadLine characters before its line end.
+constexpr uint32_t kReadChunk = 32767;
+constexpr uint32_t kMaxReadLine = 32766;
+// Lines are collected into one write of at most this many bytes.
+constexpr uint32_t kWriteBuffer = 32768;
+
+// The wait cursor for the length of one operation.
+struct WaitCursor {
+  HCURSOR old;
+  WaitCursor() : old(SetCursor(LoadCursor(0, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(old); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+// The view a document window shows (null for another window or none).
+VIEWRECORD* ViewOfWindow(HWND window);
+// A message box whose text is string `formatId` with `path` for its %s
+// (the path cut to 80 characters), under `captionId` (0: the title).
+int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
+int ReadFile(BUFFERRECORD* buffer, const char* path);
+int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd);
+int WriteBufferLines(BUFFERRECORD* buffer, HFILE file);
+// Creates `path` (KovKrnlFileCreate), runs `write` on it and closes it;
+// every failure is shown (`createErrorId` for the create) and a file that
+// could not be written whole is deleted. 1 on success.
+int WriteTextFile(const char* path, UINT createErrorId, int (*write)(HFILE, void*), void* context);
+int WriteWholeBuffer(BUFFERRECORD* buffer, const char* path);
+int WriteBlockToFile(const char* path);
+int WriteFileSafe(BUFFERRECORD* buffer);
+int SaveBuffer(BUFFERRECORD* buffer);
+int SaveBufferAs(HWND window);
+int SaveAll();
+int save_all();
+int toggle_backup();
+int WriteBlockDialog();
+int revert();
+uint32_t InsertFileText(const char* path);
+// The name of a save's temporary file beside `path` ("~digits.TMP"), made
+// and reserved (created empty) so that no other save takes it. 0 when the
+// name would not fit 80 characters or cannot be made.
+int MakeTempSaveName(const char* path, char* out, size_t outSize);
+// "~digits" names after string `formatId` in `directory` (its first
+// `directoryLength` characters, ending in a backslash), from the tick
+// count + 1, 7 digits at most; the first free one is created empty.
+int MakeNumberedName(const char* directory, size_t directoryLength, UINT formatId, char* out,
+                     size_t outSize);
+// Backup name: the extension of the name part replaced by ".BAK" (added
+// when it has none); 0 when it does not fit 80 characters.
+int MakeBackupName(const char* path, char* out, size_t outSize);
+int MakeTempName(BUFFERRECORD* buffer);
+int WriteAutosave(BUFFERRECORD* buffer, const char* name);
+void AutosaveIfDue(BUFFERRECORD* buffer);
+// The autosave checks of the document window's tail and timer tick.
+void AutosaveChecks();
+// Deletes one buffer's autosave file, if any, and clears its name.
+void DeleteAutosaveFile(BUFFERRECORD* buffer);
+// The same for every buffer (shut-down).
+void DeleteAutosaveFiles();
+// The time/date stamp: "date time" of the session clock, as the stand-in
+// formats them. `out` holds at least 64 characters.
+void StampText(char* out, size_t outSize);
+int RenameFile(const char* from, const char* to);
+// The one DOS form of a name (ANSI in and out): fully qualified, upper
+// case, the 8.3 alias of a long host name. 0 (and `out` empty) when the
+// name is invalid or longer than 80 characters.
+int CanonicalPath(const char* path, char* out, size_t outSize);
+int FileNameDialog(HWND owner, char* name, const char* title, int kind, int options, UINT filterId);
+
+int RevertBuffer(HWND window);
 int new_file();
 int OpenFileByName(const char* path, uint32_t line, uint16_t column);
 HWND CreateDocumentWindow();
-// Reading files.
-int RevertBuffer(HWND window);
-// Painting.
+int new_window();
+int open_file();
+void OpenOrActivate(const char* path);
+void OpenDroppedFiles(HDROP drop);
+int InsertFileDialog();
+void AddRecentFile(const char* path);
+
+// ---- editing primitives on the current view and buffer ------------------------
+#define IDS_NOTHING_TO_UNDO 32
+#define IDS_BLOCK_TOO_BIG 52
+#define IDS_NO_BLOCK 53
+#define IDS_INVALID_LINE 118
+#define IDS_NEED_WORDWRAP 290
+
+// The longest line: the longest the reader takes back, so that the editor
+// never saves a file it refuses to open.
+constexpr uint32_t kMaxLineChars = kMaxReadLine;
+// Blocks of this many bytes of text or more cannot be cut, copied or
+// deleted as a block; clipboard texts of kMaxPasteText or more are refused.
+constexpr uint32_t kMaxBlockText = 65504;
+constexpr uint32_t kMaxPasteText = 65536;
+
+// Needs compile, modified; every view on the buffer gets `bits` (and a
+// repaint when it has several views).
+void MarkBufferModified(uint16_t bits);
+// Inserts `count` characters at the cursor, which moves behind them; 0
+// when the line would pass kMaxLineChars or its piece cannot grow
+// ("Insufficient memory" shown, the line unchanged).
+int InsertChars(const char* text, uint16_t count);
+int InsertChar(char c);
+// Removes the character at the cursor (0 at the line end).
+int DeleteCharAtCursor();
+// Breaks the cursor line at the cursor; the cursor goes to column 0 of the
+// new line. 0 when no line record can be had.
+int SplitLineAtCursor();
+// Appends the next line to the cursor line; 0 without a next line, or when
+// the joined line would pass kMaxLineChars ("Insufficient memory").
+int JoinNextLine();
+// Unlinks a line and gives back its text piece and record; views on it
+// move to the following line (the previous one for the last line).
+void DeleteLineRecord(LINERECORD* line);
+// Removes the view's block (put in order) from the buffer; 0 when the
+// joined line would pass kMaxLineChars.
+int DeleteBlockText(VIEWRECORD* view);
+// Inserts a NUL-terminated text at the cursor: CR LF, a lone CR and a
+// lone LF each break the line and count one character. Returns the count
+// inserted (it stops at the first refusal).
+uint32_t InsertText(const char* text);
+// True when `text` inserted at the cursor keeps every line within
+// kMaxLineChars.
+bool TextFitsAtCursor(const char* text);
+// n single-character deletions (a deletion at a line end joins lines);
+// backward ones step left first. Return the deletions made.
+uint32_t DeleteCharsForward(uint32_t n);
+uint32_t DeleteCharsBackward(uint32_t n);
+// Size and text form (CR LF between lines, NUL-terminated) of the block.
+uint32_t BlockTextSize(VIEWRECORD* view);
+void CopyBlockText(char* destination, VIEWRECORD* view);
+// Marks a block at the cursor when none is marked (caret hidden);
+// `always` moves the mark to the cursor even when one is.
+void StartBlockMark(VIEWRECORD* view, bool always = false);
+// Unmarks a marked block, repaints, shows the caret.
+void EndBlockMark();
+// Drops the view's block without moving anything (caret shown).
+void DropBlock(VIEWRECORD* view);
+int DeleteBlock();
+void CancelBlock();
+// A marked block before typing, Enter, paste or the stamp: deleted with
+// the replace-block setting, else dropped with the cursor at its start.
+void ReplaceOrDropBlock(VIEWRECORD* view);
+// The character at the cursor (CR at or beyond the line end).
+char CharAtCursor();
+bool IsWordChar(char c);
+// The date, the time, and both with a blank between: `out` holds at least
+// 64 characters.
+void DateText(char* out, size_t outSize);
+void TimeText(char* out, size_t outSize);
+
+// Word wrap as text is typed: the word at the cursor moves to a new line
+// when the cursor's screen column reaches the right margin.
+void WrapAfterTyping();
+// Key functions of typing and editing.
+void TypeCharacter(char c);
+int backspace();
+int delete_char();  // the key function `delete`
+int delete_line();
+int delete_to_eol();
+int delete_word_left();
+int delete_word_right();
+int enter();
+int split_line();
+int tab_right();
+int toggle_insert();
+int toggle_wordwrap();
+int wrap_para();
+int copy();
+int copy_block();
+int copy_line();
+int cut();
+int cut_block();
+int cut_line();
+int paste();
+int unmark_block();
+int uppercase();
+int lowercase();
+int change_case();
+int stamp();
+
+// ---- undo ----------------------------------------------------------------------
+#define UNDO_CLEAR 0
+#define UNDO_POSITION 1
+#define UNDO_INSERTED_CHAR 2
+#define UNDO_DELETED_CHAR 3
+#define UNDO_INSERTED_TEXT 4
+#define UNDO_DELETED_BLOCK 5
+#define UNDO_INDENTED_BREAK 6
+#define UNDO_JOINED 7
+#define UNDO_SPLIT 9
+#define UNDO_OVERSTRUCK 10
+#define UNDO_REPLACED_TEXT 11
+#define UNDO_LINE_BREAK 12
+#define UNDOSTATE_MODIFIED 0x01
+#define UNDOSTATE_BLOCK 0x02
+#define UNDOSTATE_MACRO 0x04
+constexpr uint16_t kMaxUndoLevels = 300;
+
+// Writes one record for the current view and buffer (kind 0 clears the
+// history). `text`, when given, is a piece of the buffer's sub-allocator
+// that the record takes over: count + 1 bytes for a deleted block, its
+// length + 1 for other kinds; it is given back whenever no record keeps
+// it. When no record can be had the history is cleared. Nonzero when a
+// record was written.
+int RecordUndo(uint16_t kind, char* text, uint32_t count);
+// Takes back the newest record just written, for a change that was then
+// refused.
+void WithdrawUndo();
+void ClearUndo(BUFFERRECORD* buffer);
+void TrimUndo(BUFFERRECORD* buffer, uint16_t levels);
+int CanUndo();
+int undo();
+void SetUndoLevels(int n);
+
+// ---- document windows and views ----------------------------------------------
+// Private messages of the document window and the frame.
+#define UM_RECENTRE (WM_USER + 501)
+#define UM_ICONREPAINT (WM_USER + 503)
+#define UM_AFTERRESTORE (WM_USER + 504)
+#define UM_EXTINSERT (WM_USER + 509)
+#define UM_RECORDERDONE (WM_USER + 510)
+#define UM_UPDATEBARS (WM_USER + 511)
+
+// Menu commands the windows carry out.
+#define IDM_NEW 100
+#define IDM_OPEN 101
+#define IDM_CLOSE 102
+#define IDM_SAVE 103
+#define IDM_SAVEAS 104
+#define IDM_SAVEALL 105
+#define IDM_INSERT 106
+#define IDM_REVERT 107
+#define IDM_WRITEBLOCK 108
+#define IDM_EXIT 114
+#define IDM_RECENT1 115
+#define IDM_UNDO 120
+#define IDM_CUT 121
+#define IDM_COPY 122
+#define IDM_PASTE 123
+#define IDM_DELETE 124
+#define IDM_STATUSBAR 207
+#define IDM_NEWWINDOW 220
+#define IDM_CASCADE 221
+#define IDM_TILE 222
+#define IDM_ARRANGE 223
+#define IDM_NEXTWINDOW 224
+#define IDM_ABOUT 237
+#define IDM_FOCUS 238
+#define IDM_HELP_INTRO 15364
+#define IDM_HELP_SEARCH 15368
+#define IDM_HELP_HOWTO 15369
+#define IDM_HELP_CONTENTS 15370
+#define IDM_HELP_QUICK 15371
+
+#define IDS_CHANGED_SAVE 36
+#define IDS_WINDOW_MENU 148
+#define IDS_HELP_MENU 149
+#define IDS_ARRANGE_ICONS 150
+#define IDS_ABOUT_NOTICE 223
+#define IDS_ABOUT_CREDIT 289
+
+// The window procedure of the document windows. The view is the record
+// in the window's long at 0 (a `new VIEWRECORD` that WM_DESTROY deletes).
+LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Current view = view and current buffer = its buffer (null leaves the
+// buffer).
+void SetCurrentView(VIEWRECORD* view);
+// Zero-fills the record and appends it to the view list.
+VIEWRECORD* LinkView(VIEWRECORD* view);
+// One view less on the buffer (freed with its last view); the view leaves
+// the list. The caller frees the record.
+void UnlinkView(VIEWRECORD* view);
+// Views whose window is not minimised.
+int CountVisibleDocuments();
+// Orders the block: start = whichever of cursor and mark comes first.
+void RefreshViewFields(VIEWRECORD* view);
+// Nonzero when the window may close (asks to save a modified buffer shown
+// only there).
+int QueryCloseView(HWND window);
+void ScrollLinesUp(int n);
+void ScrollLinesDown(int n);
+void ScrollColumns(int delta);
+void ShowDocumentMenus();
+void ShowNoDocumentMenus();
+void ShowIconsOnlyMenus();
+// Key functions of the views.
+int save_file();
+int next_window();
+int prev_window();
+
+// ---- line display and painting -----------------------------------------------
+// The screen column of text offset `offset` of the line.
+int ExpandedColumn(const VIEWRECORD* view, const LINERECORD* line, int offset);
+// Fills App().displayImage with the columns [firstColumn, firstColumn +
+// width) of the expanded line (blanks for none); returns the screen width
+// of the text drawn from the first column.
+int ExpandLine(const LINERECORD* line, int width, int firstColumn, int tab);
+void DrawLineWithBlock(HDC dc, VIEWRECORD* view, const LINERECORD* line, int row);
+void PaintView(VIEWRECORD* view);
+void RepaintCursorLine();
+void RepaintCursorLineInBlock();
+void InvalidateOtherViews();
+// Carries out the current view's dirty bits (after every command).
 void UpdateView();
-// Cursor motion.
-void GotoLineNumber(uint32_t n);
+void KeepCursorVisible();
+void CentreView(VIEWRECORD* view);
+int to_center();
+int to_top();
+int to_bottom();
+// The caret's row and column, scrolling horizontally when the cursor
+// leaves the columns shown.
+void CursorScreenPosition();
+// SetCaretPos for the view's caret row and column (beyond the text area
+// while the cursor line is outside the window).
+void PlaceCaret(const VIEWRECORD* view);
+
+// ---- frame window, menus and window commands --------------------------------
+LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The menu bars and accelerators of the mode; shows the bar that fits the
+// document windows.
+void LoadMenus();
+// Menu enabling for a pop-up of the menu bar.
+void EnableMenuItems(HMENU popup);
+// The recent-files entries, when `menu` is the File menu.
+void FillRecentFilesMenu(HMENU menu);
+// The help context of a menu item of the mode.
+WORD MenuHelpContext(UINT item);
+// The help menu's items (15364-15371); nonzero when `id` was one.
+int HelpMenuCommand(UINT id);
+int QueryCloseBuffer(BUFFERRECORD* buffer);
+int QueryCloseAllBuffers();
+int cascade();
+int tile();
+int zoom_window();
+int restore_window();
+void close_window(HWND window);
+int save_file_close_window();
+int exit_editor();
+int exit_windows();
+int save_all_exit();
+int save_all_exit_windows();
+int about();
+
+// ---- cursor motion and selection ------------------------------------------------
+#define CMD_VERTICAL 0x0001
+#define IDD_GOTOLINE 20
+#define IDC_GOTOLINE 101
+#define IDC_GOTOLINE_HELP 9
+#define IDM_GOTOLINE 165
+#define IDM_SELECTALL 125
+#define IDM_TIMEDATE 126
+#define IDM_WORDWRAP 127
+#define IDM_WRAPPARA 128
+#define HELP_GOTOLINE 10858
+
+// The line n lines on or back (stopping at the ends).
+LINERECORD* LinesForward(LINERECORD* line, int n);
+LINERECORD* LinesBack(LINERECORD* line, int n);
+// One step left (to the end of the previous line at column 0) or right (to
+// column 0 of the next line at the end); 0 at the buffer's start or end.
+int StepLeft();
+int StepRight();
+bool IsWordCharAtCursor();
+// Walks the cursor line to the offset whose screen column reaches `column`
+// (or its end); the caret column follows.
+void ColumnToOffset(int column);
+// Cursor to line index n (the last line when the buffer is shorter); the
+// column stays. 1 when line n exists.
+int GotoLineNumber(uint32_t n);
+void LineUp();
+void LineDown();
+void PageUp();
+void PageDown();
+void BufferStart();
+void BufferEnd();
+void ParagraphStart();
+// A press of the left button at client point (x, y) with the MK_ keys.
+void MouseButtonDown(int x, int y, UINT keys);
+// The pointer moved to (x, y) with the button down during a selection.
+void MouseDragTo(int x, int y);
+// A double click: the word or the blank run at the cursor.
+void DoubleClickSelect();
+// Key functions.
+int cursor_left();
+int cursor_right();
+int cursor_up();
+int cursor_down();
+int word_left();
+int word_right();
+int beginning_of_line();
+int end_of_line();
+int page_up();
+int page_down();
+int top_of_window();
+int bottom_of_window();
+int beginning_of_buffer();
+int end_of_buffer();
+int window_up();
+int window_down();
+int select_char_left();
+int select_char_right();
+int select_line_up();
+int select_line_down();
+int select_word_left();
+int select_word_right();
+int select_to_bol();
+int select_to_eol();
+int select_page_up();
+int select_page_down();
+int select_to_top();
+int select_to_end();
+int select_all();
+int select_word();
+int select_line();
+int goto_line();
+
+// ---- key commands -----------------------------------------------------------------
+// The key table with the default bindings (filled on first use).
+KEYENTRY* KeyTable();
+// Runs the function bound to key command `command` (2000-2999); with
+// `withoutDocument` only the functions that need no document window run.
+// Nonzero when a function ran.
+int RunKeyCommand(UINT command, bool withoutDocument);
+
+// ---- units that later work replaces (editor/placeholders) ----------------------
+// Script runs.
+int ScriptIsRunning();
+void AbortAllRuns();
 // BASIC libraries.
 int StartBasic(HWND frame);
 void EndBasic();
@@ -438,6 +982,7 @@ void print();
 void FreePrinterSetup();
 // Settings file.
 void ReadSettings();
+void WriteSettings();
 int RestoreFiles();
 // Customize dialog.
 int InitCustomizePages();
@@ -446,21 +991,21 @@ void DestroyCustomizeIcons();
 // Status bar and toolbar.
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void RelayoutBars();
+// A toolbar command (4096-4110, 8192-8196); nonzero when it was carried out.
+int ToolbarCommand(UINT id);
+inline bool IsToolbarCommand(UINT id) {
+  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
+}
+void ShowStatusText(const char* text, int now);
+void ShowStatusMessage(UINT id, int now);
+void ClearStatusMessage();
 
 // ---- what the placeholders record for tests -------------------------------------
-struct OpenCall {
-  char path[MAX_PATHNAME + 1];
-  uint32_t line;
-  uint16_t column;
-};
 struct PlaceholderLog {
-  OpenCall opens[32];
-  int openCount;
-  uint32_t gotoLines[32];
-  int gotoCount;
-  int revertCount;
   int printCount;
-  int newFileCount;
+  char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
   int keyboardFileReads;
+  char statusText[256];  // the last status message ("" once cleared)
+  int undoClears;
 };
 PlaceholderLog& Placeholders();

@@ -17,8 +17,8 @@ using win16::testing::Session;
 TEST(QconapiModule, LibraryEntryKeepsTheInstanceOfTheLoad) {
   Session s;
   // The library and the stand-ins it imports at load time.
-  for (const char* name :
-       {"QCONAPI.DLL", "KOVKRNL7.DLL", "KOVGUI7.DLL", "KOVUTIL7.DLL", "QAUTIL.DLL"})
+  for (const char* name : {"QCONAPI.DLL", "KOVKRNL7.DLL", "KOVGUI7.DLL", "KOVUTIL7.DLL",
+                           "QWIN2.DLL", "QAUTIL.DLL", "KOVNET7.DLL", "KOVCHRT7.DLL"})
     std::filesystem::copy_file(std::string(WIN16_MODULE_DIR) + "/" + name,
                                s.HostPath("C:\\QORVIN") + "/" + name,
                                std::filesystem::copy_options::overwrite_existing);

@@ -1,5 +1,7 @@
 // Status bar and toolbar. Minimum: the status window class's procedure is
-// DefWindowProc and there is no bar to lay out.
+// DefWindowProc and there is no bar to lay out; a status message is only
+// kept (in Placeholders().statusText), with the blank the bar puts first;
+// with no toolbar, no toolbar command is carried out.
 #include "wbedit.h"
 
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -7,3 +9,15 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void RelayoutBars() {}
+
+void ShowStatusText(const char* text, int) {
+  char* out = Placeholders().statusText;
+  out[0] = ' ';
+  lstrcpyn(out + 1, text ? text : "", 255);
+}
+
+void ShowStatusMessage(UINT id, int now) { ShowStatusText(GetResString(id), now); }
+
+void ClearStatusMessage() { Placeholders().statusText[0] = 0; }
+
+int ToolbarCommand(UINT) { return 0; }

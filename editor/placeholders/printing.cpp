@@ -1,7 +1,13 @@
-// Printing. Minimum: print records the call; there is no printer set-up
-// to free yet.
+// Printing. Minimum: print records the call and the path of the current
+// buffer; there is no printer set-up to free yet.
 #include "wbedit.h"
 
-void print() { ++Placeholders().printCount; }
+void print() {
+  PlaceholderLog& log = Placeholders();
+  BUFFERRECORD* b = App().currentBuffer;
+  if (log.printCount < 4)
+    lstrcpyn(log.printedPaths[log.printCount], b ? b->path : "", MAX_PATHNAME + 1);
+  ++log.printCount;
+}
 
 void FreePrinterSetup() {}

@@ -1,11 +1,14 @@
 // The main job end to end: the launcher boots a session on the host clock,
 // installs the built modules, starts WBEDIT.EXE, saves the screen once the
-// editor is idle and closes it.
+// editor is idle and closes it; a file named on the command line shows in
+// a document window.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +64,58 @@ TEST(MainJob, ScreenshotOfTheIdleEditorThenItCloses) {
   for (const char* module :
        {"WBEDIT.EXE", "KOVKRNL7.DLL", "KOVRUN7.DLL", "KOVCOM7.DLL", "KOVPUB7.DLL"})
     EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / module)) << module;
+  fs::remove_all(work);
+}
+
+// Dark pixels of the screenshot (text drawn on the light windows).
+int DarkPixels(const fs::path& file) {
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+  int dark = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (rgb[i] < 64 && rgb[i + 1] < 64 && rgb[i + 2] < 64) ++dark;
+  return dark;
+}
+
+// Runs the editor on `name` from `folder` (the launcher's folder is the
+// caller's, as `./run wbedit` keeps it) and returns the screenshot's dark
+// pixels.
+int ShowFile(const fs::path& work, const fs::path& folder, const std::string& name,
+             const std::string& text) {
+  std::ofstream(folder / name, std::ios::binary) << text;
+  fs::path shot = work / "file.png", err = work / "file-stderr.txt";
+  std::string cmd = "cd '" + folder.string() + "' && '" + WINRUN_PATH + "' --root '" +
+                    (work / "root").string() + "' --install '" + WIN16_MODULE_DIR +
+                    "' --program 'C:\\QORVIN\\WBEDIT.EXE' --host-clock --screenshot '" +
+                    shot.string() + "' -- '" + name + "' 2>'" + err.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream e(err);
+  std::string said((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(said.find("Unable to open"), std::string::npos) << said;
+  EXPECT_EQ(said.find("cannot be named"), std::string::npos) << said;
+  return DarkPixels(shot);
+}
+
+TEST(MainJob, AFileOfACheckoutOutsideHomeShowsInADocumentWindow) {
+  fs::path work = fs::temp_directory_path() / ("wbedit-main-file-" + std::to_string(getpid()));
+  const char* home = std::getenv("HOME");
+  if (home && *home && work.string().rfind(fs::weakly_canonical(home).string(), 0) == 0)
+    GTEST_SKIP() << "the temporary folder lies in the home folder";
+  fs::remove_all(work);
+  fs::path checkout = work / "checkout";
+  fs::create_directories(checkout);
+  int empty = ShowFile(work, checkout, "README.md", "");
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "Line " + std::to_string(i) + " of the\tREADME text\r\n";
+  int shown = ShowFile(work, checkout, "README.md", text);
+  ASSERT_GE(empty, 0);
+  // Eight lines of text in the document window darken the screen.
+  EXPECT_GT(shown, empty + 400) << empty << " " << shown;
   fs::remove_all(work);
 }
 

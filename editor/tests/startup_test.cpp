@@ -40,15 +40,39 @@ struct Editor {
     s.RunInTask(t, [&] { PostMessage(frame, WM_CLOSE, 0, 0); });
     ASSERT_TRUE(Ended(t));
   }
-  std::vector<std::string> Opened() {
+  // The paths of the editor's views, in list order.
+  std::vector<std::string> Opened(HTASK t) {
     std::vector<std::string> paths;
-    const PlaceholderLog& log = Placeholders();
-    for (int i = 0; i < log.openCount; ++i) paths.push_back(log.opens[i].path);
+    s.RunInTask(t, [&] {
+      for (VIEWRECORD* v = App().viewList; v; v = v->next)
+        if (v->buffer && v->buffer->path[0]) paths.push_back(v->buffer->path);
+    });
     return paths;
   }
-  std::vector<uint32_t> Gotos() {
+  std::vector<std::string> Printed() {
     const PlaceholderLog& log = Placeholders();
-    return std::vector<uint32_t>(log.gotoLines, log.gotoLines + log.gotoCount);
+    return std::vector<std::string>(log.printedPaths, log.printedPaths + log.printCount);
+  }
+  // The text of the current view's buffer, lines joined with '|'.
+  std::string CurrentText(HTASK t) {
+    std::string text;
+    s.RunInTask(t, [&] {
+      BUFFERRECORD* b = App().currentBuffer;
+      for (LINERECORD* l = b ? b->firstLine : nullptr; l; l = l->next) {
+        if (l != b->firstLine) text += '|';
+        text.append(l->text, l->textLength);
+      }
+    });
+    return text;
+  }
+  // The current view's cursor line.
+  std::string CursorLine(HTASK t) {
+    std::string text;
+    s.RunInTask(t, [&] {
+      VIEWRECORD* v = App().currentView;
+      if (v && v->cursorLine) text.assign(v->cursorLine->text, v->cursorLine->textLength);
+    });
+    return text;
   }
   int MessageBoxesWith(const std::string& text) {
     int n = 0;
@@ -99,8 +123,15 @@ struct CommandLineCase {
   const char* name;
   std::string cmdLine;
   std::vector<std::string> opened;
-  std::vector<uint32_t> gotos;
+  std::string cursorLine;  // of the current view
 };
+
+// Twenty lines "<prefix>1" to "<prefix>20".
+std::string Numbered(const std::string& prefix) {
+  std::string text;
+  for (int i = 1; i <= 20; ++i) text += prefix + std::to_string(i) + "\r\n";
+  return text;
+}
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -109,8 +140,8 @@ class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, PassesPathsAndLinesOn) {
   const CommandLineCase& c = GetParam();
   Editor e;
-  e.File("C:\\A.TXT");
-  e.File("C:\\B.TXT");
+  e.File("C:\\A.TXT", Numbered("a"));
+  e.File("C:\\B.TXT", Numbered("b"));
   e.s.AnswerMessageBox("Unable to open", IDOK);
   HTASK t = e.s.StartTask("SETUP", "C:\\SETUP.EXE", [](HINSTANCE, HINSTANCE, char*, int) {
     DosMakeDirectory("C:\\DATA");
@@ -122,8 +153,8 @@ TEST_P(CommandLine, PassesPathsAndLinesOn) {
   t = e.Start(c.cmdLine);
   e.s.RunUntilIdle();
   ASSERT_TRUE(e.s.TaskRunning(t));
-  EXPECT_EQ(e.Opened(), c.opened);
-  EXPECT_EQ(e.Gotos(), c.gotos);
+  EXPECT_EQ(e.Opened(t), c.opened);
+  EXPECT_EQ(e.CursorLine(t), c.cursorLine);
   e.s.RunInTask(t, [&] {
     char cur[81];
     KovKrnlGetCurrentDirectory(cur, sizeof(cur));
@@ -138,40 +169,53 @@ const std::string kPad(117, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
-        CommandLineCase{"OneFile", "a.txt", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"BasicSwitchSkipped", "-B a.txt", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"GotoBeforeAnyFileIgnored", "/g5 a.txt /G12", {"C:\\A.TXT"}, {11}},
+        CommandLineCase{"OneFile", "a.txt", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"BasicSwitchSkipped", "-B a.txt", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"GotoBeforeAnyFileIgnored", "/g5 a.txt /G12", {"C:\\A.TXT"}, "a12"},
         CommandLineCase{
-            "GotoZeroAndNegative", "a.txt -g0 b.txt /g-4", {"C:\\A.TXT", "C:\\B.TXT"}, {0, 0}},
+            "GotoZeroAndNegative", "a.txt -g0 b.txt /g-4", {"C:\\A.TXT", "C:\\B.TXT"}, "a1"},
         CommandLineCase{
-            "LongGotoNumberClamps", "a.txt /g99999999999999", {"C:\\A.TXT"}, {2147483646}},
-        CommandLineCase{"OtherSwitchesIgnored", "/x a.txt /q", {"C:\\A.TXT"}, {}},
-        CommandLineCase{"SameFileTwiceOpensOnce", "a.txt A.TXT", {"C:\\A.TXT"}, {}},
+            "LongGotoNumberClampsToTheLastLine", "a.txt /g99999999999999", {"C:\\A.TXT"}, "a20"},
+        CommandLineCase{"OtherSwitchesIgnored", "/x a.txt /q", {"C:\\A.TXT"}, "a1"},
+        CommandLineCase{"SameFileTwiceOpensOnce", "a.txt A.TXT /g3", {"C:\\A.TXT"}, "a3"},
         CommandLineCase{"WildcardWithDriveAndDirectory",
                         "C:\\DATA\\*.TXT b.txt",
                         {"C:\\DATA\\ONE.TXT", "C:\\DATA\\TWO.TXT", "C:\\B.TXT"},
-                        {}},
-        CommandLineCase{"WildcardRelativeDirectory", "data\\t*.txt", {"C:\\DATA\\TWO.TXT"}, {}},
+                        ""},
+        CommandLineCase{"WildcardRelativeDirectory", "data\\t*.txt", {"C:\\DATA\\TWO.TXT"}, ""},
         // Cut after 127 characters: the last name loses its tail.
         CommandLineCase{
-            "CutAt127", "a.txt" + kPad + "b.txtLONGNAME", {"C:\\A.TXT", "C:\\B.TXT"}, {}}),
+            "CutAt127", "a.txt" + kPad + "b.txtLONGNAME", {"C:\\A.TXT", "C:\\B.TXT"}, "a1"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 TEST(CommandLineReload, AsksBeforeReplacing) {
   struct Case {
     int answer;
-    int reverts;
-  } cases[] = {{IDNO, 0}, {IDYES, 1}};
+    const char* text;
+    bool modified;
+  } cases[] = {{IDNO, "edit|x", true}, {IDYES, "x", false}};
   for (const Case& c : cases) {
     Editor e;
     e.File("C:\\A.TXT");
     e.s.AnswerMessageBox("Replace contents", c.answer);
-    HTASK t = e.Start("a.txt /r A.TXT");
+    HTASK t = e.Start("a.txt");
     e.s.RunUntilIdle();
-    EXPECT_EQ(e.Opened(), std::vector<std::string>{"C:\\A.TXT"});
+    e.s.RunInTask(t, [&] {
+      InsertChars("edit", 4);
+      SplitLineAtCursor();
+    });
+    ASSERT_EQ(e.CurrentText(t), "edit|x");
+    e.s.RunInTask(t, [&] { ProcessCommandLine("/r A.TXT"); });
+    EXPECT_EQ(e.Opened(t), std::vector<std::string>{"C:\\A.TXT"});
     EXPECT_EQ(e.MessageBoxesWith("Replace contents of existing buffer?"), 1);
-    EXPECT_EQ(Placeholders().revertCount, c.reverts);
-    e.Close(t);
+    EXPECT_EQ(e.CurrentText(t), c.text) << c.answer;
+    // The close query of a buffer still changed is answered No.
+    e.s.AnswerMessageBox("has been changed", IDNO);
+    e.s.RunInTask(t, [&] {
+      EXPECT_EQ((App().currentBuffer->stateFlags & BUF_MODIFIED) != 0, c.modified);
+      PostMessage(App().frame, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(e.Ended(t));
     Placeholders() = PlaceholderLog{};
     if (HasFailure()) break;
   }
@@ -180,19 +224,27 @@ TEST(CommandLineReload, AsksBeforeReplacing) {
 TEST(SecondInstance, HandsItsCommandLineToTheFirstAndEnds) {
   Editor e;
   e.File("C:\\A.TXT");
-  e.File("C:\\B.TXT");
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "line" + std::to_string(i) + "\r\n";
+  e.File("C:\\B.TXT", lines);
   HTASK first = e.Start("a.txt");
   e.s.RunUntilIdle();
+  // A small frame: line 12 lies below the new window's last row.
+  e.s.RunInTask(first, [&] { MoveWindow(App().frame, 0, 0, 400, 200, TRUE); });
   HTASK second = e.Start("b.txt /g12");
   ASSERT_TRUE(e.Ended(second));
   EXPECT_EQ(e.s.ExitCode(second), 0);
   EXPECT_TRUE(e.s.TaskRunning(first));
-  EXPECT_EQ(e.Opened(), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
-  EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{11});
+  EXPECT_EQ(e.Opened(first), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
   e.s.RunInTask(first, [&] {
     EXPECT_EQ(App().documentCount, 2);
-    ASSERT_NE(App().currentView, nullptr);
-    EXPECT_STREQ(App().currentView->buffer->path, "C:\\B.TXT");
+    VIEWRECORD* v = App().currentView;
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v->buffer->path, "C:\\B.TXT");
+    ASSERT_NE(v->cursorLine, nullptr);
+    EXPECT_EQ(std::string(v->cursorLine->text, v->cursorLine->textLength), "line12");
+    EXPECT_LT(v->rows, 11);
+    EXPECT_EQ(v->topLine, v->cursorLine) << "the target line at the top";
   });
   e.Close(first);
 }
@@ -209,7 +261,9 @@ TEST(SecondInstance, LongHandOffIsCutInTheReceiver) {
     return int(SendMessage(frame, UM_OPENCMDLINE, 0, LPARAM(text.c_str())));
   });
   ASSERT_TRUE(e.Ended(sender));
-  EXPECT_EQ(e.Opened(), std::vector<std::string>{"C:\\A.TXT"});
+  EXPECT_EQ(e.Opened(first), std::vector<std::string>{"C:\\A.TXT"});
+  // The untouched Untitled window of the start shows the file now.
+  e.s.RunInTask(first, [&] { EXPECT_EQ(App().documentCount, 1); });
   e.Close(first);
 }
 
@@ -250,11 +304,8 @@ TEST(PrintMode, PrintsClosesAndEndsWithoutALoop) {
   HTASK t = e.Start("-P a.txt /g3");
   ASSERT_TRUE(e.Ended(t));
   EXPECT_EQ(e.s.ExitCode(t), 0);
-  ASSERT_FALSE(e.Opened().empty());
-  EXPECT_EQ(e.Opened()[0], "C:\\A.TXT");
-  EXPECT_EQ(Placeholders().printCount, 1);
+  EXPECT_EQ(e.Printed(), std::vector<std::string>{"C:\\A.TXT"});
   // In print mode a switch is a file name, and there is no such file.
-  EXPECT_EQ(e.Gotos(), std::vector<uint32_t>{});
   EXPECT_EQ(e.MessageBoxesWith("Unable to open"), 1);
 }
 
@@ -270,8 +321,8 @@ TEST(PrintMode, SecondPrintInstanceWaitsForTheFirst) {
   ASSERT_TRUE(e.Ended(first));
   ASSERT_TRUE(e.Ended(second));
   EXPECT_EQ(e.s.ExitCode(second), 0);
-  EXPECT_EQ(e.Opened(), (std::vector<std::string>{"C:\\MISSING.TXT", "C:\\A.TXT", "C:\\B.TXT"}));
-  EXPECT_EQ(Placeholders().printCount, 2);
+  EXPECT_EQ(e.Printed(), (std::vector<std::string>{"C:\\A.TXT", "C:\\B.TXT"}));
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open C:\\MISSING.TXT"), 1);
 }
 
 // Counts the key-down messages that reach the focus window.
@@ -308,6 +359,7 @@ TEST(MessageLoop, QueuedRepeatAfterReleaseIsDropped) {
     EXPECT_EQ(g_keyDowns, 1 + c.repeats) << c.release;
     EXPECT_EQ(g_repeats, c.repeats) << c.release;
     if (!c.release) e.s.KeyUp('X');
+    e.s.AnswerMessageBox("has been changed", IDNO);  // the typed x
     e.Close(t);
   }
 }

@@ -2,8 +2,9 @@
 // modes, path qualification, directory search and the current drive and
 // directory. Only what the editor relies on; built on the session's DOS
 // services. Paths going in and coming out are in the OEM character set,
-// except KovKrnlFileOpen/KovKrnlFileCreate, which take ANSI names like
-// _lopen. Drive numbers are 0 for A:, 1 for B:, 2 for C: ...
+// except the calls that open, create, delete or rename files and remove
+// directories, which take ANSI names like _lopen. Drive numbers are 0 for
+// A:, 1 for B:, 2 for C: ...
 #pragma once
 
 #include "windows.h"
@@ -145,3 +146,81 @@ KOVKRNL7_API int16_t KovKrnlGetCurrentDirectory(LPSTR out, int16_t outSize);
 // Windows directory ("C:\WINDOWS", no trailing backslash). Returns its
 // length, 0 when it does not fit.
 KOVKRNL7_API int16_t KovKrnlGetConfigDirectory(LPSTR out, int16_t outSize);
+
+// ---- directories and open files -----------------------------------------
+// The 8-byte time of these calls is FILETIME (win16/types.h), the form the
+// storage stand-in's Stat gives too, so KovKrnlSplitDateTime takes either.
+
+// Removes an empty directory (ANSI name, as KovKrnlFileDelete). 0 on
+// success, else the DOS error: 3 not found (or a file), 5 not empty, 16
+// the current directory of its drive.
+KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path);
+// Length in bytes of an open file; its position is left where it was. -1
+// for a handle that is not open (or a seek that fails).
+KOVKRNL7_API LONG KovKrnlFileLength(HFILE file);
+// The time of an open file's last write as an 8-byte file time (`reserved`
+// is 0). 0 on success; else the DOS error (6 for a handle that is not open)
+// and a zero time.
+KOVKRNL7_API int16_t KovKrnlGetFileDateTime(HFILE file, WORD reserved, FILETIME* out);
+// Splits an 8-byte file time into the DOS date ((year - 1980) << 9 |
+// month << 5 | day) and time (hour << 11 | minute << 5 | second / 2)
+// words; either output may be null. 0 on success; -1, with both words 0,
+// for a time that DOS cannot hold (before 1980 or after 2107).
+KOVKRNL7_API int16_t KovKrnlSplitDateTime(const FILETIME* value, WORD* date, WORD* time);
+
+// ---- file checks, the directory part, date and time ---------------------
+
+// The _A_* attributes of a file or directory (ANSI name, as the file calls
+// take it): _A_RDONLY, _A_HIDDEN, _A_SYSTEM, _A_SUBDIR, _A_ARCH. -1 when
+// nothing of that name exists or the path is invalid.
+KOVKRNL7_API int16_t KovKrnlGetFileAttributes(LPCSTR path);
+// 1 when `path` (OEM, relative or full) can name a file: an optional drive
+// letter, components of at most 8.3 legal DOS characters ("NAME." counts;
+// no wildcards, blanks or "+,;=[]|<>"), "." and ".." that stay inside the
+// root, at most 80 characters when fully qualified, a last component that
+// is a name and not an existing directory, and a folder above it that
+// exists. 0 otherwise. Longer names are refused rather than cut to 8.3 as
+// DOS would, so two long names never meet in one file.
+KOVKRNL7_API int16_t KovKrnlIsValidPath(LPCSTR path);
+// The directory part of `path` (no file system access; only '\', '/' and
+// ':' are looked at, so OEM and ANSI alike): everything before the last
+// component, without its trailing backslash except at a root
+// ("C:\A\B.TXT" -> "C:\A", "C:\B.TXT" -> "C:\", "C:B.TXT" -> "C:",
+// "B.TXT" -> ""). Returns its length; -1 with `out` empty when it does not
+// fit in outSize bytes (a cut directory would be another one) or for a
+// missing argument.
+KOVKRNL7_API int16_t KovKrnlGetDirectory(LPCSTR path, LPSTR out, int16_t outSize);
+
+// The date and the time on the session clock (DosGetDate, DosGetTime).
+#pragma pack(push, 1)
+struct KOVDATE {
+  WORD year;       // 1980-2099
+  BYTE month;      // 1-12
+  BYTE day;        // 1-31
+  BYTE dayOfWeek;  // 0 = Sunday
+  BYTE reserved;
+};
+struct KOVTIME {
+  BYTE hour;  // 0-23
+  BYTE minute;
+  BYTE second;
+  BYTE hundredths;
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVDATE) == 6);
+static_assert(sizeof(KOVTIME) == 4);
+
+KOVKRNL7_API void KovKrnlGetDate(KOVDATE* out);
+KOVKRNL7_API void KovKrnlGetTime(KOVTIME* out);
+// "MM/DD/YYYY" ("06/15/1994"). Return the length written; 0 with `out`
+// empty when a field is out of range or the text does not fit.
+KOVKRNL7_API int16_t KovKrnlFormatDate(const KOVDATE* date, LPSTR out, int16_t outSize);
+// `withSeconds` adds ":SS"; `twelveHour` gives the hour without a leading
+// zero on the 12-hour clock and " AM"/" PM" ("9:05 AM", "12:30:07 PM"),
+// else the 24-hour clock with two digits ("09:05", "21:05:07"). So the
+// editor's stamp (0, 1) reads "9:05 AM". Length, or 0 as FormatDate.
+KOVKRNL7_API int16_t KovKrnlFormatTime(const KOVTIME* time, LPSTR out, int16_t outSize,
+                                       WORD withSeconds, WORD twelveHour);
+// Nonzero when a double-byte character set is active. The session's code
+// pages are single-byte: always 0.
+KOVKRNL7_API WORD KovKrnlIsDbcsEnabled();

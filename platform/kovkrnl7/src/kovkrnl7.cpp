@@ -236,7 +236,24 @@ KOVKRNL7_API int16_t KovKrnlGetConfigDirectory(LPSTR out, int16_t outSize) {
   return int16_t(n);
 }
 
+// ---- directories and open files (the viewer engine's calls) --------------
+
+KOVKRNL7_API int16_t KovKrnlRemoveDirectory(LPCSTR path) {
+  if (path == nullptr || path[0] == 0) return DOSERR_PATH_NOT_FOUND;
+  return int16_t(DosRemoveDirectory(Oem(path).c_str()));
+}
+
 WIN16_EXPORTS_BEGIN
+// The file checks, the directory part, date and time.
+WIN16_EXPORT(0, "KovKrnlGetFileAttributes", KovKrnlGetFileAttributes, "is")
+WIN16_EXPORT(0, "KovKrnlIsValidPath", KovKrnlIsValidPath, "is")
+WIN16_EXPORT(0, "KovKrnlGetDirectory", KovKrnlGetDirectory, "ispi")
+WIN16_EXPORT(0, "KovKrnlGetDate", KovKrnlGetDate, "vp")
+WIN16_EXPORT(0, "KovKrnlGetTime", KovKrnlGetTime, "vp")
+WIN16_EXPORT(0, "KovKrnlFormatDate", KovKrnlFormatDate, "ippi")
+WIN16_EXPORT(0, "KovKrnlFormatTime", KovKrnlFormatTime, "ippiww")
+WIN16_EXPORT(0, "KovKrnlIsDbcsEnabled", KovKrnlIsDbcsEnabled, "w")
+
 WIN16_EXPORT(403, "KovKrnlSetCurrentDirectory", KovKrnlSetCurrentDirectory, "is")
 WIN16_EXPORT(420, "KovKrnlFileCreate", KovKrnlFileCreate, "wsw")
 WIN16_EXPORT(434, "KovKrnlFileOpen", KovKrnlFileOpen, "wsw")
@@ -257,4 +274,9 @@ WIN16_EXPORT(0, "KovKrnlGetCurrentDirectory", KovKrnlGetCurrentDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlFileRename", KovKrnlFileRename, "iss")
 WIN16_EXPORT(0, "KovKrnlAppendPath", KovKrnlAppendPath, "ipsi")
 WIN16_EXPORT(0, "KovKrnlNormalizePath", KovKrnlNormalizePath, "ipi")
+// Directories and open files.
+WIN16_EXPORT(401, "KovKrnlRemoveDirectory", KovKrnlRemoveDirectory, "is")
+WIN16_EXPORT(424, "KovKrnlFileLength", KovKrnlFileLength, "li")
+WIN16_EXPORT(429, "KovKrnlGetFileDateTime", KovKrnlGetFileDateTime, "iiwp")
+WIN16_EXPORT(472, "KovKrnlSplitDateTime", KovKrnlSplitDateTime, "ippp")
 WIN16_EXPORTS_END

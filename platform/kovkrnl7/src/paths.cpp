@@ -118,3 +118,15 @@ KOVKRNL7_API int16_t KovKrnlNormalizePath(LPSTR path, int16_t pathSize) {
   std::memcpy(path, out.c_str(), out.size() + 1);
   return 0;
 }
+
+KOVKRNL7_API int16_t KovKrnlGetDirectory(LPCSTR path, LPSTR out, int16_t outSize) {
+  if (out == nullptr || outSize < 1) return -1;
+  out[0] = 0;
+  if (path == nullptr) return -1;
+  std::string dir(path, NamePart(path));
+  size_t root = RootLength(dir);
+  while (dir.size() > root && IsSeparator(dir.back())) dir.pop_back();
+  if (dir.size() >= size_t(outSize)) return -1;
+  std::memcpy(out, dir.c_str(), dir.size() + 1);
+  return int16_t(dir.size());
+}

@@ -132,4 +132,34 @@ TEST(KovKrnlPaths, NormalizePath) {
   }
 }
 
+TEST(KovKrnlPaths, DirectoryPart) {
+  struct Case {
+    const char* path;
+    const char* dir;
+  } cases[] = {
+      {"C:\\DATA\\SUB\\REPORT.TXT", "C:\\DATA\\SUB"},
+      {"C:\\REPORT.TXT", "C:\\"},
+      {"C:REPORT.TXT", "C:"},
+      {"REPORT.TXT", ""},
+      {"\\REPORT.TXT", "\\"},
+      {"C:\\DATA\\", "C:\\DATA"},
+      {"C:/UNIX/STYLE.INI", "C:/UNIX"},
+      {"\\\\SERVER\\SHARE\\Q.DST", "\\\\SERVER\\SHARE"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char dir[32] = "junk";
+    EXPECT_EQ(KovKrnlGetDirectory(c.path, dir, sizeof(dir)), int16_t(std::strlen(c.dir))) << c.path;
+    EXPECT_STREQ(dir, c.dir) << c.path;
+  }
+  // A directory that does not fit is refused whole, never cut into another.
+  char small[8] = "junk";
+  EXPECT_EQ(KovKrnlGetDirectory("C:\\DATA\\SUB\\X.TXT", small, sizeof(small)), -1);
+  EXPECT_STREQ(small, "");
+  char exact[12];
+  EXPECT_EQ(KovKrnlGetDirectory("C:\\DATA\\SUB\\X.TXT", exact, sizeof(exact)), 11);
+  EXPECT_EQ(KovKrnlGetDirectory(nullptr, exact, sizeof(exact)), -1);
+  EXPECT_EQ(KovKrnlGetDirectory("C:\\X", exact, 0), -1);
+}
+
 }  // namespace

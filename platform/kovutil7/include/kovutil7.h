@@ -128,3 +128,59 @@ struct KOVBROWSEDIRINFO {
 // not fit the buffer. Returns 1 with the directory in the buffer, 0 on
 // Cancel or for a malformed request. The current directory is not changed.
 KOVUTIL7_API int16_t KovUtilBrowseDirectory(KOVBROWSEDIRINFO* request);
+
+// ---- the error service ------------------------------------------------------
+// Shows a coded error. A code is the number of its text in the caller's
+// string table ORed with its severity in the two top bits: 0xC000 error,
+// 0x8000 fatal error, 0x4000 warning, 0 plain. Every severity is shown:
+// a message box (MB_OK) owned by `owner` (0 when it is no window) whose text
+// is the string `code & 0x3FFF` of `instance` with %0, %1 and %2 replaced
+// by the inserts (a null insert gives nothing; an inserted text is not
+// scanned again; other '%' characters stay), cut at 1023 characters, or
+// "Error XXXX." (the code in hex) when the string is missing. Its caption
+// is the string of the same table chosen by severity: 513 ("Error") for
+// errors and plain codes, 512 ("Fatal Error") for fatal ones, 514
+// ("Warning") for warnings, the quoted text when the table has none; its
+// icon MB_ICONHAND, or MB_ICONEXCLAMATION for a warning. `place` and `unit`
+// say where the error arose (the caller's own numbers, not shown); the
+// three reserved values are accepted and ignored: callers pass 0, 0, -1.
+// Returns the button pressed (IDOK), 0 when no box could be shown. Callers
+// return the code themselves.
+KOVUTIL7_API int16_t KovUtilReportError(HINSTANCE instance, HWND owner, WORD code, WORD place,
+                                        WORD unit, WORD reserved1, WORD reserved2,
+                                        int16_t reserved3, LPCSTR insert0 = nullptr,
+                                        LPCSTR insert1 = nullptr, LPCSTR insert2 = nullptr);
+
+// ---- owner information ----------------------------------------------------
+// The installation's owner record (516 bytes, texts zero-terminated within
+// their fields, ANSI). Its file copy lives in the owner library QWIN2.DLL,
+// which KOVUTIL7 imports, so that GetModuleHandle("QWIN2.DLL") finds it.
+#pragma pack(push, 1)
+struct KOVOWNERINFO {
+  WORD size;              // 516
+  WORD version;           // 1
+  char product[142];      // +4
+  char userName[146];     // +146: the About box's first owner line
+  char companyName[146];  // +292: its second
+  char serialNumber[78];  // +438
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVOWNERINFO) == 516);
+static_assert(offsetof(KOVOWNERINFO, userName) == 146);
+static_assert(offsetof(KOVOWNERINFO, companyName) == 292);
+
+// In the owner library's file the record follows these 8 bytes (no NUL).
+#define KOVOWNERINFO_TAG "KOVOWNR1"
+struct KOVOWNERSTAMP {
+  char tag[8];
+  KOVOWNERINFO info;
+};
+static_assert(sizeof(KOVOWNERSTAMP) == 524);
+
+// Reads the owner record from `moduleFile` (ANSI; the owner library's file
+// as GetModuleFileName gives it, converted with OemToAnsi): the first
+// tagged record in the file whose size word is 516; each text is cut at
+// the end of its field when the file's copy lacks its NUL. Returns 1; 0
+// with `info` zero-filled (empty texts) when the file cannot be read (it is
+// read up to 64 MB) or holds no such record.
+KOVUTIL7_API int16_t KovUtilReadOwnerInfo(LPCSTR moduleFile, KOVOWNERINFO* info);

@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "kovutil7.h"
+#include "load_text.h"
 
 namespace {
 
 constexpr size_t kMaxText = 1023;
-
-std::string LoadText(HINSTANCE instance, WORD id) {
-  char buffer[256];
-  int n = LoadString(instance, id, buffer, sizeof buffer);
-  return std::string(buffer, n > 0 ? size_t(n) : 0);
-}
 
 // One insert the format asks for: a string id ("%r") or a text ("%s").
 struct Insert {
@@ -49,7 +44,7 @@ bool ScanInserts(const std::string& format, std::vector<Insert>* inserts) {
 
 KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WORD formatId,
                                              WORD captionId, UINT style, ...) {
-  std::string format = LoadText(instance, formatId);
+  std::string format = LoadInstanceText(instance, formatId);
   std::vector<Insert> inserts;
   if (format.empty() || !ScanInserts(format, &inserts)) return 0;
 
@@ -68,7 +63,7 @@ KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WOR
   } else {
     for (const Insert& in : inserts) {
       if (in.stringId) {
-        values.push_back(LoadText(instance, WORD(va_arg(args, int))));
+        values.push_back(LoadInstanceText(instance, WORD(va_arg(args, int))));
       } else {
         const char* text = va_arg(args, const char*);
         values.push_back(text ? text : "");
@@ -98,7 +93,7 @@ KOVUTIL7_API int16_t KovUtilFormatMessageBox(HINSTANCE instance, HWND owner, WOR
     }
   }
   if (text.size() > kMaxText) text.resize(kMaxText);
-  std::string caption = LoadText(instance, captionId);
+  std::string caption = LoadInstanceText(instance, captionId);
   return KovUtilShowMessageBox(owner, text.c_str(), caption.empty() ? "Error" : caption.c_str(),
                                style, 0, 0, 0, 0);
 }

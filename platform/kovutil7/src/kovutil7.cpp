@@ -17,6 +17,9 @@ KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR capti
 }
 
 WIN16_EXPORTS_BEGIN
+// The owner record.
+WIN16_EXPORT(0, "KovUtilReadOwnerInfo", KovUtilReadOwnerInfo, "isp")
+
 WIN16_EXPORT(21, "KovUtilBrowseDirectory", KovUtilBrowseDirectory, "ip")
 WIN16_EXPORT(102, "KovUtilHelpShowContext", KovUtilHelpShowContext, "iww")
 WIN16_EXPORT(107, "KovUtilHelpSetContext", KovUtilHelpSetContext, "www")
@@ -30,4 +33,6 @@ WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 // The inserts are variable: no descriptor, so foreign calls refuse it.
 WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")
+// The error service.
+WIN16_EXPORT(63, "KovUtilReportError", KovUtilReportError, "iwwwwwwwisss")
 WIN16_EXPORTS_END

@@ -9,6 +9,7 @@
 #include "win16/kernel.h"
 #include "win16/messages.h"
 #include "win16/resources.h"
+#include "win16/shell.h"
 #include "win16/types.h"
 #include "win16/unwind.h"
 #include "win16/user.h"

@@ -309,6 +309,21 @@ std::string Session::ClipboardText() const {
   return user::ClipboardTextNow();
 }
 
+Session::CaretState Session::Caret() const {
+  HarnessScope hs;
+  CaretState c{};
+  POINT pos{0, 0};
+  user::CaretNow(&c.window, &pos, &c.width, &c.height, &c.shown);
+  c.x = pos.x;
+  c.y = pos.y;
+  return c;
+}
+
+bool Session::DropFiles(HWND window, const std::vector<std::string>& dosPaths) {
+  HarnessScope hs;
+  return shell::DropFiles(window, dosPaths);
+}
+
 const std::vector<std::string>& Session::Failures() const { return S()->failures; }
 
 std::vector<std::string> Session::TakeFailures() {

@@ -223,3 +223,36 @@ TEST_F(FilesTest, TheNameCacheSeesEveryChange) {
   ASSERT_EQ(DosMakeDirectory("C:\\MOVED\\SUB"), 0);
   EXPECT_EQ(DosChangeDirectory("C:\\MOVED\\SUB"), 0);
 }
+
+// The public form for stand-ins: ANSI in, qualified against the current
+// drive and directory, the same containment as the file calls.
+TEST_F(FilesTest, HostPathOfAnAnsiDosPath) {
+  Put("DATA/longfilename.dst");
+  Put("caf\xC3\xA9.txt");
+  std::filesystem::create_symlink("/tmp", c_ + "/DATA/OUT");
+  ASSERT_EQ(DosChangeDirectory("C:\\DATA"), 0);
+  ASSERT_TRUE(win16::files::SetShares({{"\\\\SERVER\\QUEUES", 'C'}}));
+  std::string deep = "C:\\DATA\\" + std::string(72, 'B');  // 80 characters
+  struct Case {
+    std::string ansi;
+    std::string host;  // relative to C:, empty when refused
+  } cases[] = {
+      {"QADMIN.DST", "DATA/QADMIN.DST"},                  // new name, current directory
+      {"longfi~1.dst", "DATA/longfilename.dst"},          // alias, lower case
+      {"..\\caf\xE9.txt", "caf\xC3\xA9.txt"},             // ANSI e-acute, the host name
+      {"C:\\DATA\\..\\NEW\\Q.DST", "NEW/Q.DST"},          // a folder still to make
+      {"..\\..\\etc\\passwd", ""},                        // leaves the drive
+      {"OUT\\passwd", ""},                                // a link that leaves it
+      {"/etc/passwd", ""},                                // a host path
+      {std::string("Q.DST\0X", 7), ""},                   // embedded NUL
+      {deep + "B", ""},                                   // 81 characters
+      {"Q:\\Q.DST", ""},                                  // no such drive
+      {"\\\\server\\queues\\DATA\\Q.DST", "DATA/Q.DST"},  // through the share table
+      {"\\\\SERVER\\OTHER\\Q.DST", ""},                   // a share not in it
+  };
+  for (const Case& c : cases) {
+    std::string host = win16::files::HostPathOfDosPath(c.ansi);
+    EXPECT_EQ(host, c.host.empty() ? "" : c_ + "/" + c.host) << c.ansi;
+  }
+  EXPECT_FALSE(win16::files::HostPathOfDosPath(deep).empty());
+}

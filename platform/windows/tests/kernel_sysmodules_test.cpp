@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "kernel_fixture.h"
 #include "win16/testing.h"
@@ -66,6 +69,31 @@ TEST(KernelSystemModules, InstallRefusesAnUnresolvedFolderAndAMissingSource) {
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
   EXPECT_FALSE(fs::exists(s.HostPath("C:\\WINDOWS\\SYSTEM\\KTSYS.DLL")));
+}
+
+TEST(KernelSystemModules, InstallCopiesModuleFilesOnlyUnderUpperCaseNames) {
+  Session s;
+  const fs::path from = fs::path(s.Root()) / "from";
+  fs::create_directories(from / "sub.dll");
+  struct Case {
+    const char* file;
+    const char* installed;  // null: left out
+  } cases[] = {
+      {"a.dll", "A.DLL"},     {"B.EXE", "B.EXE"}, {"c.qnl", "C.QNL"},
+      {"d.drv", "D.DRV"},     {"e.prs", "E.PRS"}, {"F.Dsp", "F.DSP"},
+      {"notes.txt", nullptr}, {"g.ini", nullptr}, {"prs", nullptr},
+  };
+  for (const Case& c : cases) std::ofstream(from / c.file) << c.file;
+  std::string why;
+  ASSERT_TRUE(win16::InstallModules(from.string(), "C:\\INST", &why)) << why;
+  std::vector<std::string> there;
+  for (const auto& e : fs::directory_iterator(s.HostPath("C:\\INST")))
+    there.push_back(e.path().filename().string());
+  std::sort(there.begin(), there.end());
+  std::vector<std::string> want;
+  for (const Case& c : cases)
+    if (c.installed) want.push_back(c.installed);
+  EXPECT_EQ(there, want) << "a folder named like a module is no module file";
 }
 
 }  // namespace

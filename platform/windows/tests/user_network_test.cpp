@@ -1,3 +1,4 @@
+// WNetGetCaps: the session reports a network unless a test takes it away.
 // WNetGetUser: the session's user name, a buffer too small for it, an
 // injected network failure, and the call found by name in USER.
 #include <gtest/gtest.h>
@@ -11,6 +12,16 @@
 using win16::testing::Session;
 
 namespace {
+
+TEST(UserNetwork, NetworkTypeIsReportedUntilATestTakesTheNetworkAway) {
+  win16::testing::Session s;
+  EXPECT_NE(WNetGetCaps(WNNC_NET_TYPE), 0);
+  EXPECT_EQ(WNetGetCaps(0x0004), 0);  // an index the session does not answer
+  win16::SetReportedNetwork(false);
+  EXPECT_EQ(WNetGetCaps(WNNC_NET_TYPE), 0);
+  win16::SetReportedNetwork(true);
+  EXPECT_EQ(WNetGetCaps(WNNC_NET_TYPE), WNNC_NET_MSNET);
+}
 
 TEST(UserNetwork, UserNameFromTheSessionSetting) {
   Session s;

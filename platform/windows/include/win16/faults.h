@@ -18,6 +18,9 @@ bool ShouldFail(std::string_view call);
 
 // What the session reports to GetVersion and GetWinFlags (tests change it).
 void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags);
+// Whether the session reports a network (WNetGetCaps's network type);
+// on by default.
+void SetReportedNetwork(bool installed);
 
 // The diskette drives of the session's machine: 0 (the default, none) to 4;
 // other counts are clamped. BiosEquipmentWord (win16/kernel.h) reports them,

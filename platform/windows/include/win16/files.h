@@ -283,6 +283,17 @@ int DosFullPath(const char* path, char* out, int size);
 // maps the path or the result does not fit in `size` (with its NUL).
 int DosMapSharePath(const char* path, char* out, int size);
 
+// ---- file times ----------------------------------------------------------
+namespace win16 {
+// A DOS date and time (the forms of DOSFINDDATA) as a FILETIME. A DOS
+// field out of its range (month 0 or 13, second 60, ...) gives FALSE and a
+// zero time.
+BOOL DosDateTimeToFileTime(WORD date, WORD time, FILETIME* out);
+// The other way, to the even second below; FALSE, with both words 0, for a
+// time before 1980-01-01 or after 2107-12-31 23:59:58.
+BOOL FileTimeToDosDateTime(const FILETIME* in, WORD* date, WORD* time);
+}  // namespace win16
+
 // ---- for the other areas of the session ---------------------------------
 namespace win16::files {
 
@@ -299,5 +310,11 @@ std::string Utf8ToOem(std::string_view utf8);
 std::string Utf8ToAnsi(std::string_view utf8);
 // DOS upper case of an OEM byte (see "Names" above).
 uint8_t OemUpper(uint8_t c);
+// The host path of an ANSI DOS path, for stand-ins that hand a file to a
+// host library: qualified against the current task's drive and directory,
+// under the rules of the file calls above (drive containment, 80
+// characters, 8.3 names and aliases; a new name is allowed). Empty when the
+// path is invalid or would leave its drive.
+std::string HostPathOfDosPath(std::string_view ansiPath);
 
 }  // namespace win16::files

@@ -32,7 +32,8 @@
 // Failure "GlobalAlloc" can be injected. A block belongs to the task that
 // allocated it (GMEM_SHARE blocks to that task's module) and is freed when
 // its owner ends. A block handed to the clipboard (SetClipboardData)
-// belongs to the session instead.
+// belongs to the session instead; one that a library allocates with
+// win16::GlobalAllocOwned belongs to that library.
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 // GMEM_MODIFY changes only the flags (GMEM_DISCARDABLE); otherwise resizes.
 // A locked moveable block moves only with GMEM_MOVEABLE; a fixed block may
@@ -234,6 +235,18 @@ void FreeModule(HINSTANCE module);
 // ---- platform functions (tests and the launcher) -------------------------
 namespace win16 {
 
+// GlobalAlloc for a block that belongs to a module rather than to the
+// calling task, as a GMEM_SHARE block that a library's own code allocates
+// does in Windows 3.1: `owner` is the library's instance (or a program's
+// instance or module). The block outlives every task, including the one
+// that allocated it, and is freed when the module is unloaded (a library's
+// last FreeLibrary, a program's last instance ending; a library that the
+// process links is never unloaded, so its blocks last the session).
+// GlobalReAlloc keeps the owner. 0 for an owner that is no loaded module or
+// a built-in one (KERNEL, USER, ...), and as GlobalAlloc fails (failure
+// "GlobalAlloc" can be injected).
+HGLOBAL GlobalAllocOwned(HINSTANCE owner, UINT flags, DWORD bytes);
+
 // Sets (or, with an empty value, removes) a variable of the session
 // environment. Names are upper-cased.
 void SetSessionEnvironment(const std::string& name, const std::string& value);
@@ -261,9 +274,9 @@ std::vector<std::string> HostArgsToDos(const std::vector<std::string>& args, con
 // Joins arguments into a command line with single spaces.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
-// Copies every module file (.DLL, .EXE, .QNL, .DRV, in any case) of a host
-// folder into a folder of the session, under its upper-case name, replacing
-// what is there. False, with the reason, when the host folder cannot be
+// Copies every module file (.DLL, .EXE, .QNL, .DRV, and the viewer's .PRS
+// and .DSP, in any case) of a host folder into a folder of the session,
+// under its upper-case name, replacing what is there. False, with the reason, when the host folder cannot be
 // read, the session folder does not resolve (nothing is written then) or a
 // copy fails.
 bool InstallModules(const std::string& hostFolder, const std::string& dosFolder,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "win16/types.h"
 #include "win16/user.h"
@@ -650,6 +651,17 @@ struct VS_FIXEDFILEINFO {
 };
 #pragma pack(pop)
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+
+namespace win16 {
+// The resource (type, name) of a module file of the session, read from the
+// file's resource section without loading the module (what VER.DLL and
+// icon extraction read). `path` is ANSI and found as OpenFile finds it (a
+// bare name through the search). The section's index is validated and the
+// resource copied whole into `data`; false when the file cannot be read or
+// is no module, when it has no resource section, a damaged index or no
+// such resource.
+bool ReadModuleFileResource(LPCSTR path, LPCSTR type, LPCSTR name, std::vector<uint8_t>* data);
+}  // namespace win16
 
 // ---- icon and cursor groups (as in NE files) ---------------------------------------------
 #pragma pack(push, 1)

@@ -99,9 +99,17 @@ struct SIZE {
   int16_t cx;
   int16_t cy;
 };
+// A file time as OLE 2 and the suite's kernel library give it: 100 ns
+// intervals since 1601-01-01 00:00, in the session's local time (the
+// session keeps no other), low double word first.
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
 #pragma pack(pop)
 static_assert(sizeof(POINT) == 4);
 static_assert(sizeof(RECT) == 8);
+static_assert(sizeof(FILETIME) == 8);
 typedef POINT* LPPOINT;
 typedef RECT* LPRECT;
 typedef const RECT* LPCRECT;

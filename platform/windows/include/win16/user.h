@@ -330,6 +330,14 @@ BOOL SetDeskWallPaper(LPCSTR file);
 // "WNetGetUser" can be injected (WN_NET_ERROR).
 UINT WNetGetUser(LPSTR user, UINT* size);
 
+// The network driver's capabilities. Index WNNC_NET_TYPE answers the
+// network type, non-zero: the session has a network (a test turns it off
+// with win16::SetReportedNetwork); WNNC_SPEC_VERSION answers 0x0300 and
+// the other indexes 0.
+#define WNNC_SPEC_VERSION 0x0001
+#define WNNC_NET_TYPE 0x0002
+#define WNNC_NET_MSNET 0x0100
+WORD WNetGetCaps(WORD nIndex);
 HCURSOR SetCursor(HCURSOR hcur);  // returns the previous cursor
 HCURSOR GetCursor();
 int ShowCursor(BOOL fShow);  // returns the new display count

@@ -33,6 +33,8 @@ void SetReportedWindows(uint16_t windowsVersion, uint32_t winFlags) {
   Settings().winFlags = winFlags;
 }
 
+void SetReportedNetwork(bool installed) { Settings().networkInstalled = installed; }
+
 void SetReportedDisketteDrives(int count) {
   Settings().disketteDrives = count < 0 ? 0 : count > 4 ? 4 : count;
 }

@@ -598,6 +598,13 @@ std::string DosToHostPath(const std::string& dosPath) {
   return r.host;
 }
 
+std::string HostPathOfDosPath(std::string_view ansiPath) {
+  if (ansiPath.find('\0') != std::string_view::npos) return {};
+  std::string oem(ansiPath);
+  AnsiToOem(oem.c_str(), oem.data());
+  return DosToHostPath(oem);
+}
+
 std::string HostToDosPath(const std::string& hostPath) {
   if (hostPath.empty() || hostPath.find('\0') != std::string::npos) return {};
   std::string abs = hostPath;

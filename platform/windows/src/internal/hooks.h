@@ -48,6 +48,11 @@ int64_t LocalTimeMs();
 // never a change to the host's clock.
 void MoveLocalTime(int64_t deltaMs);
 
+// The session's own timers of a window: delivered as WM_SYSTIMER (id in
+// wParam), apart from the program's WM_TIMER timers, so an id never clashes
+// with one of the program's. Setting one again resets it.
+bool SetSystemTimer(HWND hwnd, UINT id, UINT ms);
+void KillSystemTimer(HWND hwnd, UINT id);
 // Removes timers and queued messages of a window that is being destroyed.
 void OnWindowDestroyed(HWND hwnd);
 // Marks the task that owns `hwnd` as having paint work (USER calls it
@@ -87,6 +92,11 @@ void FreeSessionBlock(HGLOBAL block);
 // Resource bytes of a module or instance (the compiled resource section);
 // false when the module has none.
 bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size);
+
+// The bytes of a named section of a module file on the host (an ELF
+// shared object), read without loading it; false when the file is no
+// module, the section is missing or anything lies outside the file.
+bool ReadModuleFileSection(const std::string& hostPath, const char* section, std::string* bytes);
 
 // DOS path of a module's file (as GetModuleFileName gives it).
 std::string ModuleDosPath(HMODULE module);
@@ -190,14 +200,50 @@ bool GetFrameLayout(HWND hwnd, FrameLayout* out);
 // The read gives the text up to its NUL or the block's end, empty when
 // there is none.
 bool SeedClipboardText(const std::string& ansi);
+// A press on a scroll bar, tracked until the button is released (a modal
+// loop on the session clock). `parts` reads the bar now (it is read again
+// at every step, since the program moves the thumb as it scrolls); `notify`
+// sends one scroll code with its position (the track position for
+// SB_THUMBTRACK and SB_THUMBPOSITION). An arrow or the shaft sends its code
+// at once, again after kScrollFirstDelay and then every kScrollRepeat while
+// the button is held over the same part (the shaft stops when the thumb
+// reaches the cursor); the thumb follows the mouse with SB_THUMBTRACK and
+// ends with SB_THUMBPOSITION. SB_ENDSCROLL comes last. A press sent while
+// the button is not down (GetKeyState) is a single click: its code (or the
+// thumb's position) and SB_ENDSCROLL.
+constexpr UINT kScrollFirstDelay = 200;
+constexpr UINT kScrollRepeat = 50;
+struct ScrollBarParts {
+  bool vertical;
+  RECT bar;       // screen coordinates
+  int16_t arrow;  // length of each arrow
+  int16_t thumb;  // length of the thumb
+  int16_t min, max, pos;
+};
+void TrackScrollBar(HWND capture, const std::function<bool(ScrollBarParts*)>& parts,
+                    const std::function<void(int code, int pos)>& notify, POINT screen);
 std::string ClipboardTextNow();
 // The session ends: its clipboard data is freed and the store left empty
 // and closed, and the caret blink time and system colours go back to the
 // standard ones, so that a later session of the process starts afresh.
 void ClipboardOnSessionEnded();
 void SystemOnSessionEnded();
+// The caret now: its window (0 when none), position in client
+// coordinates, size, and whether it is shown (hide count 0).
+void CaretNow(HWND* window, POINT* pos, int* width, int* height, bool* shown);
 
 }  // namespace user
+
+// ---- shell (src/shell): dropped files ----------------------------------
+namespace shell {
+
+// The harness's drop: qualifies each DOS path (false when one cannot be),
+// builds the drop block with the names in ANSI and posts WM_DROPFILES to
+// `window` or its nearest ancestor with WS_EX_ACCEPTFILES (false, nothing
+// posted, when none accepts files).
+bool DropFiles(HWND window, const std::vector<std::string>& dosPaths);
+
+}  // namespace shell
 
 // ---- gdi (src/gdi): drawing ----------------------------------------------
 namespace gdi {

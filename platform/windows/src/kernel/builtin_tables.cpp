@@ -249,6 +249,7 @@ const BuiltinName kUser[] = {
     {"SystemParametersInfo", "_Z20SystemParametersInfottPvt", "iwwpw"},
     {"SetDeskWallPaper", "_Z16SetDeskWallPaperPKc", "is"},
     {"WNetGetUser", "_Z11WNetGetUserPcPt", "wsp"},
+    {"WNetGetCaps", "_Z11WNetGetCapst", "ww"},
     {"SetCursor", "_Z9SetCursort", "ww"},
     {"GetCursor", "_Z9GetCursorv", "w"},
     {"ShowCursor", "_Z10ShowCursors", "ni"},
@@ -517,7 +518,10 @@ const BuiltinName kKeyboard[] = {
     {"OemToAnsiBuff", "_Z13OemToAnsiBuffPKcPct", "vssw"},
 };
 const BuiltinName kShell[] = {
-    {"", "", ""},
+    {"DragAcceptFiles", "_Z15DragAcceptFilests", "vwi"},
+    {"DragQueryFile", "_Z13DragQueryFilettPct", "wwwsw"},
+    {"DragQueryPoint", "_Z14DragQueryPointtP5POINT", "iwp"},
+    {"DragFinish", "_Z10DragFinisht", "vw"},
 };
 const BuiltinName kCommdlg[] = {
     {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
@@ -541,7 +545,7 @@ const std::vector<BuiltinTable>& BuiltinTables() {
       {"USER", "USER.EXE", kUser, sizeof(kUser) / sizeof(BuiltinName)},
       {"GDI", "GDI.EXE", kGdi, sizeof(kGdi) / sizeof(BuiltinName)},
       {"KEYBOARD", "KEYBOARD.DRV", kKeyboard, sizeof(kKeyboard) / sizeof(BuiltinName)},
-      {"SHELL", "SHELL.DLL", kShell, 0},
+      {"SHELL", "SHELL.DLL", kShell, sizeof(kShell) / sizeof(BuiltinName)},
       {"COMMDLG", "COMMDLG.DLL", kCommdlg, sizeof(kCommdlg) / sizeof(BuiltinName)},
       {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, 0},
       {"WIN87EM", "WIN87EM.DLL", kWin87em, 0},

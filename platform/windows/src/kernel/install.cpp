@@ -19,7 +19,8 @@ std::string UpperName(std::string s) {
 }
 
 bool IsModuleFile(const std::string& upper) {
-  for (const char* ext : {".DLL", ".EXE", ".QNL", ".DRV"}) {
+  // Viewer modules (parsers .PRS, display modules .DSP) are libraries too.
+  for (const char* ext : {".DLL", ".EXE", ".QNL", ".DRV", ".PRS", ".DSP"}) {
     size_t n = std::char_traits<char>::length(ext);
     if (upper.size() > n && upper.compare(upper.size() - n, n, ext) == 0) return true;
   }

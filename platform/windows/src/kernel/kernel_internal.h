@@ -10,6 +10,13 @@ namespace win16::kernel {
 // memory.cpp: frees the task's global blocks, the GMEM_SHARE blocks of a
 // module whose last instance ended (0 = none), and an instance's local heap.
 void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance);
+// memory.cpp: frees every block a module owns (GlobalAllocOwned, GMEM_SHARE),
+// when the module is unloaded.
+void FreeModuleMemory(HMODULE module);
+
+// modules.cpp: whether a module may own blocks: a loaded library or
+// program module, not a built-in one.
+bool ModuleCanOwnMemory(HMODULE module);
 
 // atoms.cpp: drops an instance's local atom table.
 void FreeInstanceAtoms(HINSTANCE instance);

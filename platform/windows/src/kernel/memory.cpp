@@ -35,8 +35,8 @@ struct Block {
   UINT flags = 0;
   uint16_t locks = 0;
   uint16_t pageLocks = 0;
-  HTASK ownerTask = 0;
-  HMODULE ownerModule = 0;  // GMEM_SHARE blocks
+  HTASK ownerTask = 0;      // 0 for a block that a module or the session owns
+  HMODULE ownerModule = 0;  // GMEM_SHARE blocks, and blocks given to a library
 };
 
 struct LocalBlock {
@@ -82,23 +82,29 @@ HINSTANCE CurrentInstance() {
   return t ? sched::TaskInstance(t) : 0;
 }
 
+// Frees every global block (never a registered range) that `doomed` picks.
+template <typename Pick>
+void FreeBlocksWhere(Pick doomed) {
+  std::vector<uint16_t> handles;
+  Blocks().ForEach([&](uint16_t h, Block& b) {
+    if (!b.registered && doomed(b)) handles.push_back(h);
+  });
+  for (uint16_t h : handles) {
+    std::unique_ptr<Block> b = Blocks().Remove(h);
+    if (b) std::free(b->data);
+  }
+}
+
 }  // namespace
 
 void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance) {
   std::lock_guard<std::recursive_mutex> g(Lock());
-  std::vector<uint16_t> doomed;
-  Blocks().ForEach([&](uint16_t h, Block& b) {
-    if (b.registered) return;
+  FreeBlocksWhere([&](const Block& b) {
     bool shared = (b.flags & GMEM_SHARE) != 0;
-    if ((!shared && task && b.ownerTask == task) ||
-        (shared && lastInstanceModule && b.ownerModule == lastInstanceModule) ||
-        (shared && !b.ownerModule && task && b.ownerTask == task))
-      doomed.push_back(h);
+    return (!shared && task && b.ownerTask == task) ||
+           (shared && lastInstanceModule && b.ownerModule == lastInstanceModule) ||
+           (shared && !b.ownerModule && task && b.ownerTask == task);
   });
-  for (uint16_t h : doomed) {
-    std::unique_ptr<Block> b = Blocks().Remove(h);
-    if (b) std::free(b->data);
-  }
   if (!instance) return;
   std::vector<uint16_t> locals;
   Locals().ForEach([&](uint16_t h, LocalBlock& b) {
@@ -108,6 +114,12 @@ void FreeTaskMemory(HTASK task, HMODULE lastInstanceModule, HINSTANCE instance) 
     std::unique_ptr<LocalBlock> b = Locals().Remove(h);
     if (b) std::free(b->data);
   }
+}
+
+void FreeModuleMemory(HMODULE module) {
+  if (!module) return;
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  FreeBlocksWhere([&](const Block& b) { return b.ownerModule == module; });
 }
 
 bool GiveBlockToSession(HGLOBAL block) {
@@ -132,7 +144,10 @@ using namespace win16::kernel;
 
 // ---- global memory ---------------------------------------------------------
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+namespace {
+
+// A new block for the current task, or for `owner` when it is not 0.
+HGLOBAL AllocBlock(UINT flags, DWORD bytes, HMODULE owner) {
   if (win16::ShouldFail("GlobalAlloc")) return 0;
   if (bytes > kMaxGlobal) return 0;
   std::lock_guard<std::recursive_mutex> g(Lock());
@@ -148,12 +163,26 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     b->data = AllocZeroed(b->capacity);
     if (!b->data) return 0;
   }
-  b->ownerTask = sched::CurrentTask();
-  if (b->flags & GMEM_SHARE) b->ownerModule = b->ownerTask ? sched::TaskModule(b->ownerTask) : 0;
+  if (owner) {
+    b->ownerModule = owner;
+  } else {
+    b->ownerTask = sched::CurrentTask();
+    if (b->flags & GMEM_SHARE) b->ownerModule = b->ownerTask ? sched::TaskModule(b->ownerTask) : 0;
+  }
   uint8_t* data = b->data;
   HGLOBAL h = Blocks().Add(std::move(b));
   if (!h) std::free(data);
   return h;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return AllocBlock(flags, bytes, 0); }
+
+HGLOBAL win16::GlobalAllocOwned(HINSTANCE owner, UINT flags, DWORD bytes) {
+  HMODULE module = ModuleOfInstance(owner);
+  if (!ModuleCanOwnMemory(module)) return 0;
+  return AllocBlock(flags, bytes, module);
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {

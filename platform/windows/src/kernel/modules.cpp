@@ -23,6 +23,7 @@
 #include "common/settings.h"
 #include "internal/hooks.h"
 #include "kernel/builtin_modules.h"
+#include "kernel/elf_file.h"
 #include "kernel/kernel_internal.h"
 #include "res/format.h"
 #include "win16/files.h"
@@ -134,40 +135,23 @@ const Win16ExportTable* ExportsOf(void* handle) {
 bool ReadImports(const std::string& hostPath, std::vector<std::string>* needed) {
   std::string data;  // a regular file only: a FIFO would block the session
   if (!files::ReadRegularFile(hostPath, size_t(512) << 20, &data)) return false;
-  if (data.size() < sizeof(Elf64_Ehdr)) return false;
-  std::vector<uint8_t> bytes(data.begin(), data.end());
-  Elf64_Ehdr eh;
-  std::memcpy(&eh, bytes.data(), sizeof eh);
-  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
-      eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_type != ET_DYN)
-    return false;
-  if (eh.e_shentsize != sizeof(Elf64_Shdr)) return false;
-  uint64_t shEnd = eh.e_shoff + uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr);
-  if (eh.e_shoff > bytes.size() || shEnd > bytes.size() || shEnd < eh.e_shoff) return false;
-  auto section = [&](size_t i) {
-    Elf64_Shdr sh;
-    std::memcpy(&sh, bytes.data() + eh.e_shoff + i * sizeof(Elf64_Shdr), sizeof sh);
-    return sh;
-  };
-  auto inFile = [&](uint64_t off, uint64_t len) {
-    return off <= bytes.size() && len <= bytes.size() - off;
-  };
-  for (size_t i = 0; i < eh.e_shnum; ++i) {
-    Elf64_Shdr dyn = section(i);
-    if (dyn.sh_type != SHT_DYNAMIC) continue;
-    if (!inFile(dyn.sh_offset, dyn.sh_size) || dyn.sh_link >= eh.e_shnum) return false;
-    Elf64_Shdr str = section(dyn.sh_link);
-    if (str.sh_type != SHT_STRTAB || !inFile(str.sh_offset, str.sh_size)) return false;
-    for (uint64_t off = 0; off + sizeof(Elf64_Dyn) <= dyn.sh_size; off += sizeof(Elf64_Dyn)) {
+  std::vector<ElfSection> sections;
+  if (!ReadElfSections(data, &sections)) return false;
+  for (const ElfSection& dyn : sections) {
+    if (dyn.type != SHT_DYNAMIC) continue;
+    if (dyn.link >= sections.size()) return false;
+    const ElfSection& str = sections[dyn.link];
+    if (str.type != SHT_STRTAB) return false;
+    for (uint64_t off = 0; off + sizeof(Elf64_Dyn) <= dyn.size; off += sizeof(Elf64_Dyn)) {
       Elf64_Dyn d;
-      std::memcpy(&d, bytes.data() + dyn.sh_offset + off, sizeof d);
+      std::memcpy(&d, data.data() + dyn.offset + off, sizeof d);
       if (d.d_tag == DT_NULL) break;
       if (d.d_tag != DT_NEEDED) continue;
       uint64_t at = d.d_un.d_val;
-      if (at >= str.sh_size) return false;
-      const char* s = reinterpret_cast<const char*>(bytes.data() + str.sh_offset + at);
-      size_t len = strnlen(s, size_t(str.sh_size - at));
-      if (len == size_t(str.sh_size - at)) return false;
+      if (at >= str.size) return false;
+      const char* s = data.data() + str.offset + at;
+      size_t len = strnlen(s, size_t(str.size - at));
+      if (len == size_t(str.size - at)) return false;
       needed->emplace_back(s, len);
     }
     return true;
@@ -349,6 +333,8 @@ bool StartLibrary(HMODULE h) {
 void Unload(HMODULE h) {
   std::unique_ptr<Entry> gone = Table().Remove(h);
   if (!gone) return;
+  // The blocks it owns go with it.
+  FreeModuleMemory(h);
   if (gone->dl) dlclose(gone->dl);
   ReleaseImports(gone->imports);
 }
@@ -643,6 +629,11 @@ void OnTaskEnded(HTASK task) {
   FreeInstanceAtoms(instance);
   ForgetTaskMode(task);
   DropInstance(instance);
+}
+
+bool ModuleCanOwnMemory(HMODULE module) {
+  Entry* m = GetModule(module);
+  return m && m->kind != Kind::Builtin;
 }
 
 bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size) {

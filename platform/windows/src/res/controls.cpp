@@ -495,12 +495,13 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- SCROLLBAR ---------------------------------------------------------------------------------
-void ScrollNotify(HWND h, int code) {
+void ScrollNotifyAt(HWND h, int code, int pos) {
   HWND parent = GetParent(h);
   UINT msg = (Style(h) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-  int pos = GetScrollPos(h, SB_CTL);
   if (parent) SendMessage(parent, msg, WPARAM(code), MAKELPARAM(pos, h));
 }
+
+void ScrollNotify(HWND h, int code) { ScrollNotifyAt(h, code, GetScrollPos(h, SB_CTL)); }
 
 LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   bool vert = Style(h) & SBS_VERT;
@@ -509,23 +510,36 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-      RECT rc;
-      GetClientRect(h, &rc);
-      int len = vert ? rc.bottom : rc.right;
-      int at = vert ? int16_t(HIWORD(lParam)) : int16_t(LOWORD(lParam));
-      int arrow = vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
-      int16_t mn = 0, mx = 0;
-      GetScrollRange(h, SB_CTL, &mn, &mx);
-      int pos = GetScrollPos(h, SB_CTL);
-      int track = std::max(1, len - 2 * arrow);
-      int thumb = arrow + (mx > mn ? (pos - mn) * (track - arrow) / (mx - mn) : 0);
-      int code = at < arrow            ? SB_LINEUP
-                 : at >= len - arrow   ? SB_LINEDOWN
-                 : at < thumb          ? SB_PAGEUP
-                 : at >= thumb + arrow ? SB_PAGEDOWN
-                                       : -1;
-      if (code >= 0) ScrollNotify(h, code);
-      ScrollNotify(h, SB_ENDSCROLL);
+      // The thumb is as long as an arrow.
+      auto parts = [h, vert](user::ScrollBarParts* p) {
+        if (!IsWindow(h)) return false;
+        RECT rc;
+        GetClientRect(h, &rc);
+        POINT origin{0, 0};
+        ClientToScreen(h, &origin);
+        int16_t arrow =
+            int16_t(vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL));
+        int16_t mn = 0, mx = 0;
+        GetScrollRange(h, SB_CTL, &mn, &mx);
+        *p = user::ScrollBarParts{
+            vert,
+            RECT{origin.x, origin.y, int16_t(origin.x + rc.right), int16_t(origin.y + rc.bottom)},
+            arrow,
+            arrow,
+            mn,
+            mx,
+            int16_t(GetScrollPos(h, SB_CTL))};
+        return true;
+      };
+      auto notify = [h](int code, int pos) {
+        if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+          ScrollNotifyAt(h, code, pos);
+        else
+          ScrollNotify(h, code);
+      };
+      POINT pt{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+      ClientToScreen(h, &pt);
+      user::TrackScrollBar(h, parts, notify, pt);
       return 0;
     }
     case WM_KEYDOWN: {

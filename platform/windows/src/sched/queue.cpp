@@ -25,7 +25,7 @@ Timer* DueTimer(Task& t, const Filter& f) {
   uint64_t now = Elapsed();
   Timer* best = nullptr;
   for (Timer& tm : s.timers) {
-    if (tm.task != t.handle || !Matches(f, tm.hwnd, WM_TIMER)) continue;
+    if (tm.task != t.handle || !Matches(f, tm.hwnd, tm.message)) continue;
     if (now - tm.base < tm.interval) continue;
     if (!best || tm.base + tm.interval < best->base + best->interval) best = &tm;
   }
@@ -81,8 +81,8 @@ bool FindMessage(Task& t, const Filter& f, bool remove, MSG* out) {
       return true;
     }
     if (Timer* tm = DueTimer(t, f)) {
-      *out =
-          MakeMsg(tm->hwnd, WM_TIMER, WPARAM(tm->id), LPARAM(reinterpret_cast<intptr_t>(tm->proc)));
+      *out = MakeMsg(tm->hwnd, tm->message, WPARAM(tm->id),
+                     LPARAM(reinterpret_cast<intptr_t>(tm->proc)));
       if (remove) tm->base = Elapsed();
       return true;
     }
@@ -559,9 +559,15 @@ LRESULT DispatchMessage(const MSG* lpmsg) {
   return CallProc(lpmsg->hwnd, lpmsg->message, lpmsg->wParam, lpmsg->lParam);
 }
 
-UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
+namespace win16::sched {
+
+namespace {
+
+// Sets or resets the timer (hwnd, idTimer) of kind `message`; without a
+// window a fresh id is made.
+UINT SetTimerOf(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc, UINT message) {
   State* s = S();
-  if (!s || ShouldFail("SetTimer")) return 0;
+  if (!s) return 0;
   NoteActivity();
   HTASK task = CurrentTask();
   if (hwnd) {
@@ -572,7 +578,7 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
   uint32_t interval = uTimeout ? uTimeout : 1;
   if (hwnd) {
     for (Timer& tm : s->timers) {
-      if (tm.hwnd == hwnd && tm.id == idTimer) {
+      if (tm.hwnd == hwnd && tm.id == idTimer && tm.message == message) {
         tm.interval = interval;
         tm.base = Elapsed();
         tm.proc = tmprc;
@@ -589,19 +595,38 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
       if (!used) break;
     }
   }
-  s->timers.push_back(Timer{hwnd, idTimer, task, interval, Elapsed(), tmprc});
+  s->timers.push_back(Timer{hwnd, idTimer, task, interval, Elapsed(), tmprc, message});
   return idTimer ? idTimer : 1;
 }
 
-BOOL KillTimer(HWND hwnd, UINT idTimer) {
+BOOL KillTimerOf(HWND hwnd, UINT idTimer, UINT message) {
   State* s = S();
   if (!s) return FALSE;
   NoteActivity();
   for (auto it = s->timers.begin(); it != s->timers.end(); ++it) {
-    if (it->hwnd == hwnd && it->id == idTimer) {
+    if (it->hwnd == hwnd && it->id == idTimer && it->message == message) {
       s->timers.erase(it);
       return TRUE;
     }
   }
   return FALSE;
+}
+
+}  // namespace
+
+bool SetSystemTimer(HWND hwnd, UINT id, UINT ms) {
+  return hwnd && SetTimerOf(hwnd, id, ms, nullptr, WM_SYSTIMER) != 0;
+}
+
+void KillSystemTimer(HWND hwnd, UINT id) { KillTimerOf(hwnd, id, WM_SYSTIMER); }
+
+}  // namespace win16::sched
+
+UINT SetTimer(HWND hwnd, UINT idTimer, UINT uTimeout, TIMERPROC tmprc) {
+  if (ShouldFail("SetTimer")) return 0;
+  return win16::sched::SetTimerOf(hwnd, idTimer, uTimeout, tmprc, WM_TIMER);
+}
+
+BOOL KillTimer(HWND hwnd, UINT idTimer) {
+  return win16::sched::KillTimerOf(hwnd, idTimer, WM_TIMER);
 }

@@ -109,6 +109,7 @@ struct Timer {
   uint32_t interval;
   uint64_t base;  // set or last delivered (elapsed ms)
   TIMERPROC proc;
+  UINT message = WM_TIMER;  // WM_SYSTIMER for the session's own timers
 };
 
 struct InputEvent {

@@ -67,37 +67,32 @@ static void NextTopLevel(HWND hwnd, bool previous) {
 }
 
 LRESULT ScrollBarClick(HWND hwnd, int hit, POINT screen) {
-  WindowRec* w = W(hwnd);
-  if (!w) return 0;
-  FrameLayout l;
-  ComputeLayout(w, w->rc, &l);
-  RECT ws = WindowScreenRect(w);
-  POINT p{int16_t(screen.x - ws.left), int16_t(screen.y - ws.top)};
+  if (!W(hwnd)) return 0;
   bool vert = hit == HTVSCROLL;
-  RECT bar = vert ? l.vScroll : l.hScroll;
-  int arrow = vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL);
-  int len = vert ? bar.bottom - bar.top : bar.right - bar.left;
-  int at = vert ? p.y - bar.top : p.x - bar.left;
-  const ScrollState& st = w->scroll[vert ? SB_VERT : SB_HORZ];
-  int code = -1;
-  if (at < arrow) {
-    code = SB_LINEUP;
-  } else if (at >= len - arrow) {
-    code = SB_LINEDOWN;
-  } else {
-    int thumb = vert ? GetSystemMetrics(SM_CYVTHUMB) : GetSystemMetrics(SM_CXHTHUMB);
-    int shaft = len - 2 * arrow;
-    int range = st.max - st.min;
-    int thumbAt = arrow + (range > 0 ? (st.pos - st.min) * std::max(0, shaft - thumb) / range : 0);
-    if (at < thumbAt)
-      code = SB_PAGEUP;
-    else if (at >= thumbAt + thumb)
-      code = SB_PAGEDOWN;
-  }
-  if (code < 0) return 0;  // on the thumb: dragging is not offered
+  int bar = vert ? SB_VERT : SB_HORZ;
   UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-  Send(hwnd, msg, WPARAM(code), 0);
-  Send(hwnd, msg, SB_ENDSCROLL, 0);
+  auto parts = [hwnd, vert, bar](ScrollBarParts* p) {
+    WindowRec* w = W(hwnd);
+    if (!w) return false;
+    FrameLayout l;
+    ComputeLayout(w, w->rc, &l);
+    RECT ws = WindowScreenRect(w);
+    const ScrollState& st = w->scroll[bar];
+    *p = ScrollBarParts{
+        vert,
+        Offset(vert ? l.vScroll : l.hScroll, ws.left, ws.top),
+        int16_t(vert ? GetSystemMetrics(SM_CYVSCROLL) : GetSystemMetrics(SM_CXHSCROLL)),
+        int16_t(vert ? GetSystemMetrics(SM_CYVTHUMB) : GetSystemMetrics(SM_CXHTHUMB)),
+        int16_t(st.min),
+        int16_t(st.max),
+        int16_t(st.pos)};
+    return true;
+  };
+  // A window's own bars name no control: the position is all lParam holds.
+  auto notify = [hwnd, msg](int code, int pos) {
+    Send(hwnd, msg, WPARAM(code), MAKELPARAM(pos, 0));
+  };
+  TrackScrollBar(hwnd, parts, notify, screen);
   return 0;
 }
 

@@ -1,8 +1,20 @@
-// The network calls of USER: the session's user name.
+// The network calls of USER: the driver's capability query, as far as
+// callers ask it, and the session's user name.
 #include <cstring>
 
 #include "common/settings.h"
 #include "windows.h"
+
+WORD WNetGetCaps(WORD nIndex) {
+  switch (nIndex) {
+    case WNNC_SPEC_VERSION:
+      return 0x0300;
+    case WNNC_NET_TYPE:
+      return win16::Settings().networkInstalled ? WNNC_NET_MSNET : 0;
+    default:
+      return 0;
+  }
+}
 
 UINT WNetGetUser(LPSTR user, UINT* size) {
   if (size == nullptr) return WN_BAD_POINTER;

@@ -316,6 +316,16 @@ void SetCaretBlinkTime(UINT ms) { g_caret.blink = ms; }
 
 UINT GetCaretBlinkTime() { return g_caret.blink; }
 
+void win16::user::CaretNow(HWND* window, POINT* pos, int* width, int* height, bool* shown) {
+  const Caret& c = g_caret;
+  bool live = W(c.owner) != nullptr;
+  *window = live ? c.owner : 0;
+  *pos = live ? c.pos : POINT{0, 0};
+  *width = live ? c.width : 0;
+  *height = live ? c.height : 0;
+  *shown = live && c.hidden == 0;
+}
+
 // ---- scroll bars ------------------------------------------------------------
 
 void SetScrollRange(HWND hwnd, int bar, int nMin, int nMax, BOOL redraw) {

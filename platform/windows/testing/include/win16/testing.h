@@ -173,6 +173,25 @@ class Session {
   bool SetClipboardText(const std::string& ansi);
   std::string ClipboardText() const;
 
+  // ---- caret
+  // The session's caret: its window (0 when there is none), position in
+  // that window's client coordinates, size, and whether it is shown.
+  struct CaretState {
+    HWND window;
+    int x, y, width, height;
+    bool shown;
+  };
+  CaretState Caret() const;
+
+  // ---- dropped files
+  // Drops files on `window` as the file manager does: WM_DROPFILES is
+  // posted, with a drop block (win16/shell.h) holding the paths fully
+  // qualified and in ANSI, to `window` or its nearest ancestor with
+  // WS_EX_ACCEPTFILES; the point is the middle of `window`. False, and
+  // nothing posted, when no such window is there or a path cannot be
+  // qualified.
+  bool DropFiles(HWND window, const std::vector<std::string>& dosPaths);
+
   // ---- failures recorded by the session: an unanswered modal window, a
   // missed RunUntil deadline, a RunInTask that never ran, a task ended by
   // an exception. Each test program fails the running test for every

@@ -1,0 +1,38 @@
+// SHELL: files dropped from the file manager.
+//
+// A window that takes dropped files has WS_EX_ACCEPTFILES (DragAcceptFiles
+// sets and clears it). A drop posts WM_DROPFILES to the window under the
+// drop, or to its nearest ancestor with that style; wParam is the drop
+// block (HDROP), a global block that belongs to no task: the receiver reads
+// it with DragQueryFile and DragQueryPoint and frees it with DragFinish.
+// The names in it are full DOS paths in ANSI. In tests the harness drops
+// with Session::DropFiles.
+#pragma once
+
+#include "win16/types.h"
+
+typedef HANDLE HDROP;
+
+// The drop block's layout: this header, then the names, each ending in a
+// NUL, then one more NUL. Readers bound every name by the block's size.
+#pragma pack(push, 1)
+struct DROPFILESHEADER {
+  WORD namesOffset;      // where the first name starts (sizeof(DROPFILESHEADER))
+  POINT point;           // the drop point in the receiver's client coordinates
+  BOOL inNonClientArea;  // TRUE when the point lies outside its client area
+};
+#pragma pack(pop)
+static_assert(sizeof(DROPFILESHEADER) == 8);
+
+// Sets (accept TRUE) or clears WS_EX_ACCEPTFILES of `hwnd`.
+void WINAPI DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFF (-1): the number of names. A null `buffer`: the length of
+// name `index` without its NUL. Otherwise copies name `index`, cut to
+// size - 1 characters and terminated, and returns the characters copied.
+// 0 for an index past the last name or a block that is no drop block.
+UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+// The drop point (client coordinates of the window that got the message);
+// TRUE when it lies in the client area. FALSE (and 0,0) for a bad block.
+BOOL WINAPI DragQueryPoint(HDROP drop, POINT* point);
+// Frees the drop block.
+void WINAPI DragFinish(HDROP drop);

@@ -1,0 +1,238 @@
+// KOVVWR7.DLL, the viewer engine: display windows that show a file through
+// a parser module (.PRS) and a display module (.DSP) chosen per file, the
+// file information record that engine, host and modules share, and the
+// file and memory services the modules use. viewer/README.md says how far
+// values and live links are kept in the records.
+#pragma once
+
+#include <cstddef>
+
+#include "windows.h"
+
+#ifndef KOVVWR7_API
+#define KOVVWR7_API extern "C" __attribute__((visibility("default")))
+#endif
+
+#pragma pack(push, 1)
+// The stream-redirection record (30 bytes), embedded at offset 469 of the
+// file information record and passed on its own to the file services.
+struct VIOX {
+  WORD size;          // 30
+  char signature[4];  // "VIOX", no terminator
+  DWORD streamName;   // far value of the stream's name; 1 = the storage itself; 0 once open
+  DWORD storage;      // non-zero while a compound file is open (a value of the engine's)
+  DWORD stream;       // non-zero while its stream is open (a value of the engine's)
+  DWORD hostValue1;
+  DWORD hostValue2;
+  DWORD dataBlock;  // far value of the engine's copy of the host's data block, or 0
+};
+
+// The file information record (499 bytes), one global block per display
+// window, copied by its size words.
+struct VwrFILEINFO {
+  WORD size;                  // 0: bytes the current modules understand
+  char signature[24];         // 2: "VwrFILEINFO2"
+  char path[159];             // 26: upper case (ANSI)
+  char fileName[15];          // 185: 8.3 name
+  char extension[9];          // 200
+  WORD style;                 // 209: low word of the style
+  char displayName[15];       // 211: display module's file name
+  HINSTANCE displayInstance;  // 226
+  DWORD displayProc;          // 228: a non-zero value of the engine's while bound
+  char parserName[15];        // 232
+  HINSTANCE parserInstance;   // 247
+  DWORD parserProc;           // 249: as 228
+  DWORD parserCheck;          // 253: as 228
+  OFSTRUCT of;                // 257
+  BYTE reserved1[6];          // 393
+  LOGFONT font;               // 399
+  DWORD viox;                 // 449: far value of the VIOX at 469
+  BYTE reserved2[4];          // 453
+  HWND notifyWindow;          // 457
+  HWND statusWindow;          // 459
+  DWORD styleLong;            // 461
+  DWORD statusCallback;       // 465: a non-zero value of the engine's when set
+  VIOX vioxRecord;            // 469
+};
+
+// The host's open request (lParam of VWRM_OPENFILE). It passes only in
+// memory, so its pointers are native.
+typedef void (*VWRSTATUSPROC)(HWND statusWindow, HWND displayWindow, LPCSTR text);
+#pragma pack(pop)
+static_assert(sizeof(LOGFONT) == 50);
+static_assert(sizeof(VIOX) == 30);
+static_assert(sizeof(VwrFILEINFO) == 499);
+static_assert(offsetof(VwrFILEINFO, fileName) == 185);
+static_assert(offsetof(VwrFILEINFO, style) == 209);
+static_assert(offsetof(VwrFILEINFO, displayName) == 211);
+static_assert(offsetof(VwrFILEINFO, displayProc) == 228);
+static_assert(offsetof(VwrFILEINFO, parserName) == 232);
+static_assert(offsetof(VwrFILEINFO, parserCheck) == 253);
+static_assert(offsetof(VwrFILEINFO, of) == 257);
+static_assert(offsetof(VwrFILEINFO, font) == 399);
+static_assert(offsetof(VwrFILEINFO, viox) == 449);
+static_assert(offsetof(VwrFILEINFO, notifyWindow) == 457);
+static_assert(offsetof(VwrFILEINFO, styleLong) == 461);
+static_assert(offsetof(VwrFILEINFO, vioxRecord) == 469);
+
+struct VWROPENINFO {
+  WORD size;         // not read
+  DWORD style;       // low word ORed into the style word and long, high word into the long
+  ATOM path;         // the engine deletes it
+  ATOM extension;    // 0: the file's own; the engine deletes it
+  DWORD hostValue1;  // copied into the VIOX
+  DWORD hostValue2;
+  HWND notifyWindow;
+  HWND statusWindow;
+  ATOM parser;                   // parser file name to force, 0 = choose
+  const void* dataBlock;         // first word = its length in bytes, or null
+  VWRSTATUSPROC statusCallback;  // or null
+};
+
+// A pair of global atoms; tables of pairs end with a pair of zeros.
+#pragma pack(push, 1)
+struct VWRATOMPAIR {
+  ATOM first;
+  ATOM second;
+};
+#pragma pack(pop)
+
+// The Current View dialog's record (10 bytes).
+#pragma pack(push, 1)
+struct VWRSELECTINFO {
+  HWND window;  // display window (kind 1)
+  ATOM chosen;  // result; 0 = no change
+  ATOM start;   // parser at the start
+  WORD kind;    // 1 current viewer of a window, 2 default viewer
+  WORD page;    // non-zero as a page of the options dialog
+};
+#pragma pack(pop)
+static_assert(sizeof(VWRSELECTINFO) == 10);
+
+// Record sizes of the three versions.
+#define VWRFILEINFO_SIZE_NOFONT 399
+#define VWRFILEINFO_SIZE_FONT 449
+#define VWRFILEINFO_SIZE 469
+#define VWRFILEINFO_BLOCK 499
+
+// The pseudo handle of the stream (or storage) of the VIOX in force.
+#define VWR_STREAM_HANDLE 0x7FFF
+
+// Style bits.
+#define VWRS_FRAMETOIMAGE 0x00000001L
+#define VWRS_COLUMNSELECT 0x00000004L
+#define VWRS_DRAFT 0x00000008L
+#define VWRS_DRAFTAVAILABLE 0x00000010L
+#define VWRS_NOPOPUP 0x00000100L
+#define VWRS_TEMPDIRECTORY 0x00008000L  // also bit 0x8000 of the style word
+#define VWRS_TEMPFILE 0x00020000L
+
+// Messages (WM_USER = 0x0400).
+#define VWRM_OPENFILE (WM_USER + 1)
+#define VWRM_GETCAPS (WM_USER + 9)
+#define VWRM_GOTO (WM_USER + 10)
+#define VWRM_FIND (WM_USER + 11)
+#define VWRM_FINDPREV (WM_USER + 12)
+#define VWRM_FINDNEXT (WM_USER + 13)
+#define VWRM_GETPARSER (WM_USER + 15)
+#define VWRM_CHANGEVIEWER (WM_USER + 16)
+#define VWRM_CURRENTVIEWERDLG (WM_USER + 18)
+#define VWRM_SHOWMESSAGE (WM_USER + 19)
+#define VWRM_GETSTYLE (WM_USER + 20)
+#define VWRM_SETSTYLE (WM_USER + 21)
+#define VWRM_SETFONT (WM_USER + 22)
+#define VWRM_FONTCAPS (WM_USER + 23)
+#define VWRM_GETFONT (WM_USER + 24)
+#define VWRM_TICKQUERY (WM_USER + 25)
+#define VWRM_TICKREGISTER (WM_USER + 26)
+#define VWRM_TICKUNREGISTER (WM_USER + 27)
+#define VWRM_TICK (WM_USER + 28)
+#define VWRM_COPY (WM_USER + 29)
+#define VWRM_FRAMETOIMAGE (WM_USER + 31)
+#define VWRM_IMAGETOFRAME (WM_USER + 32)
+#define VWRM_BEFOREFONTDIALOG (WM_USER + 33)
+#define VWRM_FREEMODULES (WM_USER + 35)
+#define VWRM_CLOSECOMM (WM_USER + 36)
+#define VWRM_OLECAPTION (WM_USER + 38)
+#define VWRM_CUSTOMIZE (WM_USER + 40)
+#define VWRM_MODULECOMMAND (WM_USER + 41)
+#define VWRM_ERROR (WM_USER + 205)
+#define VWRM_UNLOAD (WM_USER + 206)
+
+// VWRM_FONTCAPS answer: fixed-pitch fonts only.
+#define VWRFC_FIXEDPITCH 0x4000
+
+// Window classes.
+#define VWR_DISPLAY_CLASS "KovVwrDspClass:7:WIN"
+#define VWR_DISPLAY_CLASS_OLD "VwrDspClass:WIN"
+#define VWR_PARSER_CLASS "KovVwrPrsClass:7:WIN"
+
+// Window words of a display window.
+#define VWRW_SELF 0
+#define VWRW_PARSER 2
+#define VWRW_SELECTOR 4
+#define VWRW_DISPLAYLOADED 6
+#define VWRW_PARSERLOADED 8
+#define VWRW_MESSAGE 10
+#define VWRW_VERSION 12
+#define VWRW_RECORD 14  // long: far value of the record
+
+// Entries of viewer modules.
+typedef WORD (*VWRCHKFORMATPROC)(HWND display, LPCSTR path, WORD* accept, LPSTR displayName);
+
+// ---- the record (the display window's) ------------------------------------
+KOVVWR7_API WORD VWRFILEINFOCREATE(HWND window);
+KOVVWR7_API WORD VWRFILEINFOTERMINATE(HWND window);
+KOVVWR7_API WORD VWRFILEINFODESTROY(HWND window);
+// Copy the record out / in by the size words (the caller's first word).
+KOVVWR7_API WORD VWRFILEINFOGET(HWND window, LPVOID record);
+KOVVWR7_API WORD VWRFILEINFOSET(HWND window, LPVOID record);
+// The record, grown to `wanted` bytes when smaller; null when there is none.
+KOVVWR7_API VwrFILEINFO* VWRFILEINFOGETNEW(HWND window, WORD wanted);
+
+// ---- file services -----------------------------------------------------------
+// `viox` is the address of a 4-byte far value naming a VIOX (such as the
+// record's field at 449), or null; see README.md for when it is in force.
+KOVVWR7_API HFILE VWRFILEOPEN(LPCVOID viox, LPCSTR name, OFSTRUCT* of, WORD style);
+KOVVWR7_API LONG VWRFILESEEK(LPCVOID viox, HFILE file, LONG offset, int16_t origin);
+KOVVWR7_API WORD VWRFILEREAD(LPCVOID viox, HFILE file, LPVOID buffer, WORD count);
+KOVVWR7_API WORD VWRFILEWRITE(LPCVOID viox, HFILE file, LPCVOID buffer, WORD count);
+KOVVWR7_API HFILE VWRFILECLOSE(LPCVOID viox, HFILE file);
+KOVVWR7_API WORD VWRFILEGETDATETIME(LPCVOID viox, HFILE file, WORD* date, WORD* time);
+KOVVWR7_API LONG VWRFILELENGTH(LPCVOID viox, HFILE file);
+KOVVWR7_API HFILE VWRFILEDELETE(LPCVOID viox, LPCSTR name);
+KOVVWR7_API DWORD VWRLARGEREAD(HFILE file, LPVOID buffer, DWORD count);
+KOVVWR7_API DWORD VWRLARGEWRITE(HFILE file, LPCVOID buffer, DWORD count);
+KOVVWR7_API DWORD VWRDOMLARGEREAD(LPCVOID viox, HFILE file, LPVOID buffer, DWORD count);
+KOVVWR7_API DWORD VWRDOMLARGEWRITE(LPCVOID viox, HFILE file, LPCVOID buffer, DWORD count);
+
+// ---- shareable memory (blocks that belong to the engine) --------------------
+KOVVWR7_API LPVOID VWR_MEMALLOC(DWORD bytes);
+KOVVWR7_API LPVOID VWR_MEMREALLOC(LPVOID block, DWORD bytes);
+KOVVWR7_API WORD VWR_MEMFREE(LPVOID block);
+
+// ---- fonts ---------------------------------------------------------------------
+// Hook of the font dialog: centres it, answers 0.
+KOVVWR7_API UINT FONTHOOKPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- the library, windows and modules ------------------------------------------
+// The library's LibMain and WEP are reached through the export table only
+// (GetProcAddress), never by their linker names, which every module shares.
+// Counts host starts (non-zero) and stops (0).
+KOVVWR7_API WORD VWRINIT(WORD flag);
+// A display window as a child control of `parent`, shown at once.
+KOVVWR7_API WORD VWRCREATE(HWND parent, HWND* display, WORD id, int16_t x, int16_t y, int16_t width,
+                           int16_t height);
+KOVVWR7_API LRESULT VWRDSPWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+KOVVWR7_API LRESULT VWRPRSWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+// With a procedure: installs it. With null: puts the engine's back and
+// returns what was there (0 when it already was the engine's).
+KOVVWR7_API LPARAM VWRSUBCLASSOLDVWR(HWND window, WNDPROC proc);
+// Sends to every display window below `window` (both class names).
+KOVVWR7_API WORD VWRBROADCASTMSG(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+KOVVWR7_API BOOL VWRCHILDENUMPROC(HWND child, LPARAM data);
+// A communication window's procedure (the engine never creates one).
+KOVVWR7_API LRESULT VWRCOMMWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+// The Current View dialog for the default viewer: 0, 0x4029 or 0xC208.
+KOVVWR7_API WORD VWRSETDEFAULTPRS(HWND owner);
+KOVVWR7_API BOOL VWRPARSERSELDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
