@@ -16,6 +16,10 @@ std::array<BUILTINPROC, kRuntimeBuiltinCount> MakeBuiltinTable() {
   FillTextBuiltins(t.data());
   FillItemBuiltins(t.data());
   FillDateTimeBuiltins(t.data());
+  FillChannelBuiltins(t.data());
+  FillFileSystemBuiltins(t.data());
+  FillEnvironmentBuiltins(t.data());
+  FillWindowsEnvironmentBuiltins(t.data());
   t[289] = t[227];
   return t;
 }

@@ -27,12 +27,16 @@ DOSFINDDATA* g_dta = &g_defaultDta;
 }  // namespace
 
 int DosFileExists(LPCSTR path) {
-  char oem[kDosPathMax + 1];
-  if (!ToOem(path, oem)) return 0;
   DOSFINDDATA find;
-  int rc = DosFindFirst(oem, _A_RDONLY | _A_ARCH, &find);
-  if (rc == 0) DosFindClose(&find);
-  return rc == 0 ? 1 : 0;
+  return DosFindOne(path, _A_RDONLY | _A_ARCH, &find) == 0 ? 1 : 0;
+}
+
+int DosFindOne(LPCSTR path, int attributes, DOSFINDDATA* found) {
+  char oem[kDosPathMax + 1];
+  if (!ToOem(path, oem)) return DOSERR_PATH_NOT_FOUND;
+  int rc = DosFindFirst(oem, attributes, found);
+  if (rc == 0) DosFindClose(found);
+  return rc;
 }
 
 char DosGetDriveLetter() { return char('A' + DosGetCurrentDrive()); }

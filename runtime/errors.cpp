@@ -45,9 +45,10 @@ void WriteHeader(uint8_t* p, ErrorStackHeader h) { std::memcpy(p, &h, sizeof(h))
 
 [[noreturn]] void RaiseFatal(RunContext* c) { RaiseRuntimeError(c, 1, 1); }
 
-[[noreturn]] void MapDosError(RunContext* c, int code) {
-  int ext = DosLastError();
-  if (ext >= 19 && ext <= 34) RaiseRuntimeError(c, 329, 329);
+[[noreturn]] void MapDosError(RunContext* c, int code) { RaiseDosError(c, DosLastError(), code); }
+
+[[noreturn]] void RaiseDosError(RunContext* c, int dosError, int code) {
+  if (dosError >= 19 && dosError <= 34) RaiseRuntimeError(c, 329, 329);
   if (code == 0) code = 349;
   RaiseRuntimeError(c, int16_t(code), int16_t(code));
 }

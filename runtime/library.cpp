@@ -129,7 +129,8 @@ void DestroyRunEnv(HLOCAL handle) {
     DestroyRunMessageWindow(env);
     EndRunDdeConversations(env);
     if (env->ddeTable != 0) LocalFree(env->ddeTable);
-    CloseRunFileChannels(env);
+    CloseAllChannels(env);
+    EndRunFileSearch(env);
     FreeRunPlaybackQueue(env);
   }
   LocalFree(handle);

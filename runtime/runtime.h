@@ -129,14 +129,36 @@ const char* LoadResText(UINT id);
 const char* LibraryText(UINT id);
 
 // ---- run environment ---------------------------------------------------------
+// One open file channel. The records lie one after another in the run's
+// channel table, a moveable global block that grows and shrinks by one
+// record per Open and Close.
+struct CHANNELRECORD {
+  WORD number;  // 0-255
+  WORD mode;    // 1 input, 2 output, 8 append
+  WORD access;  // 1 read, 2 write
+  HFILE file;
+  WORD endOfFile;
+  HGLOBAL buffer;
+  BYTE* bufferAddress;  // the buffer, locked while the channel is open
+  WORD bufferSize;      // 512
+  WORD fill;            // read: bytes read; write: bytes waiting
+  WORD readPos;
+  DWORD fileLength;   // taken at open (read channels)
+  WORD pendingError;  // 0, 329, 337 or 338
+  WORD column;        // Print#'s output column
+  BYTE separator;     // after the last Print# item: ';', ',' or 0
+};
+
 struct RUNENV {
   WORD playbackQueue;   // keystroke playback (a later family)
   WORD fileSystemWord;  // file-system family
   WORD idRun;
   HLOCAL ddeTable;  // 20-byte fixed block
   WORD ddeCount;
-  DWORD ddeTimeout;    // 10000 ms
-  WORD fileChannels;   // file-channel family
+  DWORD ddeTimeout;      // 10000 ms
+  HGLOBAL channelBlock;  // the channel table
+  CHANNELRECORD* channels;
+  WORD channelCount;
   HWND messageWindow;  // message-window family
   DWORD reserved;
   LPCSTR hostText;
@@ -147,6 +169,9 @@ struct RUNENV {
 };
 RUNENV* CreateRunEnv(HLOCAL* handle);
 void DestroyRunEnv(HLOCAL handle);
+// Closes every channel of the run (waiting bytes are written, errors
+// ignored) and frees its table.
+void CloseAllChannels(RUNENV* env);
 
 // ---- run table ---------------------------------------------------------------
 bool RegisterRun(WORD idRun, RunContext* context);
@@ -165,6 +190,9 @@ inline char AnsiUpperChar(char ch) {
 
 // ---- DOS services (ANSI paths in, converted to OEM at the DOS call) -------
 int DosFileExists(LPCSTR path);
+// The first match of a find-first into `found`, its search closed at once:
+// 0 or the DOS error (3 for a path DOS could not take).
+int DosFindOne(LPCSTR path, int attributes, DOSFINDDATA* found);
 char DosGetDriveLetter();
 void DosSelectDrive(char letter);
 int BiosFloppyCount();
@@ -250,6 +278,8 @@ int16_t CompareStrings(int mode, RunContext* c, WORD a, WORD b);
 [[noreturn]] void RaiseRuntimeError(RunContext* c, int16_t value, int16_t code);
 [[noreturn]] void RaiseFatal(RunContext* c);  // (1, 1): a violation
 [[noreturn]] void MapDosError(RunContext* c, int code);
+// The same for a DOS error taken before a clean-up call reset the last one.
+[[noreturn]] void RaiseDosError(RunContext* c, int dosError, int code);
 void CheckPendingMathError(RunContext* c);
 void ReportRuntimeError(RunContext* c, int16_t value);
 uint16_t CurrentLine(RunContext* c, uint16_t address);
@@ -426,3 +456,42 @@ int SerialToDateParts(double serial, DATEPARTS* parts);
 int ParseDateText(const char* text, size_t length, bool timeOnly, double* serial);
 // Built-ins 265-276.
 void FillDateTimeBuiltins(BUILTINPROC* table);
+
+// ---- numbers from text ----------------------------------------------------------
+// The number a text begins with, as ValueOf reads it: blanks anywhere are
+// skipped, leading zeros do not count as digits, &H and &O are hexadecimal
+// and octal (up to four hex digits are a 16-bit value), anything else the
+// decimal value of the longest run of "0123456789.+-Ee". 0 with the value,
+// or 201 for too many hexadecimal or octal digits.
+int ValueOfText(const char* text, size_t length, double* value);
+
+// ---- file channels ----------------------------------------------------------------
+// Built-ins 149-163.
+void FillChannelBuiltins(BUILTINPROC* table);
+
+// ---- file system, programs, clipboard and environment -----------------------------
+void FillFileSystemBuiltins(BUILTINPROC* table);
+void FillEnvironmentBuiltins(BUILTINPROC* table);
+// ---- the window that holds a window --------------------------------------------
+// True for a window without WS_CHILD, or a child with the full caption
+// (both WS_BORDER and WS_DLGFRAME).
+BOOL IsOwningWindow(HWND window);
+// The owning window of `window` (0: the active window), following GetParent
+// up; 0 when there is none or the window is not one.
+HWND FindOwningDialog(HWND window);
+
+// ---- Windows environment ----------------------------------------------------------
+void FillWindowsEnvironmentBuiltins(BUILTINPROC* table);
+void FillArrayListBuiltins(BUILTINPROC* table);
+// Frees every element string and makes the array one-dimensional with
+// `count` empty strings (no dimension for 0), its lower bound kept (0 when
+// it had none). The heap may move a block that grows, so the handle is
+// updated. 0 when the block cannot grow (the array then keeps its old
+// bounds with empty elements); more than one dimension raises 311.
+int ResizeStringArray(RunContext* c, WORD* array, WORD count);
+// The same for 16-bit elements, freeing nothing; an array that already has
+// `count` elements is left alone.
+int ResizeIntArray(RunContext* c, WORD* array, WORD count);
+// Gives back the run's unfinished file search (the session keeps only so
+// many).
+void EndRunFileSearch(RUNENV* env);

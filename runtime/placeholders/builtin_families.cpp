@@ -8,18 +8,8 @@ namespace {
 
 void PendingBuiltin(RunContext* c) { RaiseRuntimeError(c, 349, 349); }
 
-// File system, programs, clipboard and environment.
-const uint16_t kFileSystem[] = {26,  48,  49,  54,  55,  56,  63,  64,  65,  66,  67,
-                                68,  71,  95,  98,  99,  114, 121, 122, 123, 124, 140,
-                                141, 166, 171, 172, 173, 174, 175, 182, 230, 231, 232,
-                                239, 240, 241, 249, 256, 264, 279, 280, 281, 282};
-// Windows environment.
-const uint16_t kWindowsEnvironment[] = {
-    1,   58,  59,  61,  69,  70,  72,  73,  74,  77,  78,  83,  84,  102, 104, 105, 106, 107, 110,
-    111, 112, 113, 130, 138, 139, 143, 147, 170, 177, 180, 181, 224, 225, 226, 250, 251, 255, 261};
-// File channels.
-const uint16_t kFileChannels[] = {149, 150, 151, 152, 153, 154, 155, 156,
-                                  157, 158, 159, 160, 161, 162, 163};
+// Windows environment: the parts that need a session module not built yet.
+const uint16_t kWindowsEnvironment[] = {72, 73, 102, 104, 111, 177};
 // Keystroke and mouse playback.
 const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
 // Control automation.
@@ -50,9 +40,7 @@ void Fill(BUILTINPROC* table, const uint16_t (&numbers)[N]) {
 }  // namespace
 
 void FillPendingBuiltins(BUILTINPROC* table) {
-  Fill(table, kFileSystem);
   Fill(table, kWindowsEnvironment);
-  Fill(table, kFileChannels);
   Fill(table, kPlayback);
   Fill(table, kControls);
   Fill(table, kWindows);

@@ -22,7 +22,6 @@ void RegisterDdeClass(HINSTANCE instance);
 // The family clean-ups of DestroyRunEnv.
 void DestroyRunMessageWindow(RUNENV* env);
 void EndRunDdeConversations(RUNENV* env);
-void CloseRunFileChannels(RUNENV* env);
 void FreeRunPlaybackQueue(RUNENV* env);
 
 // Opcodes that need the machinery of later work: they raise (1, 1).

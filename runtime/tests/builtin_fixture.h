@@ -77,9 +77,10 @@ struct Outcome {
 
 // Calls routine `number` of the table. A function's parameter 0 is its
 // result (an 8-byte slot, cleared) and `args` are 1 to count; a statement's
-// args are parameters 0 to count - 1.
+// args are parameters 0 to count - 1. `count` replaces the count word when
+// it is not -1 (Open passes its mode there).
 inline Outcome CallRuntimeBuiltin(RunContext* c, uint16_t number, const std::vector<Arg>& args,
-                                  bool function = true) {
+                                  bool function = true, int count = -1) {
   Outcome out;
   out.c = c;
   std::vector<Arg> params;
@@ -90,7 +91,7 @@ inline Outcome CallRuntimeBuiltin(RunContext* c, uint16_t number, const std::vec
   uint16_t slots = uint16_t(sp - 8 * params.size() - 16);
   uint16_t block = uint16_t(slots - 2 * params.size() - 2);
   auto put16 = [&](uint16_t at, uint16_t v) { std::memcpy(c->stack + at, &v, 2); };
-  put16(block, uint16_t(args.size()));
+  put16(block, uint16_t(count >= 0 ? count : int(args.size())));
   for (size_t i = 0; i < params.size(); ++i) {
     uint16_t at = uint16_t(slots + 8 * i);
     put16(uint16_t(block + 2 + 2 * i), at);
@@ -137,6 +138,16 @@ inline Outcome CallRuntimeBuiltin(RunContext* c, uint16_t number, const std::vec
     out.slots.emplace_back(p, p + 8);
   }
   return out;
+}
+
+// A function's string result, or "<error>" with the number it raised.
+inline std::string TextOf(RunContext* c, uint16_t number, const std::vector<Arg>& args = {}) {
+  Outcome o = CallRuntimeBuiltin(c, number, args);
+  return o.error == 0 ? o.Text() : "<" + std::to_string(o.error) + ">";
+}
+// What a statement raised (0: nothing).
+inline int16_t Statement(RunContext* c, uint16_t number, const std::vector<Arg>& args) {
+  return CallRuntimeBuiltin(c, number, args, false).error;
 }
 
 // Runs `body` inside a run of a program (extra lines such as .const may

@@ -55,7 +55,7 @@ TEST(RuntimeBuiltins, PendingFamilyRaises349Trappably) {
     EXPECT_EQ(RunScript(R"(
   prologue
   onerr h
-  bcall 149
+  bcall 9
   movi result, 1
   epilogue
 h: mov result, errval

@@ -62,7 +62,9 @@ struct ScriptRun {
 
 struct RuntimeSession {
   Session s;
-  RuntimeSession() { Reports().clear(); }
+  explicit RuntimeSession(win16::testing::BootOptions options = {}) : s(std::move(options)) {
+    Reports().clear();
+  }
   // Answers the runtime's message box with its OK button.
   void PressOk() {
     Session::Rule rule;

@@ -109,6 +109,9 @@ TEST_F(FilesTest, FindFollowsDosPatterns) {
       {"C:\\NOEXT", 0, {"NOEXT"}},
       {"C:\\A*", 0, {}},
       {"C:\\SUB\\*.*", _A_SUBDIR, {".", "..", "IN.TXT"}},
+      {"C:\\SUB\\*", _A_SUBDIR, {".", ".."}},
+      {"C:\\SUB\\*.TXT", _A_SUBDIR, {"IN.TXT"}},
+      {"C:\\SUB\\*.BAK", _A_SUBDIR, {}},
       {"C:\\*.*", _A_VOLID, {"DRIVE_C"}},
   };
   for (const Case& c : cases) {

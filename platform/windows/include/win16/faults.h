@@ -27,4 +27,7 @@ void SetReportedNetwork(bool installed);
 // as the BIOS equipment word does.
 void SetReportedDisketteDrives(int count);
 
+// The user name that WNetGetUser reports ("USER" until a test sets it).
+void SetSessionUserName(std::string_view name);
+
 }  // namespace win16

@@ -261,6 +261,16 @@ int DosFindNext(DOSFINDDATA* find);
 void DosFindClose(DOSFINDDATA* find);
 void DosGetDate(DOSDATE* out);
 void DosGetTime(DOSTIME* out);
+// DOS services 2Bh and 2Dh: 0, or 0xFF for what DOS refuses (a year outside
+// 1980-2099, a month outside 1-12, a day its month does not have, an hour
+// above 23, a minute or second above 59, hundredths above 99). The session
+// keeps the change as an offset on its local time, so DosGetDate,
+// DosGetTime and the times of files written afterwards see it, while
+// GetTickCount, message times and timers do not move; on the host clock it
+// is an offset too, never a change to the host's clock. dayOfWeek is
+// ignored.
+int DosSetDate(const DOSDATE* date);
+int DosSetTime(const DOSTIME* time);
 // Qualifies a path with the current drive and directory, resolves "." and
 // "..", upper-cases. 0 or a DOS error code (3 when leaving the root or
 // longer than 80 characters; 15 for an unknown drive).

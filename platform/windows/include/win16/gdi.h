@@ -575,6 +575,12 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 // record. An IC of a printer is the same page.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+// Device escapes. On a display DC only MOUSETRAILS (39) is known: its input
+// word (-1 on, 0 off, or a trail length) is recorded as an event
+// "mousetrails" and the answer is 1; every other escape, and any escape on
+// another DC, answers 0 (not supported).
+#define MOUSETRAILS 39
+int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, void* output);
 HDC CreateCompatibleDC(HDC hdc);  // 0 = compatible with the screen
 BOOL DeleteDC(HDC hdc);
 HWND WindowFromDC(HDC hdc);

@@ -167,6 +167,10 @@ DWORD GetWinFlags();
 UINT SetErrorMode(UINT mode);            // per task; returns the previous mode
 UINT SetHandleCount(UINT count);         // returns the count granted (at most 255)
 UINT GetFreeSystemResources(UINT kind);  // percent free: 80
+// The local heap of USER or GDI: free bytes in the low word, the total in
+// the high word (80% of 65,520 free, as GetFreeSystemResources reports);
+// 0 for any other module.
+DWORD GetHeapSpaces(HMODULE module);
 UINT GetCurrentPDB();
 // Logs an event "fatalappexit" with the text and ends the current task.
 void FatalAppExit(UINT action, LPCSTR message);

@@ -307,6 +307,29 @@ COLORREF GetSysColor(int nIndex);
 // Broadcasts WM_SYSCOLORCHANGE to the top-level windows.
 void SetSysColors(int cDspElements, const int16_t* lpnDspElements, const COLORREF* lpdwRgbValues);
 void MessageBeep(UINT uAlert);
+// SystemParametersInfo knows SPI_SETDESKWALLPAPER only: `param` is the
+// bitmap file ("(None)" for none), recorded as an event "wallpaper";
+// SPIF_UPDATEINIFILE writes it to win.ini [desktop] Wallpaper, and
+// SPIF_SENDWININICHANGE broadcasts WM_WININICHANGE with "desktop". Other
+// actions answer FALSE.
+#define SPI_SETDESKWALLPAPER 20
+#define SPIF_UPDATEINIFILE 0x0001
+#define SPIF_SENDWININICHANGE 0x0002
+BOOL SystemParametersInfo(UINT action, UINT uParam, void* param, UINT winIni);
+// The Windows 3.0 form: records the event "wallpaper" and answers TRUE.
+BOOL SetDeskWallPaper(LPCSTR file);
+
+// ---- network ---------------------------------------------------------------
+#define WN_SUCCESS 0x0000
+#define WN_NET_ERROR 0x0002
+#define WN_MORE_DATA 0x0003
+#define WN_BAD_POINTER 0x0004
+// The user name of the session's network (win16::SetSessionUserName,
+// win16/faults.h; "USER" by default). A buffer too small for the name and
+// its NUL gives WN_MORE_DATA with the size needed in *size. Failure
+// "WNetGetUser" can be injected (WN_NET_ERROR).
+UINT WNetGetUser(LPSTR user, UINT* size);
+
 // The network driver's capabilities. Index WNNC_NET_TYPE answers the
 // network type, non-zero: the session has a network (a test turns it off
 // with win16::SetReportedNetwork); WNNC_SPEC_VERSION answers 0x0300 and

@@ -39,6 +39,8 @@ void SetReportedDisketteDrives(int count) {
   Settings().disketteDrives = count < 0 ? 0 : count > 4 ? 4 : count;
 }
 
+void SetSessionUserName(std::string_view name) { Settings().userName = std::string(name); }
+
 void InjectFailure(std::string_view call, int nth, int count) {
   std::lock_guard<std::mutex> g(FailureLock());
   Failures()[std::string(call)] = Armed{nth < 1 ? 1 : nth, count < 0 ? 1 : count};

@@ -374,7 +374,10 @@ int DosFindFirst(const char* pattern, int attributes, DOSFINDDATA* find) {
     s.results.push_back(f);
   } else {
     int allowed = attributes & (_A_HIDDEN | _A_SYSTEM | _A_SUBDIR);
-    if ((allowed & _A_SUBDIR) && dir.size() > 3 && pat.compare(0, 8, "????????") == 0) {
+    // "." and ".." have a blank extension: "*.*" and "*" find them, "*.TXT" does not.
+    bool dotsMatch = pat.compare(0, 8, "????????") == 0 &&
+                     (pat.compare(8, 3, "???") == 0 || pat.compare(8, 3, "   ") == 0);
+    if ((allowed & _A_SUBDIR) && dir.size() > 3 && dotsMatch) {
       struct stat st;
       int64_t t = stat(r.host.c_str(), &st) == 0 ? int64_t(st.st_mtime) : 0;
       for (const char* dots : {".", ".."}) {
@@ -456,4 +459,34 @@ void DosGetTime(DOSTIME* out) {
   out->minute = BYTE(r / 60000 % 60);
   out->second = BYTE(r / 1000 % 60);
   out->hundredths = BYTE(r / 10 % 100);
+}
+
+namespace {
+constexpr int64_t kDayMs = 86400000;
+}  // namespace
+
+int DosSetDate(const DOSDATE* date) {
+  if (!date || date->year < 1980 || date->year > 2099 || date->month < 1 || date->month > 12 ||
+      date->day < 1)
+    return 0xFF;
+  int64_t first = DaysFromCivil(date->year, date->month, 1);
+  int64_t next = date->month == 12 ? DaysFromCivil(date->year + 1, 1, 1)
+                                   : DaysFromCivil(date->year, date->month + 1u, 1);
+  if (date->day > next - first) return 0xFF;  // 02-30
+  int64_t now = SessionLocalMs();
+  int64_t timeOfDay = ((now % kDayMs) + kDayMs) % kDayMs;
+  MoveSessionLocalTime((first + date->day - 1) * kDayMs + timeOfDay - now);
+  SetError(0);
+  return 0;
+}
+
+int DosSetTime(const DOSTIME* time) {
+  if (!time || time->hour > 23 || time->minute > 59 || time->second > 59 || time->hundredths > 99)
+    return 0xFF;
+  int64_t now = SessionLocalMs();
+  int64_t day = now - (((now % kDayMs) + kDayMs) % kDayMs);
+  MoveSessionLocalTime(day + time->hour * int64_t(3600000) + time->minute * 60000 +
+                       time->second * 1000 + time->hundredths * 10 - now);
+  SetError(0);
+  return 0;
 }

@@ -98,6 +98,7 @@ int SetError(int error);  // stores and returns it
 // ---- session services (from the other areas)
 HTASK CurrentTaskOrZero();
 int64_t SessionLocalMs();
+void MoveSessionLocalTime(int64_t deltaMs);
 std::string CurrentProgramDir();  // OEM "C:\DIR" of the current task's program, or ""
 std::string SessionEnv(const std::string& name);
 

@@ -9,6 +9,7 @@ namespace win16::files {
 HTASK CurrentTaskOrZero() { return sched::CurrentTask(); }
 
 int64_t SessionLocalMs() { return sched::LocalTimeMs(); }
+void MoveSessionLocalTime(int64_t deltaMs) { sched::MoveLocalTime(deltaMs); }
 
 std::string CurrentProgramDir() {
   HTASK task = CurrentTaskOrZero();

@@ -7,6 +7,7 @@
 #include "common/handle_table.h"
 #include "gdi/gdi_internal.h"
 #include "internal/hooks.h"
+#include "win16/testing.h"
 #include "windows.h"
 
 namespace win16::gdi {
@@ -782,4 +783,13 @@ BOOL RectVisible(HDC hdc, const RECT* rc) {
   RECT d = LogRectToDev(dc->st, rc->left, rc->top, rc->right, rc->bottom);
   d = MakeRect(d.left + t.ox, d.top + t.oy, d.right + t.ox, d.bottom + t.oy);
   return RectsAnd(t.clip, {d}).empty() ? FALSE : TRUE;
+}
+
+int Escape(HDC hdc, int escape, int inputSize, LPCSTR input, void* /*output*/) {
+  DC* dc = GetDCRecord(hdc);
+  if (dc == nullptr || dc->kind != DeviceKind::Display || escape != MOUSETRAILS) return 0;
+  int16_t trails = 0;
+  if (input != nullptr && inputSize >= 2) std::memcpy(&trails, input, 2);
+  win16::testing::LogEvent("mousetrails", std::to_string(trails));
+  return 1;
 }

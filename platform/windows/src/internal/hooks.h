@@ -43,6 +43,10 @@ HTASK CreateTask(TaskStart start);
 // since 1970-01-01 00:00 (fixed epoch and time zone in tests).
 uint32_t Ticks();
 int64_t LocalTimeMs();
+// Moves the local time (DOS date and time settings) without touching the
+// ticks, message times or timers; on the host clock too it is an offset,
+// never a change to the host's clock.
+void MoveLocalTime(int64_t deltaMs);
 
 // The session's own timers of a window: delivered as WM_SYSTIMER (id in
 // wParam), apart from the program's WM_TIMER timers, so an id never clashes

@@ -125,6 +125,13 @@ UINT SetHandleCount(UINT count) {
 
 UINT GetFreeSystemResources(UINT) { return 80; }
 
+DWORD GetHeapSpaces(HMODULE module) {
+  constexpr DWORD kTotal = 65520;
+  if (module == 0 || (module != GetModuleHandle("USER") && module != GetModuleHandle("GDI")))
+    return 0;
+  return MAKELONG(WORD(kTotal * GetFreeSystemResources(0) / 100), WORD(kTotal));
+}
+
 UINT GetCurrentPDB() {
   HTASK t = sched::CurrentTask();
   return t ? UINT(t + 0x100) : 0x100;

@@ -428,6 +428,7 @@ uint32_t Ticks() {
 
 int64_t LocalTimeMs() {
   State* s = S();
+  int64_t offset = s ? s->localOffsetMs : 0;
   if (s && s->hostClock) {
     auto now = std::chrono::system_clock::now();
     int64_t ms =
@@ -435,9 +436,13 @@ int64_t LocalTimeMs() {
     std::time_t secs = std::time_t(ms / 1000);
     std::tm local{};
     localtime_r(&secs, &local);
-    return ms + int64_t(local.tm_gmtoff) * 1000;
+    return ms + int64_t(local.tm_gmtoff) * 1000 + offset;
   }
-  return kEpochMs + int64_t(Elapsed());
+  return kEpochMs + int64_t(Elapsed()) + offset;
+}
+
+void MoveLocalTime(int64_t deltaMs) {
+  if (State* s = S()) s->localOffsetMs += deltaMs;
 }
 
 void WakeForPaint(HTASK task) {

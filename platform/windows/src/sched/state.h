@@ -150,6 +150,9 @@ struct State {
   // next one (on the host clock too, where time moves by itself).
   uint64_t timeStep = 0;
   uint32_t startTick = 0;
+  // What DOS date and time settings moved the local time by; ticks and
+  // timers never see it.
+  int64_t localOffsetMs = 0;
   std::chrono::steady_clock::time_point bootTime;
 
   std::vector<Timer> timers;

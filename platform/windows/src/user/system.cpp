@@ -2,6 +2,7 @@
 // bar state of windows.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "user/internal.h"
@@ -227,6 +228,23 @@ void SetSysColors(int count, const int16_t* elements, const COLORREF* values) {
 }
 
 void MessageBeep(UINT alert) { win16::testing::LogEvent("beep", std::to_string(alert)); }
+
+BOOL SetDeskWallPaper(LPCSTR file) {
+  win16::testing::LogEvent("wallpaper",
+                           file != nullptr ? std::string(file, strnlen(file, 256)) : "");
+  return TRUE;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT winIni) {
+  if (action != SPI_SETDESKWALLPAPER || param == nullptr) return FALSE;
+  const char* file = static_cast<const char*>(param);
+  SetDeskWallPaper(file);
+  if ((winIni & SPIF_UPDATEINIFILE) != 0 && !WriteProfileString("desktop", "Wallpaper", file))
+    return FALSE;
+  if ((winIni & SPIF_SENDWININICHANGE) != 0)
+    SendMessage(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("desktop"));
+  return TRUE;
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = S().cursor;
