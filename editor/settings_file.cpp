@@ -155,7 +155,9 @@ void ApplySessionMark(VIEWRECORD* v, const SESSIONRECORD& r) {
   LINERECORD* mark = LineByIndex(r.markLine);
   if (mark == nullptr) return;
   v->markLine = mark;
-  v->markColumn = r.markColumn < mark->textLength ? r.markColumn : mark->textLength;
+  // Copies: the line record is packed.
+  uint16_t length = mark->textLength, column = r.markColumn;
+  v->markColumn = column < length ? column : length;
   v->blockMarked = 1;
   HideCaret(v->window);
   RefreshViewFields(v);
