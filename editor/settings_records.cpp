@@ -84,3 +84,30 @@ void FreeHistoryLists() {
   }
   a.historyChain = nullptr;
 }
+
+char* HistoryEntry(HISTORYLIST* list, int index) { return list->entries[index]; }
+
+void AddHistoryEntry(HISTORYLIST* list, const char* text) {
+  // Compared as it would be stored, so a long text equal to entry 0 in its
+  // first 127 characters does not push a copy of itself down.
+  // Byte equality: the word-sort order of lstrcmp ranks some different
+  // texts as equal.
+  char cut[kHistoryEntryChars] = {};
+  lstrcpyn(cut, text, sizeof(cut));
+  if (std::strcmp(cut, list->entries[0]) == 0) return;
+  int k = kHistoryEntries - 1;
+  for (int i = 1; i < kHistoryEntries; ++i)
+    if (std::strcmp(cut, list->entries[i]) == 0) {
+      k = i;
+      break;
+    }
+  std::memmove(list->entries[1], list->entries[0], size_t(k) * kHistoryEntryChars);
+  std::memcpy(list->entries[0], cut, sizeof(cut));
+}
+
+int FillHistoryCombo(HWND dialog, int control, HISTORYLIST* list) {
+  for (int i = 0; i < kHistoryEntries; ++i)
+    if (list->entries[i][0])
+      SendDlgItemMessage(dialog, control, CB_ADDSTRING, 0, LPARAM(list->entries[i]));
+  return kHistoryEntries;
+}

@@ -306,6 +306,73 @@ struct HISTORYLIST {
 };
 static_assert(sizeof(HISTORYLIST::entries) == 1280);
 
+// The settings file's header, as InitSettingsHeader fills it.
+#pragma pack(push, 1)
+struct SETTINGSHEADER {
+  uint16_t headerSize;     // 0: 144
+  uint8_t reserved2[128];  // 2
+  uint16_t dataOffset;     // 130: 256
+  uint16_t dataSize;       // 132: 1338
+  uint16_t historyOffset;  // 134: 2048
+  uint16_t historySize;    // 136: 1280
+  uint16_t sessionOffset;  // 138: 12288, also the length of the fixed part
+  uint16_t sessionSize;    // 140: 114
+  uint16_t reserved142;    // 142
+};
+// One document window of the saved session.
+struct SESSIONRECORD {
+  char path[80];           // 0
+  uint32_t cursorLine;     // 80
+  uint16_t cursorColumn;   // 84
+  uint16_t blockMarked;    // 86
+  uint32_t markLine;       // 88
+  uint16_t markColumn;     // 92
+  uint16_t current;        // 94
+  uint16_t tabWidth;       // 96
+  uint16_t expandTabs;     // 98
+  uint16_t wordWrap;       // 100
+  uint16_t rightMargin;    // 102
+  uint16_t autoIndent;     // 104
+  uint8_t reserved106[8];  // 106
+};
+#pragma pack(pop)
+static_assert(sizeof(SETTINGSHEADER) == 144);
+static_assert(offsetof(SETTINGSHEADER, reserved2) == 2);
+static_assert(offsetof(SETTINGSHEADER, dataOffset) == 130);
+static_assert(offsetof(SETTINGSHEADER, dataSize) == 132);
+static_assert(offsetof(SETTINGSHEADER, historyOffset) == 134);
+static_assert(offsetof(SETTINGSHEADER, historySize) == 136);
+static_assert(offsetof(SETTINGSHEADER, sessionOffset) == 138);
+static_assert(offsetof(SETTINGSHEADER, sessionSize) == 140);
+static_assert(offsetof(SETTINGSHEADER, reserved142) == 142);
+static_assert(sizeof(SESSIONRECORD) == 114);
+static_assert(offsetof(SESSIONRECORD, cursorLine) == 80);
+static_assert(offsetof(SESSIONRECORD, cursorColumn) == 84);
+static_assert(offsetof(SESSIONRECORD, blockMarked) == 86);
+static_assert(offsetof(SESSIONRECORD, markLine) == 88);
+static_assert(offsetof(SESSIONRECORD, markColumn) == 92);
+static_assert(offsetof(SESSIONRECORD, current) == 94);
+static_assert(offsetof(SESSIONRECORD, tabWidth) == 96);
+static_assert(offsetof(SESSIONRECORD, expandTabs) == 98);
+static_assert(offsetof(SESSIONRECORD, wordWrap) == 100);
+static_assert(offsetof(SESSIONRECORD, rightMargin) == 102);
+static_assert(offsetof(SESSIONRECORD, autoIndent) == 104);
+static_assert(offsetof(SESSIONRECORD, reserved106) == 106);
+constexpr uint16_t kSettingsDataOffset = 256;
+constexpr uint16_t kHistoryOffset = 2048;
+constexpr uint16_t kSessionOffset = 0x3000;
+
+// The live find options and search text; the settings block keeps a copy
+// of the options between runs, the search history the text.
+struct FINDSTATE {
+  uint16_t matchCase;
+  uint16_t patterns;
+  uint16_t backwards;
+  uint16_t filesMatchCase;
+  uint16_t filesPatterns;
+  char searchText[kHistoryEntryChars];
+};
+
 // ---- line display ----------------------------------------------------------
 // The display image holds at most 1023 columns of one expanded line.
 constexpr int kDisplayColumns = 1023;
@@ -398,6 +465,7 @@ struct EditorState {
   SETTINGSDATA settings = {};
   HISTORYLIST* historyChain = nullptr;
   HISTORYLIST* history[kHistoryLists] = {};
+  FINDSTATE find = {};
   char resString[256] = {};
   // Open dialog: the default pattern extension and the last directory.
   char openPatternExt[11] = {};
@@ -488,6 +556,33 @@ void DefaultSettings();
 HISTORYLIST* InitHistoryList(HISTORYLIST* list);
 int AllocHistoryLists();
 void FreeHistoryLists();
+// Puts `text` (cut to 127 characters) at the front of the list; an equal
+// entry further down moves up, else the oldest is lost.
+void AddHistoryEntry(HISTORYLIST* list, const char* text);
+// Entry `index` (0 = most recent).
+char* HistoryEntry(HISTORYLIST* list, int index);
+// Adds the non-empty entries, most recent first, to a combo box; 10.
+int FillHistoryCombo(HWND dialog, int control, HISTORYLIST* list);
+
+// ---- settings file -----------------------------------------------------------------
+// The settings file's path ("wbw.ini" or "texavant.ini" in the
+// configuration directory); 0 when it does not fit.
+int SettingsFilePath(char* out, size_t outSize);
+void InitSettingsHeader(SETTINGSHEADER* header);
+// Reads the settings block and the history lists (defaults for a missing
+// or foreign file; out-of-range fields take their defaults).
+void ReadSettings();
+// Writes the settings file through a temporary file, keeping the old one
+// until the new one is whole. Failures are silent (a debug line).
+void WriteSettings();
+// Appends a record per document window whose buffer has a path.
+void WriteSession(HFILE file);
+// Reopens the saved session's windows; 1 when the file held a session.
+int RestoreFiles();
+// Replaces `path` by what `write` puts into a temporary file beside it:
+// the old file becomes a backup until the new one has its name, and comes
+// back when a rename fails. 1 on success; nothing is shown.
+int ReplaceFileSafely(const char* path, int (*write)(HFILE, void*), void* context);
 
 // ---- documents and files: reading, saving, autosave, opening -----------------
 #define IDS_WRITE_ERROR 2
@@ -980,10 +1075,6 @@ int ReadKeyboardFile(const char* path, int complain);
 // Printing.
 void print();
 void FreePrinterSetup();
-// Settings file.
-void ReadSettings();
-void WriteSettings();
-int RestoreFiles();
 // Customize dialog.
 int InitCustomizePages();
 void DestroyCustomizeIcons();
@@ -1006,6 +1097,5 @@ struct PlaceholderLog {
   char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
   int keyboardFileReads;
   char statusText[256];  // the last status message ("" once cleared)
-  int undoClears;
 };
 PlaceholderLog& Placeholders();
