@@ -95,6 +95,9 @@ BOOL SortProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 WORD Run(HWND owner, int id, DLGPROC proc, void* data) {
+  // A program that links the library calls it before any load has started
+  // it; asking for the module starts it then.
+  if (!g_instance) g_instance = GetModuleHandle("QEFSCAL7.DLL");
   int r = DialogBoxParam(g_instance, MAKEINTRESOURCE(id), owner, proc, LPARAM(data));
   return r == 0 ? 0 : 1;
 }
