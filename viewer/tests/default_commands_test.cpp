@@ -49,6 +49,15 @@ TEST(ViewerDefaultCommands, CommandsBecomeTheEnginesMessagesForCodes0And6Only) {
   EXPECT_TRUE(v.s.ModalsSeen().empty());
 }
 
+// A command the module answers itself (the table's own options) gets no
+// default.
+TEST(ViewerDefaultCommands, ACommandTheModuleAnswersGetsNoDefault) {
+  KindViewer t("A.TBL");
+  size_t from = t.s.Events().size();
+  Command(t, 1025);
+  EXPECT_EQ(EventsOf(t.s, "vwrdisplay", from), std::vector<std::string>{"VTTABLE command 1025"});
+}
+
 TEST(ViewerDefaultCommands, TogglesSetTheStyleAndStoreTheirBits) {
   struct Case {
     WORD id;

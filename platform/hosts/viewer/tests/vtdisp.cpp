@@ -158,6 +158,9 @@ LRESULT VwrDspClsProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COMMAND:
       Log("command " + std::to_string(wp));
+#ifdef VT_TABLE
+      if (wp == VWRCMD_TABLEOPTIONS) return 1;  // a table runs its own options
+#endif
       return 0;
     case WM_KEYDOWN:
       Log("keydown " + std::to_string(wp));
