@@ -101,6 +101,13 @@ TEST(ViewerDefaultCommands, TheViewerDialogsOpen) {
   Command(v, 1007);
   Command(v, 1008);
   EXPECT_EQ(captions, (std::vector<std::string>{"Set Current Viewer", "Set Default Viewer"}));
+  // Font opens the font dialog (the module hears of it first).
+  v.s.AddRule(DialogRule(-1, {{Type::Press, IDCANCEL}}, 1, "Font"));
+  size_t from = v.s.Events().size();
+  Command(v, 1014);
+  EXPECT_EQ(Heard(v.s, from), std::vector<std::string>{"VTTEXT beforefontdialog"});
+  ASSERT_EQ(v.s.ModalsSeen().size(), 3u);
+  EXPECT_EQ(v.s.ModalsSeen().back().kind, "commondialog");
 }
 
 // The table dialogs: nothing without the scan library.
