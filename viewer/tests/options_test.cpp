@@ -226,6 +226,16 @@ TEST(ViewerCustomize, TheViewerPagesActAtOnceAndLeaveTheToolbarSettings) {
   });
 }
 
+TEST(ViewerCustomize, AnAllocationFailureIsReportedAndReturned) {
+  KindViewer v("A.TXT");
+  v.h->Run([&] {
+    win16::InjectFailure("GlobalAlloc");
+    EXPECT_EQ(VWRCUSTOMIZE(v.h->frame, v.w, VWROPT_TOOLBAR), 0xC218);
+  });
+  EXPECT_EQ(v.h->Boxes(), std::vector<std::string>{"Not enough memory for desired operation."});
+  for (const auto& m : v.s.ModalsSeen()) EXPECT_EQ(m.kind, "messagebox");
+}
+
 TEST(ViewerCustomize, NoFlagsOrNoHostRunsNoDialog) {
   KindViewer v("A.TXT");
   v.h->Run([&] {
