@@ -225,7 +225,16 @@ void Load(HWND window, QFDDATA* data) {
   QFD_LOADDATABASE(window, data->path, &data->dataSource, data);
   QFD_UTILUPDATESTATUS(window);
   UpdateButtons(window);
-  if (!data->dataSource) PostMessage(window, WM_CLOSE, 0, 0);
+  bool close = !data->dataSource;  // the loader has said why
+  if (data->dataSource && !data->queue && data->openError) {
+    // The loader read the queue, but every change from this window would
+    // go through the handle it could not open: say why once, as the
+    // loader does, and close.
+    QfdQueueErrorBox(data->openError, data->path);
+    data->openError = 0;
+    close = true;
+  }
+  if (close) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -279,6 +288,7 @@ QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path) {
   data->table = KovGuiCreateTableWindow(child, 0x4000, 0x01DB, 1, QFD_BUTTONS,
                                         reinterpret_cast<const KOVTABLEBUTTON*>(qfdButtons));
   WORD error = QDqOpen(data->path, &data->queue);
+  if (error != QDQ_ERR_OLDFORMAT) data->openError = error;  // the loader may still succeed
   if (error == QDQ_ERR_OLDFORMAT) {
     bool convert = QAutilQuestionBox(qfdModule.instance, 1014, 1066) == IDYES;
     char queuePath[sizeof data->path];
