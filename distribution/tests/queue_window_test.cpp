@@ -466,3 +466,37 @@ TEST_F(QueueWindowTest, AWindowWhoseOwnOpenFailsReportsOnceAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Log asks the store whether any workstation reported on the job; none
+// is said, one lets the status window open.
+TEST_F(QueueWindowTest, LogWithoutStatusEntriesSaysSo) {
+  Open();
+  HWND window = Windows().at(0);
+  HWND table = Table(window);
+  std::vector<JOBINFO> jobs = Stored();
+  Run([&] {
+    HANDLE queue = 0;
+    ASSERT_EQ(QDqOpen(kQueue, &queue), 0);
+    LOGHEADERRECORD status = {};
+    status.jobKey = jobs[1].key;
+    memset(status.address, 0x22, sizeof status.address);
+    ASSERT_EQ(QDqStatusMakeKey(&status), 0);
+    ASSERT_EQ(QDqLogHeaderWrite(queue, &status), 0);
+    QDqClose(queue);
+  });
+  s.AnswerMessageBox("", IDOK);
+  auto noLogBoxes = [&] {
+    int n = 0;
+    for (const auto& m : s.ModalsSeen()) n += m.text == "No Log Information for this Job";
+    return n;
+  };
+  for (auto [row, boxes] : {std::pair<WPARAM, int>{0, 1}, {1, 1}}) {
+    Send(table, LB_SETCURSEL, row);
+    Command(window, 17);
+    EXPECT_EQ(noLogBoxes(), boxes) << "row " << row;
+  }
+}
+
+}  // namespace
