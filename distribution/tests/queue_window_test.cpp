@@ -3,6 +3,7 @@
 // with QFD_MDIEXECUTE. Rows, cells, sorts, enabling, delete and hold are
 // checked against what the store then holds.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -497,6 +498,47 @@ TEST_F(QueueWindowTest, LogWithoutStatusEntriesSaysSo) {
     Command(window, 17);
     EXPECT_EQ(noLogBoxes(), boxes) << "row " << row;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Sets the queue file's format version behind the store's back.
+void SetVersion(const std::string& host, int version) {
+  sqlite3* db;
+  ASSERT_EQ(sqlite3_open(host.c_str(), &db), SQLITE_OK);
+  std::string sql = "PRAGMA user_version=" + std::to_string(version);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// A queue of the old format: the question, the conversion only on Yes, and
+// no window either way; the jobs survive the conversion.
+TEST_F(QueueWindowTest, AnOldFormatIsConvertedOnlyOnYesAndLeavesNoWindow) {
+  struct Case {
+    int answer;
+    int16_t openAfter;
+  };
+  for (const Case c : {Case{IDNO, QDQERR_OLDFORMAT}, Case{IDYES, 0}}) {
+    SetVersion(s.HostPath(kQueue), 1);
+    s.ClearRules();
+    s.AnswerMessageBox("old format", c.answer);
+    size_t events = s.Events().size(), modals = s.ModalsSeen().size();
+    Open();
+    EXPECT_EQ(s.ModalsSeen().size(), modals + 1) << c.answer;
+    EXPECT_TRUE(Windows().empty()) << c.answer;
+    int converted = 0;
+    for (size_t i = events; i < s.Events().size(); ++i)
+      converted += s.Events()[i].detail.rfind("QAutilConvertDatabase", 0) == 0;
+    EXPECT_EQ(converted, c.answer == IDYES ? 1 : 0);
+    Run([&] {
+      HANDLE queue = 0;
+      EXPECT_EQ(QDqOpen(kQueue, &queue), c.openAfter) << c.answer;
+      if (queue) QDqClose(queue);
+    });
+  }
+  EXPECT_EQ(Stored().size(), kJobs);
 }
 
 }  // namespace
