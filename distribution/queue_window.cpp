@@ -288,7 +288,6 @@ QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path) {
   data->table = KovGuiCreateTableWindow(child, 0x4000, 0x01DB, 1, QFD_BUTTONS,
                                         reinterpret_cast<const KOVTABLEBUTTON*>(qfdButtons));
   WORD error = QDqOpen(data->path, &data->queue);
-  if (error != QDQ_ERR_OLDFORMAT) data->openError = error;  // the loader may still succeed
   if (error == QDQ_ERR_OLDFORMAT) {
     bool convert = QAutilQuestionBox(qfdModule.instance, 1014, 1066) == IDYES;
     char queuePath[sizeof data->path];
@@ -299,6 +298,7 @@ QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path) {
     if (convert) QAutilConvertDatabase(queuePath);
     return;
   }
+  data->openError = error;  // reported at the load, unless the loader reports its own
   if (!data->table) {
     if (data->queue) QDqClose(data->queue);
     DestroyWindow(child);
