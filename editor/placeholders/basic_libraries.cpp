@@ -71,3 +71,11 @@ void EndBasic() {
     unreg(App().instance);
   FreeBasicLibraries();
 }
+
+// BASIC tools. Minimum: the compile, run and abort buttons stay as the
+// toolbar's enabling left them; the toolbar's BASIC buttons do nothing.
+void UpdateToolsButtons() {}
+int wx_compile() { return 0; }
+int wx_run() { return 0; }
+int wx_abort() { return 0; }
+int wx_help() { return 0; }

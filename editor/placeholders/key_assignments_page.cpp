@@ -1,0 +1,4 @@
+// Key Assignments page. Minimum: a page that handles nothing.
+#include "wbedit.h"
+
+BOOL KeyAssignmentsPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
