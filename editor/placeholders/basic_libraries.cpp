@@ -71,3 +71,14 @@ void EndBasic() {
     unreg(App().instance);
   FreeBasicLibraries();
 }
+
+// The BASIC-mode key functions. Minimum: each does nothing and returns 0,
+// as they do outside BASIC mode.
+int wx_abort() { return 0; }
+int wx_compile() { return 0; }
+int wx_dialog_editor() { return 0; }
+int wx_help() { return 0; }
+int wx_recorder() { return 0; }
+int wx_run() { return 0; }
+int wx_save_code() { return 0; }
+int wx_save_exe() { return 0; }
