@@ -84,6 +84,7 @@ void LoadMenus() {
   a.documentMenu = MenuBar(mnemonics ? 3 : 4);
   int table = mnemonics ? (a.basicMode ? 7 : 5) : 6;
   a.accelerators = LoadAccelerators(a.instance, MAKEINTRESOURCE(table));
+  RebuildKeyNames();
   a.noDocumentWindowMenu = GetSubMenu(a.noDocumentMenu, 0);
   int count = GetMenuItemCount(a.documentMenu);
   a.documentWindowMenu = count >= 2 ? GetSubMenu(a.documentMenu, count - 2) : 0;
@@ -189,6 +190,14 @@ void EnableMenuItems(HMENU popup) {
     grey(IDM_UNDO, !CanUndo());
     CheckMenuItem(popup, IDM_WORDWRAP,
                   MF_BYCOMMAND | ((v->buffer->optionFlags & BUFOPT_WORDWRAP) ? MF_CHECKED : 0));
+    if (GetMenuState(popup, IDM_RECORDMACRO, MF_BYCOMMAND) != UINT(0xFFFF)) {
+      char text[64];
+      lstrcpyn(text, GetResString(a.macroRecording ? IDS_RECORD_STOP : IDS_RECORD_START),
+               sizeof(text));
+      ModifyMenu(popup, IDM_RECORDMACRO, MF_BYCOMMAND | MF_STRING, IDM_RECORDMACRO, text);
+      grey(IDM_RECORDMACRO, a.macroPlaying != 0);
+      grey(IDM_PLAYMACRO, a.macroLength <= 0);
+    }
   }
   FillRecentFilesMenu(popup);
 }

@@ -64,7 +64,7 @@ void BuildStatusText(char* out) {
   std::memcpy(out, position, len);
   PutAt(out, n, (v->buffer->optionFlags & BUFOPT_WORDWRAP) ? IDS_STATUS_WRAP : IDS_STATUS_NOWRAP);
   PutAt(out, n + 5, a.overstrike ? IDS_STATUS_OVR : IDS_STATUS_INSERT);
-  if (MacroRecording()) PutAt(out, n + 9, IDS_STATUS_REC);
+  if (a.macroRecording) PutAt(out, n + 9, IDS_STATUS_REC);
 }
 
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -393,14 +393,22 @@ struct EXPANDCACHE {
 };
 
 // ---- key table ----------------------------------------------------------------
-// A key command (2100-2513) and the function bound to it; the table ends
-// with command 0. Key names are filled by the keyboard settings.
+// A key command (2100-2513), its key name (rebuilt from the accelerator
+// table) and the function bound to it; the table ends with command 0. The
+// function is its number in the key-function table (0: unbound), so that
+// the entry keeps its 54-byte layout.
 typedef int (*KEYFUNCTION)();
+constexpr int kKeyNameChars = 48;
+#pragma pack(push, 1)
 struct KEYENTRY {
   uint16_t command;
-  char keyName[48];
-  KEYFUNCTION function;
+  char keyName[kKeyNameChars];
+  uint32_t function;
 };
+#pragma pack(pop)
+static_assert(sizeof(KEYENTRY) == 54);
+static_assert(offsetof(KEYENTRY, keyName) == 2);
+static_assert(offsetof(KEYENTRY, function) == 50);
 constexpr int kKeyEntries = 186;
 
 // ---- status bar, toolbar and Customize records -----------------------------
@@ -443,6 +451,32 @@ struct CUSTOMIZESTATE {
   KOVPAGEHEADER header;
   KOVPAGE pages[kCustomizePages];
 };
+// The names of the key functions (strings 304 + i), built on first use in
+// a global block: 101 in BASIC mode, 93 otherwise.
+constexpr int kFunctionNameChars = 50;
+constexpr int kFunctionNamesPlain = 93;
+constexpr int kFunctionNamesBasic = 101;
+#pragma pack(push, 1)
+struct FUNCNAMETABLE {
+  uint16_t count;
+  char names[kFunctionNamesBasic][kFunctionNameChars];
+};
+#pragma pack(pop)
+static_assert(sizeof(FUNCNAMETABLE) == 2 + 101 * 50);
+constexpr uint32_t kFunctionNameBlock = 5100;
+static_assert(sizeof(FUNCNAMETABLE) <= kFunctionNameBlock);
+
+// One recorded step of the keyboard macro.
+#pragma pack(push, 1)
+struct MACROSTEP {
+  uint16_t message;
+  uint16_t wParam;
+  uint32_t lParam;
+  uint16_t flag;  // always 0
+};
+#pragma pack(pop)
+static_assert(sizeof(MACROSTEP) == 10);
+constexpr int kMacroSteps = 256;
 
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
@@ -523,6 +557,13 @@ struct EditorState {
   // Status bar, toolbar and the Customize dialog's records.
   BARSTATE bars = {};
   CUSTOMIZESTATE customize = {};
+  // Key assignments: the function names and the keyboard macro.
+  HGLOBAL functionNamesBlock = 0;
+  FUNCNAMETABLE* functionNames = nullptr;
+  MACROSTEP macro[kMacroSteps] = {};
+  uint16_t macroRecording = 0, macroPlaying = 0;
+  int16_t macroCounter = 0, macroLength = 0;
+  uint16_t macroDepth = 0;  // messages of the document window under way
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -1161,7 +1202,6 @@ void RelayoutBars();
 #define IDS_PAGE_KEYS 190
 #define IDS_PAGE_TOOLBAR 191
 #define IDS_UNDO_RANGE 93
-#define IDS_INVALID_ENTRY 94
 #define IDI_PAGE_KEYS 46
 #define IDI_PAGE_TOOLBAR 47
 #define IDD_EDITOR_PAGE 28
@@ -1212,8 +1252,94 @@ int customizing();
 BOOL EditorPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL AdvancedDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL ToolbarPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The Key Assignments page (dialog 29).
-BOOL KeyAssignmentsPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// ---- key assignments and keyboard files --------------------------------------------
+#define IDD_DOCPREFS 27
+#define IDD_KEYASSIGN 29
+#define IDC_KEY_FUNCTION 1701
+#define IDC_KEY_CURRENTKEYS 1702
+#define IDC_KEY_KEY 1703
+#define IDC_KEY_CURRENTFUNCTION 1704
+#define IDC_KEY_MENUACCEL 1705
+#define IDC_KEY_FILE 1706
+#define IDC_KEY_ASSIGN 1707
+#define IDC_KEY_UNASSIGN 1708
+#define IDC_KEY_LOAD 1709
+#define IDC_KEY_SAVE 1710
+#define IDC_DLG_HELP 1643
+#define IDS_NO_SUCH_FILE 33
+#define IDS_BAD_KEYFILE 34
+#define IDS_WRITE_SUCCESSFUL 115
+#define IDS_KEYASSIGN_TITLE 123
+#define IDS_FILTER_KEYS 125
+#define IDS_BAD_KEYNAME 126
+#define IDS_BAD_FUNCTIONNAME 127
+#define IDS_ERROR_CAPTION 128
+#define IDS_NO_FILENAME 130
+#define IDS_KEYFILE_WRITE 145
+#define IDS_KEY_NONE 181
+#define IDS_KEY_JOIN 182
+#define IDS_FUNCTION_NAMES 304
+#define HELP_KEYASSIGN 10862
+#define HELP_KEYFILE_BROWSE 10875
+
+// The key functions `close_window` and `print` (on the current view).
+int CloseWindowKey();
+int PrintKey();
+// The function-name table of the mode (null when it cannot be had).
+const FUNCNAMETABLE* FunctionNames();
+// The number of a key function in the key-function table (0: none).
+uint32_t KeyFunctionNumber(KEYFUNCTION function);
+// The function of a number (null for 0 or one out of range).
+KEYFUNCTION KeyFunctionAt(uint32_t number);
+// The number of the function named `name` (ASCII letters folded; only the
+// names of the mode); 0 for an unknown name.
+uint32_t KeyFunctionByName(const char* name);
+// The name of function number `number`, or null when it has none.
+const char* KeyFunctionName(uint32_t number);
+// The entry whose key name is `keyName` (Windows string comparison, cut
+// at the field's width); null for an unknown or empty name.
+KEYENTRY* FindKeyEntry(const char* keyName);
+// Binds the named key to the named function; 0 (and nothing changed) for
+// an unknown key or function.
+int BindKey(const char* keyName, const char* functionName);
+// Clears the named key's binding; 0 for an unknown key.
+int UnassignKey(const char* keyName);
+// The name of an accelerator's key: the held Alt, Shift and Ctrl, then
+// the key, joined by "+"; empty for a key the keyboard cannot name.
+void BuildKeyName(BYTE flags, WORD key, char* out, size_t outSize);
+// Gives each key-table entry the name of its key in the current
+// accelerator table (empty when the table has no such command).
+void RebuildKeyNames();
+// Reads a keyboard file into the key table and the menu-accelerator
+// setting; `complain` shows why a file cannot be read. 1 when it was read.
+int ReadKeyboardFile(const char* path, int complain);
+// Writes the bindings that have names as a keyboard file (through a
+// temporary file); failures are shown. 1 on success.
+int WriteKeyboardFile(const char* path);
+// The Key Assignments page (dialog 29) of the Customize dialog.
+BOOL CALLBACK KeyAssignmentsPageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- keyboard macro and document preferences ---------------------------------------
+#define IDM_RECORDMACRO 180
+#define IDM_PLAYMACRO 181
+#define IDM_DOCPREFS 200
+#define IDS_RECORD_STOP 70
+#define IDS_RECORD_START 71
+#define IDS_MACRO_DEFINED 48
+#define IDS_MACRO_FULL 49
+#define IDS_NO_MACRO 50
+#define IDS_INVALID_ENTRY 94
+#define IDS_TAB_RANGE 119
+#define IDS_MARGIN_RANGE 121
+#define HELP_DOCPREFS 10860
+
+int record_macro();
+int play_macro();
+// Stores one message of the document window while a macro is recorded
+// (only WM_COMMAND and WM_CHAR).
+void RecordMacroStep(UINT msg, WPARAM wParam, LPARAM lParam);
+// The Document Preferences dialog for the current view's buffer; 1 on OK.
+int ShowDocumentPreferences();
 
 // ---- units that later work replaces (editor/placeholders) ----------------------
 // Script runs.
@@ -1226,25 +1352,31 @@ int LoadBasicLibraries();
 void FreeBasicLibraries();
 // Recorder.
 LRESULT RecorderWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Keyboard files.
-int ReadKeyboardFile(const char* path, int complain);
+// Search, find in files and file compare (key functions).
+int find();
+int find_again();
+int replace();
+int find_files_containing();
+int list_files_containing();
+int compare();
+// Help key functions.
+int editor_help();
+int token_help();
+// BASIC-mode key functions.
+int wx_abort();
+int wx_compile();
+int wx_dialog_editor();
+int wx_help();
+int wx_recorder();
+int wx_run();
+int wx_save_code();
+int wx_save_exe();
 // Printing.
 void print();
 void FreePrinterSetup();
 // Reference lists.
-// BASIC tools: the compile, run and abort buttons by the current buffer,
-// and the key functions behind the toolbar's BASIC buttons.
+// BASIC tools: the compile, run and abort buttons by the current buffer.
 void UpdateToolsButtons();
-int wx_compile();
-int wx_run();
-int wx_abort();
-int wx_help();
-// Find and replace.
-int find();
-int find_again();
-int replace();
-// Keyboard macro: nonzero while one is recorded.
-int MacroRecording();
 // Icon choice: the history list of icon files.
 HISTORYLIST* IconFileHistory();
 
@@ -1252,6 +1384,5 @@ HISTORYLIST* IconFileHistory();
 struct PlaceholderLog {
   int printCount;
   char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
-  int keyboardFileReads;
 };
 PlaceholderLog& Placeholders();

@@ -72,10 +72,17 @@ void EndBasic() {
   FreeBasicLibraries();
 }
 
-// BASIC tools. Minimum: the compile, run and abort buttons stay as the
-// toolbar's enabling left them; the toolbar's BASIC buttons do nothing.
-void UpdateToolsButtons() {}
-int wx_compile() { return 0; }
-int wx_run() { return 0; }
+// The BASIC-mode key functions. Minimum: each does nothing and returns 0,
+// as they do outside BASIC mode.
 int wx_abort() { return 0; }
+int wx_compile() { return 0; }
+int wx_dialog_editor() { return 0; }
 int wx_help() { return 0; }
+int wx_recorder() { return 0; }
+int wx_run() { return 0; }
+int wx_save_code() { return 0; }
+int wx_save_exe() { return 0; }
+
+// BASIC tools. Minimum: the toolbar's compile, run and abort buttons keep
+// the enabling the toolbar gave them.
+void UpdateToolsButtons() {}

@@ -1,4 +1,5 @@
-// Find and replace. Minimum: the searches find nothing and show nothing.
+// Find and replace (key functions). Minimum: nothing is searched; each
+// returns 0.
 #include "wbedit.h"
 
 int find() { return 0; }

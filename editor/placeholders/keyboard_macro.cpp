@@ -1,4 +1,0 @@
-// Keyboard macro. Minimum: nothing is ever recorded.
-#include "wbedit.h"
-
-int MacroRecording() { return 0; }
