@@ -20,15 +20,21 @@ LPARAM Ptr(T* p) {
   return LPARAM(reinterpret_cast<intptr_t>(p));
 }
 
-// The text of a combo box: its selected item, else what is typed in it.
+// What a combo box shows in its field.
 void ComboText(HWND dialog, int id, char* out, int size) {
   out[0] = 0;
-  LRESULT sel = SendItem(dialog, id, CB_GETCURSEL, 0, 0);
-  if (sel >= 0 && SendItem(dialog, id, CB_GETLBTEXTLEN, WPARAM(sel), 0) < size) {
-    SendItem(dialog, id, CB_GETLBTEXT, WPARAM(sel), Ptr(out));
-    return;
-  }
   GetDlgItemText(dialog, id, out, size);
+}
+
+// A choice in a combo box's list: its field shows the item at once (the
+// notification comes before the field is updated).
+void TakeComboSelection(HWND dialog, int id) {
+  char text[kFunctionNameChars + 16] = {};
+  LRESULT sel = SendItem(dialog, id, CB_GETCURSEL, 0, 0);
+  if (sel < 0 || SendItem(dialog, id, CB_GETLBTEXTLEN, WPARAM(sel), 0) >= LRESULT(sizeof(text)))
+    return;
+  SendItem(dialog, id, CB_GETLBTEXT, WPARAM(sel), Ptr(text));
+  SetDlgItemText(dialog, id, text);
 }
 
 bool ComboHasText(HWND dialog, int id) {
@@ -184,6 +190,7 @@ void Ok(HWND dialog) {
 void OnCommand(HWND dialog, UINT id, UINT code) {
   switch (id) {
     case IDC_KEY_FUNCTION:
+      if (code == CBN_SELCHANGE) TakeComboSelection(dialog, id);
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
         ShowKeysOfFunction(dialog);
         EnableButtons(dialog);
@@ -196,12 +203,14 @@ void OnCommand(HWND dialog, UINT id, UINT code) {
         if (sel >= 0 && SendItem(dialog, id, LB_GETTEXTLEN, WPARAM(sel), 0) < LRESULT(sizeof(key)))
           SendItem(dialog, id, LB_GETTEXT, WPARAM(sel), Ptr(key));
         SendItem(dialog, IDC_KEY_KEY, CB_SELECTSTRING, WPARAM(-1), Ptr(key));
+        TakeComboSelection(dialog, IDC_KEY_KEY);
         ShowFunctionOfKey(dialog);
         EnableButtons(dialog);
       }
       return;
     case IDC_KEY_KEY:
       if (code == CBN_DBLCLK) return Assign(dialog);
+      if (code == CBN_SELCHANGE) TakeComboSelection(dialog, id);
       if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
         ShowFunctionOfKey(dialog);
         EnableButtons(dialog);

@@ -88,11 +88,17 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A message shown at once stays pending for the next paint too: that is
+// the one the command's own display update asks for, and it would
+// otherwise replace the message before anyone could read it.
 void ShowStatusText(const char* text, int now) {
   char* out = App().bars.statusText;
   out[0] = ' ';
   lstrcpyn(out + 1, text ? text : "", kStatusChars);
-  if (now && App().statusBar) RefreshStatusBar(FALSE);
+  if (now && App().statusBar) {
+    RefreshStatusBar(FALSE);
+    out[0] = ' ';
+  }
 }
 
 void ShowStatusMessage(UINT id, int now) { ShowStatusText(GetResString(id), now); }

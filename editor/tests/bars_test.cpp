@@ -123,7 +123,7 @@ TEST(StatusText, ColumnsOfTheMiddleWidthsFollowTheCharacterWidth) {
   EXPECT_EQ(IndicatorColumn(-50, charWidth), 30);
 }
 
-TEST(StatusBar, AMessageShowsOnceAndTheNextPaintShowsThePosition) {
+TEST(StatusBar, AMessageLastsOnePaintAndOneShownAtOnceOneMore) {
   Editor e;
   e.Start();
   e.In([&] {
@@ -136,9 +136,14 @@ TEST(StatusBar, AMessageShowsOnceAndTheNextPaintShowsThePosition) {
     EXPECT_EQ(StatusBarText(), " later");
     RepaintStatus();
     EXPECT_EQ(StatusBarText(), " Line 1 Col 1");
-    // Now: at once; a long one is cut at 254 characters.
+    // Now: at once, and through the repaint the command's own display
+    // update brings; a long one is cut at 254 characters.
     ShowStatusText(std::string(400, 'x').c_str(), 1);
     EXPECT_EQ(StatusBarText(), " " + std::string(254, 'x'));
+    RepaintStatus();
+    EXPECT_EQ(StatusBarText(), " " + std::string(254, 'x'));
+    RepaintStatus();
+    EXPECT_EQ(StatusBarText(), " Line 1 Col 1");
     ShowStatusMessage(IDS_NOT_MODIFIED, 1);
     EXPECT_EQ(StatusBarText(), " Buffer not modified");
     ClearStatusMessage();
