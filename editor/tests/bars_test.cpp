@@ -59,7 +59,7 @@ struct StatusCase {
   const char* name;
   int clientWidth;
   int column;  // where the indicators start
-  bool modified, wrap, overstrike;
+  bool modified, wrap, overstrike, recording;
   const char* position;
 };
 
@@ -83,6 +83,7 @@ TEST_P(StatusText, PositionAndIndicatorsFillTheWholeText) {
     if (c.modified) b->stateFlags |= BUF_MODIFIED;
     if (c.wrap) b->optionFlags |= BUFOPT_WORDWRAP;
     App().overstrike = c.overstrike ? 1 : 0;
+    App().macroRecording = c.recording ? 1 : 0;
     ASSERT_GT(App().dialogCharWidth, 0);
     if (column < 0) column = Column(c.clientWidth, App().dialogCharWidth);
     RepaintStatus();
@@ -97,16 +98,18 @@ TEST_P(StatusText, PositionAndIndicatorsFillTheWholeText) {
   expected.resize(size_t(column), ' ');
   expected += c.wrap ? "WRAP " : "     ";
   expected += c.overstrike ? "OVR " : "    ";
+  if (c.recording) expected += "REC";
   expected.resize(255, ' ');
   EXPECT_EQ(text, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, StatusText,
-    ::testing::Values(StatusCase{"Narrow", 120, 30, true, true, true, " Line 3 Col 5 modified"},
-                      StatusCase{"Vga", 632, -1, false, false, false, " Line 3 Col 5"},
-                      StatusCase{"Wide", 3000, -1, true, false, true, " Line 3 Col 5 modified"},
-                      StatusCase{"WidestScreen", 3830, 243, false, true, false, " Line 3 Col 5"}),
+    ::testing::Values(
+        StatusCase{"Narrow", 120, 30, true, true, true, true, " Line 3 Col 5 modified"},
+        StatusCase{"Vga", 632, -1, false, false, false, false, " Line 3 Col 5"},
+        StatusCase{"Wide", 3000, -1, true, false, true, false, " Line 3 Col 5 modified"},
+        StatusCase{"WidestScreen", 3830, 243, false, true, false, true, " Line 3 Col 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusText, ColumnsOfTheMiddleWidthsFollowTheCharacterWidth) {
@@ -289,11 +292,12 @@ POINT ButtonPoint(int position, int separatorsBefore) {
 TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
   Editor e;
   e.Start();
-  POINT newButton{}, closeButton{};
+  POINT newButton{}, closeButton{}, helpButton{};
   e.In([&] {
-    FrameClient(600, 400);
+    FrameClient(760, 400);
     newButton = ButtonPoint(0, 0);
     closeButton = ButtonPoint(3, 0);
+    helpButton = ButtonPoint(15, 3);
   });
   auto click = [&](POINT p) {
     e.s.MouseMove(p.x, p.y);
@@ -321,6 +325,11 @@ TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
   EXPECT_EQ(documents(), 2);
   click(closeButton);
   EXPECT_EQ(documents(), 1);
+  click(helpButton);
+  bool help = false;
+  for (const auto& ev : e.s.Events())
+    if (ev.kind == "winhelp" && ev.detail.find("10870") != std::string::npos) help = true;
+  EXPECT_TRUE(help);
   // Only a button's press counts: the same command from elsewhere is not
   // a toolbar command.
   e.In([&] {
