@@ -196,6 +196,15 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_FOCUS:
       SetFocus(hwnd);
       return true;
+    case IDM_CUSTOMIZE:
+      customizing();
+      return true;
+    case IDM_STATUSBAR:
+      toggle_status();
+      return true;
+    case IDM_TOOLBAR:
+      ToggleToolbar();
+      return true;
     case SC_MAXIMIZE:
       zoom_window();
       return true;
@@ -216,7 +225,8 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   }
   if (IsToolbarCommand(id)) {
     // The next timer tick gives the document the focus back from the bar.
-    if (ToolbarCommand(id) && ((id >= 4099 && id <= 4105) || id == 4107 || id == 8194))
+    if (ToolbarCommand(hwnd, id, lParam) &&
+        ((id >= 4099 && id <= 4105) || id == 4107 || id == 8194))
       App().deferredFocus = 1;
     return Tail();
   }
@@ -446,6 +456,7 @@ LRESULT DocumentMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (a.lastBarsWindow != hwnd || a.lastBarsState != wParam) {
         a.lastBarsWindow = hwnd;
         a.lastBarsState = wParam;
+        EnableToolbarButtons(wParam ? 1 : 0);
       }
       return 0;
   }

@@ -36,13 +36,9 @@ void SetFrameMenu(HMENU bar, HMENU windowMenu) {
 // The status bar goes, the bars are laid out again and the toolbar is
 // disabled: no document window is shown.
 void BarsWithoutDocuments() {
-  EditorState& a = App();
-  if (a.statusBar) {
-    DestroyWindow(a.statusBar);
-    a.statusBar = 0;
-  }
+  DestroyStatusBar();
   RelayoutBars();
-  if (a.toolbar) EnableWindow(a.toolbar, FALSE);
+  EnableToolbarButtons(0);
 }
 
 HMENU MenuBar(int resource) {
@@ -112,10 +108,19 @@ void ShowDocumentMenus() {
     SetFrameMenu(a.documentMenu, a.documentWindowMenu);
     DrawMenuBar(a.frame);
   }
+  if (!a.statusBar && a.settings.toolbar.statusBarShown) {
+    if (HWND bar = CreateStatusBar()) ShowWindow(bar, SW_SHOWNA);
+  }
   CheckMenuItem(a.documentMenu, IDM_STATUSBAR, a.statusBar ? MF_CHECKED : MF_UNCHECKED);
-  if (a.toolbar) {
+  CheckMenuItem(a.documentMenu, IDM_TOOLBAR,
+                a.settings.toolbar.toolbarShown ? MF_CHECKED : MF_UNCHECKED);
+  if (!a.toolbar) {
+    if (CreateToolbarWindow()) CreateToolbar();
+  } else {
     RelayoutBars();
-    EnableWindow(a.toolbar, TRUE);
+  }
+  if (a.toolbar) {
+    EnableToolbarButtons(1);
     ShowWindow(a.toolbar, SW_SHOWNA);
   }
 }

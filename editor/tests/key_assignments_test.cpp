@@ -204,7 +204,7 @@ TEST(KeyboardFile, IsWrittenByteForByteAndReadBack) {
   const std::string expected =
       KeyFile("Texavant 2.0", 1, {{"Alt+Q", "undo"}, {"Ctrl+U", "change_case"}});
   EXPECT_EQ(e.Read(kKeyFile), expected);
-  EXPECT_STREQ(Placeholders().statusText, " Write successful");
+  EXPECT_EQ(e.Status(), " Write successful");
   EXPECT_FALSE(e.Exists("C:\\QORVIN\\MINE.BAK"));
 
   e.In([] { BindKey("Up", "cursor_down"); });
