@@ -108,17 +108,18 @@ constexpr Binding kDefaults[] = {
 };
 
 // The functions that run without a document window.
-constexpr KEYFUNCTION kWithoutDocument[] = {new_file,
-                                            open_file,
-                                            about,
-                                            exit_editor,
-                                            exit_windows,
-                                            save_all_exit,
-                                            save_all_exit_windows,
-                                            find_files_containing,
-                                            list_files_containing,
-                                            editor_help,
-                                            token_help};
+constexpr KEYFUNCTION kWithoutDocument[] = {
+    new_file,
+    open_file,
+    about,
+    exit_editor,
+    exit_windows,
+    save_all_exit,
+    save_all_exit_windows,
+    find_files_containing,
+    list_files_containing,
+    editor_help,
+};
 
 }  // namespace
 

@@ -61,3 +61,5 @@ int play_macro() {
   if (a.currentView) a.currentView->dirty |= VIEW_REPAINT;
   return 1;
 }
+
+int MacroRecording() { return App().macroRecording; }

@@ -411,6 +411,33 @@ static_assert(offsetof(KEYENTRY, keyName) == 2);
 static_assert(offsetof(KEYENTRY, function) == 50);
 constexpr int kKeyEntries = 186;
 
+// The names of the key functions (strings 304 + i), built on first use in
+// a global block: 101 in BASIC mode, 93 otherwise.
+constexpr int kFunctionNameChars = 50;
+constexpr int kFunctionNamesPlain = 93;
+constexpr int kFunctionNamesBasic = 101;
+#pragma pack(push, 1)
+struct FUNCNAMETABLE {
+  uint16_t count;
+  char names[kFunctionNamesBasic][kFunctionNameChars];
+};
+#pragma pack(pop)
+static_assert(sizeof(FUNCNAMETABLE) == 2 + 101 * 50);
+constexpr uint32_t kFunctionNameBlock = 5100;
+static_assert(sizeof(FUNCNAMETABLE) <= kFunctionNameBlock);
+
+// One recorded step of the keyboard macro.
+#pragma pack(push, 1)
+struct MACROSTEP {
+  uint16_t message;
+  uint16_t wParam;
+  uint32_t lParam;
+  uint16_t flag;  // always 0
+};
+#pragma pack(pop)
+static_assert(sizeof(MACROSTEP) == 10);
+constexpr int kMacroSteps = 256;
+
 // ---- status bar, toolbar and Customize records -----------------------------
 // The status text: 255 characters and the terminator.
 constexpr int kStatusChars = 255;
@@ -451,32 +478,6 @@ struct CUSTOMIZESTATE {
   KOVPAGEHEADER header;
   KOVPAGE pages[kCustomizePages];
 };
-// The names of the key functions (strings 304 + i), built on first use in
-// a global block: 101 in BASIC mode, 93 otherwise.
-constexpr int kFunctionNameChars = 50;
-constexpr int kFunctionNamesPlain = 93;
-constexpr int kFunctionNamesBasic = 101;
-#pragma pack(push, 1)
-struct FUNCNAMETABLE {
-  uint16_t count;
-  char names[kFunctionNamesBasic][kFunctionNameChars];
-};
-#pragma pack(pop)
-static_assert(sizeof(FUNCNAMETABLE) == 2 + 101 * 50);
-constexpr uint32_t kFunctionNameBlock = 5100;
-static_assert(sizeof(FUNCNAMETABLE) <= kFunctionNameBlock);
-
-// One recorded step of the keyboard macro.
-#pragma pack(push, 1)
-struct MACROSTEP {
-  uint16_t message;
-  uint16_t wParam;
-  uint32_t lParam;
-  uint16_t flag;  // always 0
-};
-#pragma pack(pop)
-static_assert(sizeof(MACROSTEP) == 10);
-constexpr int kMacroSteps = 256;
 
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
@@ -554,9 +555,6 @@ struct EditorState {
   uint16_t gotoLineValue = 1;
   KEYENTRY keyTable[kKeyEntries] = {};
   uint16_t keyTableReady = 0;
-  // Status bar, toolbar and the Customize dialog's records.
-  BARSTATE bars = {};
-  CUSTOMIZESTATE customize = {};
   // Key assignments: the function names and the keyboard macro.
   HGLOBAL functionNamesBlock = 0;
   FUNCNAMETABLE* functionNames = nullptr;
@@ -564,6 +562,9 @@ struct EditorState {
   uint16_t macroRecording = 0, macroPlaying = 0;
   int16_t macroCounter = 0, macroLength = 0;
   uint16_t macroDepth = 0;  // messages of the document window under way
+  // Status bar, toolbar and the Customize dialog's records.
+  BARSTATE bars = {};
+  CUSTOMIZESTATE customize = {};
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -1144,114 +1145,6 @@ KEYENTRY* KeyTable();
 // Nonzero when a function ran.
 int RunKeyCommand(UINT command, bool withoutDocument);
 
-// ---- status bar, toolbar and the frame's layout ---------------------------------
-#define IDS_STATUS_POSITION 40
-#define IDS_STATUS_MODIFIED 41
-#define IDS_STATUS_WRAP 43
-#define IDS_STATUS_NOWRAP 44
-#define IDS_STATUS_OVR 45
-#define IDS_STATUS_INSERT 46
-#define IDS_STATUS_REC 47
-#define IDM_TOOLBAR 208
-#define IDM_DIALOG_EDITOR 216
-#define HELP_QUICK 10870
-
-LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// The indicators' column for a frame client width (signed, 30 to 243).
-int IndicatorColumn(int frameWidth, int charWidth);
-// The position text of the current view, padded to 255 characters.
-void BuildStatusText(char* out);
-void ShowStatusText(const char* text, int now);
-void ShowStatusMessage(UINT id, int now);
-void ClearStatusMessage();
-// Makes the status window at the bottom of the frame (0 when it cannot
-// be made) and drops it.
-HWND CreateStatusBar();
-void DestroyStatusBar();
-int toggle_status();
-void SyncStatusBar();
-
-// The toolbar table of the mode.
-const TOOLBARROW* ToolbarTable(bool basic);
-// Makes the toolbar window (child 3 of the frame) when there is none.
-HWND CreateToolbarWindow();
-void CreateToolbar();
-void SetButtonSizes();
-// A toolbar command (4096-4110, 8192-8196) from a button (HIWORD(lParam)
-// 6); nonzero when it was carried out.
-int ToolbarCommand(HWND window, UINT command, LPARAM lParam);
-inline bool IsToolbarCommand(UINT id) {
-  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
-}
-void EnableToolbarButtons(int enable);
-// Command 208: the toolbar on or off.
-void ToggleToolbar();
-// The rectangles of the toolbar and MDI client for a frame client of w x h
-// with a status bar of `status` pixels; false for a position that has no
-// rule (both left as they were).
-bool LayoutBars(int w, int h, int status, bool toolbar, int position, int buttonWidth,
-                int buttonHeight, BARRECT* toolbarRect, BARRECT* clientRect);
-// Moves the MDI client, the toolbar and the status bar by the layout rule.
-void RelayoutFrame();
-// The button size and bar style of the toolbar style, then RelayoutFrame.
-void RelayoutBars();
-
-// ---- Customize dialog ----------------------------------------------------------
-#define IDS_CUSTOMIZE 224
-#define IDS_PAGE_EDITOR 188
-#define IDS_PAGE_KEYS 190
-#define IDS_PAGE_TOOLBAR 191
-#define IDS_UNDO_RANGE 93
-#define IDI_PAGE_KEYS 46
-#define IDI_PAGE_TOOLBAR 47
-#define IDD_EDITOR_PAGE 28
-#define IDD_KEYS_PAGE 29
-#define IDD_TOOLBAR_PAGE 31
-#define IDD_ADVANCED 32
-#define IDM_CUSTOMIZE 206
-#define HELP_CUSTOMIZE 10862
-#define HELP_ADVANCED 10864
-// Editor page.
-#define IDC_FONT_SYSTEM 1620
-#define IDC_FONT_ANSI 1621
-#define IDC_FONT_OEM 1622
-#define IDC_CARET_BLOCK 1623
-#define IDC_CARET_UNDERLINE 1624
-#define IDC_CARET_BAR 1625
-#define IDC_CARET_BLINKS 1626
-#define IDC_PAGE_HELP 1643
-#define IDC_AUTOSAVE_MINUTES 1693
-#define IDC_AUTOSAVE_CHANGES 1694
-#define IDC_ADVANCED 1942
-// Advanced dialog.
-#define IDC_REPLACE_BLOCK 1684
-#define IDC_BACKUPS 1685
-#define IDC_REMOVE_TRAILING 1686
-#define IDC_RESTORE_SESSION 1687
-#define IDC_CUT_LINE 1689
-#define IDC_UNDO_LEVELS 1691
-#define IDC_LOCK_FILES 1695
-// Toolbar page.
-#define IDC_TB_TEXT 1011
-#define IDC_TB_ICONS 1012
-#define IDC_TB_BOTH 1013
-#define IDC_TB_NONE 1014
-#define IDC_TB_TOP 1021
-#define IDC_TB_LEFT 1022
-#define IDC_TB_RIGHT 1023
-#define IDC_TB_BOTTOM 1024
-#define IDC_TB_FIFTH 1025
-#define IDC_TB_STATUS 1032
-#define IDC_TB_HELP 19999
-#define TOOLBAR_PROP "ToolBarProp"
-int InitCustomizePages();
-void DestroyCustomizeIcons();
-// The dialog from `page` (0-2; any other value keeps the start page).
-void RunCustomize(int page);
-int customizing();
-BOOL EditorPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL AdvancedDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL ToolbarPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // ---- key assignments and keyboard files --------------------------------------------
 #define IDD_DOCPREFS 27
 #define IDD_KEYASSIGN 29
@@ -1328,18 +1221,129 @@ BOOL CALLBACK KeyAssignmentsPageProc(HWND dialog, UINT msg, WPARAM wParam, LPARA
 #define IDS_MACRO_DEFINED 48
 #define IDS_MACRO_FULL 49
 #define IDS_NO_MACRO 50
-#define IDS_INVALID_ENTRY 94
 #define IDS_TAB_RANGE 119
 #define IDS_MARGIN_RANGE 121
 #define HELP_DOCPREFS 10860
 
 int record_macro();
 int play_macro();
+// Nonzero while a macro is recorded (the status bar's "REC").
+int MacroRecording();
 // Stores one message of the document window while a macro is recorded
 // (only WM_COMMAND and WM_CHAR).
 void RecordMacroStep(UINT msg, WPARAM wParam, LPARAM lParam);
 // The Document Preferences dialog for the current view's buffer; 1 on OK.
 int ShowDocumentPreferences();
+
+// ---- status bar, toolbar and the frame's layout ---------------------------------
+#define IDS_STATUS_POSITION 40
+#define IDS_STATUS_MODIFIED 41
+#define IDS_STATUS_WRAP 43
+#define IDS_STATUS_NOWRAP 44
+#define IDS_STATUS_OVR 45
+#define IDS_STATUS_INSERT 46
+#define IDS_STATUS_REC 47
+#define IDM_TOOLBAR 208
+#define IDM_DIALOG_EDITOR 216
+#define HELP_QUICK 10870
+
+LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The indicators' column for a frame client width (signed, 30 to 243).
+int IndicatorColumn(int frameWidth, int charWidth);
+// The position text of the current view, padded to 255 characters.
+void BuildStatusText(char* out);
+void ShowStatusText(const char* text, int now);
+void ShowStatusMessage(UINT id, int now);
+void ClearStatusMessage();
+// Makes the status window at the bottom of the frame (0 when it cannot
+// be made) and drops it.
+HWND CreateStatusBar();
+void DestroyStatusBar();
+int toggle_status();
+void SyncStatusBar();
+
+// The toolbar table of the mode.
+const TOOLBARROW* ToolbarTable(bool basic);
+// Makes the toolbar window (child 3 of the frame) when there is none.
+HWND CreateToolbarWindow();
+void CreateToolbar();
+void SetButtonSizes();
+// A toolbar command (4096-4110, 8192-8196) from a button (HIWORD(lParam)
+// 6); nonzero when it was carried out.
+int ToolbarCommand(HWND window, UINT command, LPARAM lParam);
+inline bool IsToolbarCommand(UINT id) {
+  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
+}
+void EnableToolbarButtons(int enable);
+// Command 208: the toolbar on or off.
+void ToggleToolbar();
+// The rectangles of the toolbar and MDI client for a frame client of w x h
+// with a status bar of `status` pixels; false for a position that has no
+// rule (both left as they were).
+bool LayoutBars(int w, int h, int status, bool toolbar, int position, int buttonWidth,
+                int buttonHeight, BARRECT* toolbarRect, BARRECT* clientRect);
+// Moves the MDI client, the toolbar and the status bar by the layout rule.
+void RelayoutFrame();
+// The button size and bar style of the toolbar style, then RelayoutFrame.
+void RelayoutBars();
+
+// ---- Customize dialog ----------------------------------------------------------
+#define IDS_CUSTOMIZE 224
+#define IDS_PAGE_EDITOR 188
+#define IDS_PAGE_KEYS 190
+#define IDS_PAGE_TOOLBAR 191
+#define IDS_UNDO_RANGE 93
+#define IDS_INVALID_ENTRY 94
+#define IDI_PAGE_KEYS 46
+#define IDI_PAGE_TOOLBAR 47
+#define IDD_EDITOR_PAGE 28
+#define IDD_KEYS_PAGE 29
+#define IDD_TOOLBAR_PAGE 31
+#define IDD_ADVANCED 32
+#define IDM_CUSTOMIZE 206
+#define HELP_CUSTOMIZE 10862
+#define HELP_ADVANCED 10864
+// Editor page.
+#define IDC_FONT_SYSTEM 1620
+#define IDC_FONT_ANSI 1621
+#define IDC_FONT_OEM 1622
+#define IDC_CARET_BLOCK 1623
+#define IDC_CARET_UNDERLINE 1624
+#define IDC_CARET_BAR 1625
+#define IDC_CARET_BLINKS 1626
+#define IDC_PAGE_HELP 1643
+#define IDC_AUTOSAVE_MINUTES 1693
+#define IDC_AUTOSAVE_CHANGES 1694
+#define IDC_ADVANCED 1942
+// Advanced dialog.
+#define IDC_REPLACE_BLOCK 1684
+#define IDC_BACKUPS 1685
+#define IDC_REMOVE_TRAILING 1686
+#define IDC_RESTORE_SESSION 1687
+#define IDC_CUT_LINE 1689
+#define IDC_UNDO_LEVELS 1691
+#define IDC_LOCK_FILES 1695
+// Toolbar page.
+#define IDC_TB_TEXT 1011
+#define IDC_TB_ICONS 1012
+#define IDC_TB_BOTH 1013
+#define IDC_TB_NONE 1014
+#define IDC_TB_TOP 1021
+#define IDC_TB_LEFT 1022
+#define IDC_TB_RIGHT 1023
+#define IDC_TB_BOTTOM 1024
+#define IDC_TB_FIFTH 1025
+#define IDC_TB_STATUS 1032
+#define IDC_TB_HELP 19999
+#define TOOLBAR_PROP "ToolBarProp"
+int InitCustomizePages();
+void DestroyCustomizeIcons();
+// The dialog from `page` (0-2; any other value keeps the start page).
+void RunCustomize(int page);
+int customizing();
+BOOL EditorPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL AdvancedDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL ToolbarPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // ---- units that later work replaces (editor/placeholders) ----------------------
 // Script runs.
@@ -1362,7 +1366,14 @@ int compare();
 // Help key functions.
 int editor_help();
 int token_help();
-// BASIC-mode key functions.
+// Printing.
+void print();
+void FreePrinterSetup();
+// Reference lists.
+// BASIC tools: the compile, run and abort buttons by the current buffer,
+// and the BASIC-mode key functions (some behind the toolbar's BASIC
+// buttons).
+void UpdateToolsButtons();
 int wx_abort();
 int wx_compile();
 int wx_dialog_editor();
@@ -1371,12 +1382,6 @@ int wx_recorder();
 int wx_run();
 int wx_save_code();
 int wx_save_exe();
-// Printing.
-void print();
-void FreePrinterSetup();
-// Reference lists.
-// BASIC tools: the compile, run and abort buttons by the current buffer.
-void UpdateToolsButtons();
 // Icon choice: the history list of icon files.
 HISTORYLIST* IconFileHistory();
 

@@ -1,5 +1,4 @@
-// Find and replace (key functions). Minimum: nothing is searched; each
-// returns 0.
+// Find and replace. Minimum: the searches find nothing and show nothing.
 #include "wbedit.h"
 
 int find() { return 0; }

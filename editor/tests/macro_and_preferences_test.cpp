@@ -41,6 +41,17 @@ struct MacroEditor : EditorSession {
     In([&] { t = LinesOf(App().currentBuffer); });
     return t;
   }
+  // Sends a message to the current document window as a key would and
+  // gives the status bar's text right after it (a message shows until the
+  // bar's next repaint).
+  std::string SendForStatus(UINT msg, WPARAM wParam) {
+    std::string status;
+    In([&] {
+      SendMessage(App().currentView->window, msg, wParam, 0);
+      status = editor_test::StatusBarText();
+    });
+    return status;
+  }
   void NewDocument() {
     In([] { new_file(); });
     Focus();
@@ -64,14 +75,15 @@ TEST(KeyboardMacro, ReplaysTypingAndKeyCommandsIntoAnotherDocument) {
   EXPECT_EQ(e.RecordItem(), "Record &Macro (no macro)");
   e.Press(VK_F7);
   EXPECT_EQ(e.RecordItem(), "&Stop Recording Macro (no macro)");
+  EXPECT_EQ(e.Status().substr(e.Status().size() - 3), "REC");
   e.Type("ab");
   e.Press(VK_RETURN);
   e.Type("c");
   e.Press(VK_HOME);
   e.Type("X");
-  e.Press(VK_F7);
-  EXPECT_EQ(e.Status(), " Keyboard macro defined");
+  EXPECT_EQ(e.SendForStatus(WM_COMMAND, 2306), " Keyboard macro defined");
   EXPECT_EQ(e.RecordItem(), "Record &Macro");
+  EXPECT_EQ(e.Status().find("REC"), std::string::npos);
   EXPECT_EQ(e.Text(), "ab|Xc");
 
   e.NewDocument();
@@ -86,8 +98,7 @@ TEST(KeyboardMacro, AnEmptyMacroIsNoMacroAndPlayWhileRecordingIsOnlyRecorded) {
   MacroEditor e;
   e.Press(VK_F7);
   e.Press(VK_F7);
-  e.Press(VK_F8);
-  EXPECT_EQ(e.Status(), " No macro defined");
+  EXPECT_EQ(e.SendForStatus(WM_COMMAND, 2307), " No macro defined");
 
   e.Press(VK_F7);
   e.Type("a");
@@ -105,8 +116,8 @@ TEST(KeyboardMacro, AnEmptyMacroIsNoMacroAndPlayWhileRecordingIsOnlyRecorded) {
 TEST(KeyboardMacro, AFullBufferStopsAtThe256thStepAndReplays255) {
   MacroEditor e;
   e.Press(VK_F7);
-  e.Type(std::string(256, 'x'));
-  EXPECT_EQ(e.Status(), " Macro buffer full; macro definition terminated");
+  e.Type(std::string(255, 'x'));
+  EXPECT_EQ(e.SendForStatus(WM_CHAR, 'x'), " Macro buffer full; macro definition terminated");
   e.Type(std::string(44, 'x'));
   uint16_t recording = 1;
   e.In([&] { recording = App().macroRecording; });
