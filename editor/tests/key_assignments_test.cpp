@@ -334,7 +334,7 @@ TEST(KeyboardFile, TheFileReadAtStartSetsMenusAndKeyNames) {
     for (const KEYENTRY* k = KeyTable(); k->command; ++k)
       if (k->command == 2104) named = std::string(k->keyName) == "Alt+E";
     EXPECT_TRUE(named);
-    EXPECT_EQ(FindKeyEntry("Ctrl+U")->function, KeyFunctionNumber(change_case));
+    EXPECT_EQ(uint32_t(FindKeyEntry("Ctrl+U")->function), KeyFunctionNumber(change_case));
   });
   e.s.AnswerMessageBox("Save before closing", IDNO);
   e.Close();
@@ -536,14 +536,17 @@ TEST(KeyAssignmentsPage, InTheCustomizeDialogItsChangesTakeEffectAfterOk) {
   KeysEditor e;
   Session::Rule r;
   r.dialogId = IDD_KEYASSIGN;
-  r.actions = {Choose(IDC_KEY_KEY, "Ctrl+U"), Choose(IDC_KEY_FUNCTION, "change_case"),
-               Press(IDC_KEY_ASSIGN), {Act::Uncheck, IDC_KEY_MENUACCEL}, Press(IDOK)};
+  r.actions = {Choose(IDC_KEY_KEY, "Ctrl+U"),
+               Choose(IDC_KEY_FUNCTION, "change_case"),
+               Press(IDC_KEY_ASSIGN),
+               {Act::Uncheck, IDC_KEY_MENUACCEL},
+               Press(IDOK)};
   r.times = 1;
   e.s.AddRule(r);
   e.In([] { RunCustomize(1); });
   e.In([] {
     EditorState& a = App();
-    EXPECT_EQ(FindKeyEntry("Ctrl+U")->function, KeyFunctionNumber(change_case));
+    EXPECT_EQ(uint32_t(FindKeyEntry("Ctrl+U")->function), KeyFunctionNumber(change_case));
     // The menus and key names of table 6 now.
     EXPECT_EQ(a.settings.menuAccelerators, 0);
     EXPECT_EQ(a.documentMenu, a.menuBars[3]);
