@@ -318,6 +318,16 @@ TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
     ASSERT_NE(App().toolbar, HWND(0));
     EXPECT_TRUE(IsWindowEnabled(App().toolbar));
   });
+  auto quickHelps = [&] {
+    int n = 0;
+    for (const auto& ev : e.s.Events())
+      if (ev.kind == "winhelp" && ev.detail.find("10870") != std::string::npos) ++n;
+    return n;
+  };
+  // Help is one of the document buttons: disabled, a press does nothing.
+  int helps = quickHelps();
+  click(helpButton);
+  EXPECT_EQ(quickHelps(), helps);
   click(closeButton);
   click(newButton);
   EXPECT_EQ(documents(), 1);
@@ -326,10 +336,7 @@ TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
   click(closeButton);
   EXPECT_EQ(documents(), 1);
   click(helpButton);
-  bool help = false;
-  for (const auto& ev : e.s.Events())
-    if (ev.kind == "winhelp" && ev.detail.find("10870") != std::string::npos) help = true;
-  EXPECT_TRUE(help);
+  EXPECT_EQ(quickHelps(), helps + 1);
   // Only a button's press counts: the same command from elsewhere is not
   // a toolbar command.
   e.In([&] {
