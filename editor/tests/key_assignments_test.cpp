@@ -334,7 +334,7 @@ TEST(KeyboardFile, TheFileReadAtStartSetsMenusAndKeyNames) {
     for (const KEYENTRY* k = KeyTable(); k->command; ++k)
       if (k->command == 2104) named = std::string(k->keyName) == "Alt+E";
     EXPECT_TRUE(named);
-    EXPECT_EQ(FindKeyEntry("Ctrl+U")->function, KeyFunctionNumber(change_case));
+    EXPECT_EQ(uint32_t(FindKeyEntry("Ctrl+U")->function), KeyFunctionNumber(change_case));
   });
   e.s.AnswerMessageBox("Save before closing", IDNO);
   e.Close();
@@ -543,7 +543,7 @@ TEST(KeyAssignmentsPage, InTheCustomizeDialogItsChangesTakeEffectAfterOk) {
   e.In([] { RunCustomize(1); });
   e.In([] {
     EditorState& a = App();
-    EXPECT_EQ(FindKeyEntry("Ctrl+U")->function, KeyFunctionNumber(change_case));
+    EXPECT_EQ(uint32_t(FindKeyEntry("Ctrl+U")->function), KeyFunctionNumber(change_case));
     // The menus and key names of table 6 now.
     EXPECT_EQ(a.settings.menuAccelerators, 0);
     EXPECT_EQ(a.documentMenu, a.menuBars[3]);
