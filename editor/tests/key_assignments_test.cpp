@@ -536,8 +536,11 @@ TEST(KeyAssignmentsPage, InTheCustomizeDialogItsChangesTakeEffectAfterOk) {
   KeysEditor e;
   Session::Rule r;
   r.dialogId = IDD_KEYASSIGN;
-  r.actions = {Choose(IDC_KEY_KEY, "Ctrl+U"), Choose(IDC_KEY_FUNCTION, "change_case"),
-               Press(IDC_KEY_ASSIGN), {Act::Uncheck, IDC_KEY_MENUACCEL}, Press(IDOK)};
+  r.actions = {Choose(IDC_KEY_KEY, "Ctrl+U"),
+               Choose(IDC_KEY_FUNCTION, "change_case"),
+               Press(IDC_KEY_ASSIGN),
+               {Act::Uncheck, IDC_KEY_MENUACCEL},
+               Press(IDOK)};
   r.times = 1;
   e.s.AddRule(r);
   e.In([] { RunCustomize(1); });
