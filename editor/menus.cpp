@@ -108,17 +108,18 @@ void ShowDocumentMenus() {
     SetFrameMenu(a.documentMenu, a.documentWindowMenu);
     DrawMenuBar(a.frame);
   }
-  if (!a.statusBar && a.settings.toolbar.statusBarShown) {
-    if (HWND bar = CreateStatusBar()) ShowWindow(bar, SW_SHOWNA);
-  }
+  // A new status bar is shown only once the layout has placed it: the menu
+  // bar just set has changed the frame's client area.
+  HWND status = 0;
+  if (!a.statusBar && a.settings.toolbar.statusBarShown) status = CreateStatusBar();
   CheckMenuItem(a.documentMenu, IDM_STATUSBAR, a.statusBar ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(a.documentMenu, IDM_TOOLBAR,
                 a.settings.toolbar.toolbarShown ? MF_CHECKED : MF_UNCHECKED);
-  if (!a.toolbar) {
-    if (CreateToolbarWindow()) CreateToolbar();
-  } else {
+  if (!a.toolbar && CreateToolbarWindow())
+    CreateToolbar();
+  else
     RelayoutBars();
-  }
+  if (status) ShowWindow(status, SW_SHOWNA);
   if (a.toolbar) {
     EnableToolbarButtons(1);
     ShowWindow(a.toolbar, SW_SHOWNA);

@@ -64,7 +64,7 @@ void BuildStatusText(char* out) {
   std::memcpy(out, position, len);
   PutAt(out, n, (v->buffer->optionFlags & BUFOPT_WORDWRAP) ? IDS_STATUS_WRAP : IDS_STATUS_NOWRAP);
   PutAt(out, n + 5, a.overstrike ? IDS_STATUS_OVR : IDS_STATUS_INSERT);
-  if (MacroRecording()) PutAt(out, n + 9, IDS_STATUS_REC);
+  if (a.macroRecording) PutAt(out, n + 9, IDS_STATUS_REC);
 }
 
 LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -88,11 +88,17 @@ LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A message shown at once stays pending for the next paint too: that is
+// the one the command's own display update asks for, and it would
+// otherwise replace the message before anyone could read it.
 void ShowStatusText(const char* text, int now) {
   char* out = App().bars.statusText;
   out[0] = ' ';
   lstrcpyn(out + 1, text ? text : "", kStatusChars);
-  if (now && App().statusBar) RefreshStatusBar(FALSE);
+  if (now && App().statusBar) {
+    RefreshStatusBar(FALSE);
+    out[0] = ' ';
+  }
 }
 
 void ShowStatusMessage(UINT id, int now) { ShowStatusText(GetResString(id), now); }

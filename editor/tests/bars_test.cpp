@@ -59,7 +59,7 @@ struct StatusCase {
   const char* name;
   int clientWidth;
   int column;  // where the indicators start
-  bool modified, wrap, overstrike;
+  bool modified, wrap, overstrike, recording;
   const char* position;
 };
 
@@ -83,6 +83,7 @@ TEST_P(StatusText, PositionAndIndicatorsFillTheWholeText) {
     if (c.modified) b->stateFlags |= BUF_MODIFIED;
     if (c.wrap) b->optionFlags |= BUFOPT_WORDWRAP;
     App().overstrike = c.overstrike ? 1 : 0;
+    App().macroRecording = c.recording ? 1 : 0;
     ASSERT_GT(App().dialogCharWidth, 0);
     if (column < 0) column = Column(c.clientWidth, App().dialogCharWidth);
     RepaintStatus();
@@ -97,16 +98,18 @@ TEST_P(StatusText, PositionAndIndicatorsFillTheWholeText) {
   expected.resize(size_t(column), ' ');
   expected += c.wrap ? "WRAP " : "     ";
   expected += c.overstrike ? "OVR " : "    ";
+  if (c.recording) expected += "REC";
   expected.resize(255, ' ');
   EXPECT_EQ(text, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, StatusText,
-    ::testing::Values(StatusCase{"Narrow", 120, 30, true, true, true, " Line 3 Col 5 modified"},
-                      StatusCase{"Vga", 632, -1, false, false, false, " Line 3 Col 5"},
-                      StatusCase{"Wide", 3000, -1, true, false, true, " Line 3 Col 5 modified"},
-                      StatusCase{"WidestScreen", 3830, 243, false, true, false, " Line 3 Col 5"}),
+    ::testing::Values(
+        StatusCase{"Narrow", 120, 30, true, true, true, true, " Line 3 Col 5 modified"},
+        StatusCase{"Vga", 632, -1, false, false, false, false, " Line 3 Col 5"},
+        StatusCase{"Wide", 3000, -1, true, false, true, false, " Line 3 Col 5 modified"},
+        StatusCase{"WidestScreen", 3830, 243, false, true, false, true, " Line 3 Col 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatusText, ColumnsOfTheMiddleWidthsFollowTheCharacterWidth) {
@@ -123,7 +126,7 @@ TEST(StatusText, ColumnsOfTheMiddleWidthsFollowTheCharacterWidth) {
   EXPECT_EQ(IndicatorColumn(-50, charWidth), 30);
 }
 
-TEST(StatusBar, AMessageShowsOnceAndTheNextPaintShowsThePosition) {
+TEST(StatusBar, AMessageLastsOnePaintAndOneShownAtOnceOneMore) {
   Editor e;
   e.Start();
   e.In([&] {
@@ -136,9 +139,14 @@ TEST(StatusBar, AMessageShowsOnceAndTheNextPaintShowsThePosition) {
     EXPECT_EQ(StatusBarText(), " later");
     RepaintStatus();
     EXPECT_EQ(StatusBarText(), " Line 1 Col 1");
-    // Now: at once; a long one is cut at 254 characters.
+    // Now: at once, and through the repaint the command's own display
+    // update brings; a long one is cut at 254 characters.
     ShowStatusText(std::string(400, 'x').c_str(), 1);
     EXPECT_EQ(StatusBarText(), " " + std::string(254, 'x'));
+    RepaintStatus();
+    EXPECT_EQ(StatusBarText(), " " + std::string(254, 'x'));
+    RepaintStatus();
+    EXPECT_EQ(StatusBarText(), " Line 1 Col 1");
     ShowStatusMessage(IDS_NOT_MODIFIED, 1);
     EXPECT_EQ(StatusBarText(), " Buffer not modified");
     ClearStatusMessage();
@@ -284,11 +292,12 @@ POINT ButtonPoint(int position, int separatorsBefore) {
 TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
   Editor e;
   e.Start();
-  POINT newButton{}, closeButton{};
+  POINT newButton{}, closeButton{}, helpButton{};
   e.In([&] {
-    FrameClient(600, 400);
+    FrameClient(760, 400);
     newButton = ButtonPoint(0, 0);
     closeButton = ButtonPoint(3, 0);
+    helpButton = ButtonPoint(15, 3);
   });
   auto click = [&](POINT p) {
     e.s.MouseMove(p.x, p.y);
@@ -309,6 +318,16 @@ TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
     ASSERT_NE(App().toolbar, HWND(0));
     EXPECT_TRUE(IsWindowEnabled(App().toolbar));
   });
+  auto quickHelps = [&] {
+    int n = 0;
+    for (const auto& ev : e.s.Events())
+      if (ev.kind == "winhelp" && ev.detail.find("10870") != std::string::npos) ++n;
+    return n;
+  };
+  // Help is one of the document buttons: disabled, a press does nothing.
+  int helps = quickHelps();
+  click(helpButton);
+  EXPECT_EQ(quickHelps(), helps);
   click(closeButton);
   click(newButton);
   EXPECT_EQ(documents(), 1);
@@ -316,6 +335,8 @@ TEST(Toolbar, DocumentButtonsAreDisabledWithoutDocumentsAndNewStillWorks) {
   EXPECT_EQ(documents(), 2);
   click(closeButton);
   EXPECT_EQ(documents(), 1);
+  click(helpButton);
+  EXPECT_EQ(quickHelps(), helps + 1);
   // Only a button's press counts: the same command from elsewhere is not
   // a toolbar command.
   e.In([&] {

@@ -1,5 +1,6 @@
 // The Customize dialog: its pages, answered by rules on their templates,
 // change the settings, and OK applies font, status bar and toolbar.
+#include <iterator>
 #include <string>
 
 #include "editor_fixture.h"
@@ -42,11 +43,11 @@ TEST(Customize, EditorPageTakesFontCaretAndAutosaveWithNoDocumentOpen) {
   e.In([&] { close_window(App().currentView->window); });
   e.In([&] { ASSERT_EQ(App().documentCount, 0); });
   e.s.AnswerMessageBox("Invalid entry", IDOK);
-  e.s.AddRule(OnPage(IDD_EDITOR_PAGE,
-                     {Press(IDC_PAGE_HELP), Set(IDC_AUTOSAVE_MINUTES, "abc"), Press(IDOK),
-                      Set(IDC_AUTOSAVE_MINUTES, "1000"), Set(IDC_AUTOSAVE_CHANGES, "many"),
-                      Press(IDOK), Set(IDC_AUTOSAVE_CHANGES, "7"), Check(IDC_FONT_OEM),
-                      Check(IDC_CARET_BAR), Press(IDOK)}));
+  e.s.AddRule(OnPage(
+      IDD_EDITOR_PAGE,
+      {Press(IDC_PAGE_HELP), Set(IDC_AUTOSAVE_MINUTES, "abc"), Press(IDOK),
+       Set(IDC_AUTOSAVE_MINUTES, "1000"), Set(IDC_AUTOSAVE_CHANGES, "many"), Press(IDOK),
+       Set(IDC_AUTOSAVE_CHANGES, "7"), Check(IDC_FONT_OEM), Check(IDC_CARET_BAR), Press(IDOK)}));
   Customize(e);
   EXPECT_EQ(e.MessageBoxesWith("Invalid entry"), 2);
   EXPECT_TRUE(HelpShown(e, "10862"));
@@ -77,11 +78,11 @@ TEST(Customize, AdvancedDialogRefusesUndoLevelsOutOfRange) {
   Editor e;
   e.Start();
   e.s.AnswerMessageBox("Undo levels must be in the range 0-300.", IDOK);
-  e.s.AddRule(OnPage(IDD_ADVANCED, {Set(IDC_UNDO_LEVELS, "301"), Check(IDC_REPLACE_BLOCK),
-                                    Check(IDC_BACKUPS), Press(IDOK), Press(IDC_PAGE_HELP),
-                                    Set(IDC_UNDO_LEVELS, "0"), Check(IDC_REMOVE_TRAILING),
-                                    Check(IDC_LOCK_FILES), Check(IDC_RESTORE_SESSION),
-                                    Check(IDC_CUT_LINE), Press(IDOK)}));
+  e.s.AddRule(OnPage(
+      IDD_ADVANCED,
+      {Set(IDC_UNDO_LEVELS, "301"), Check(IDC_REPLACE_BLOCK), Check(IDC_BACKUPS), Press(IDOK),
+       Press(IDC_PAGE_HELP), Set(IDC_UNDO_LEVELS, "0"), Check(IDC_REMOVE_TRAILING),
+       Check(IDC_LOCK_FILES), Check(IDC_RESTORE_SESSION), Check(IDC_CUT_LINE), Press(IDOK)}));
   e.s.AddRule(OnPage(IDD_EDITOR_PAGE, {Press(IDC_ADVANCED), Press(IDCANCEL)}));
   e.In([&] {
     EditorState& a = App();
@@ -151,8 +152,8 @@ TEST(Customize, ToolbarPageMovesAndHidesTheBars) {
     RECT rc;
     GetClientRect(a.frame, &rc);
     int top = rc.bottom - 20 - a.statusBarHeight + 1;
-    EXPECT_EQ(ClientRect(a.toolbar), "0," + std::to_string(top) + " " +
-                                         std::to_string(rc.right) + "x20");
+    EXPECT_EQ(ClientRect(a.toolbar),
+              "0," + std::to_string(top) + " " + std::to_string(rc.right) + "x20");
   });
   // OK without a change, and Cancel, leave the changed word 0.
   e.s.AddRule(OnPage(IDD_TOOLBAR_PAGE, {Press(IDOK)}));
@@ -164,6 +165,19 @@ TEST(Customize, ToolbarPageMovesAndHidesTheBars) {
     EXPECT_EQ(App().settings.toolbar.changed, 0);
     EXPECT_EQ(App().settings.toolbar.toolbarPosition, 4);
   });
+  // The settings file keeps the page's words at 812 of the block (256).
+  e.In([&] { PostMessage(App().frame, WM_CLOSE, 0, 0); });
+  ASSERT_TRUE(e.Ended());
+  std::ifstream in(e.s.HostPath("C:\\WINDOWS\\texavant.ini"), std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(file.size(), 256u + 826u);
+  auto word = [&](size_t at) {
+    return unsigned(uint8_t(file[256 + 812 + at])) | unsigned(uint8_t(file[256 + 813 + at])) << 8;
+  };
+  EXPECT_EQ(word(4), 1u);   // shown
+  EXPECT_EQ(word(6), 1u);   // text only
+  EXPECT_EQ(word(8), 4u);   // bottom
+  EXPECT_EQ(word(10), 1u);  // status bar
 }
 
 }  // namespace
