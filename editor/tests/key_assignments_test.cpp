@@ -405,8 +405,14 @@ std::string TextOf(HWND w) {
 TEST(KeyAssignmentsPage, ListsFunctionsAndKeysAndAssigns) {
   PageEditor e;
   std::vector<std::string> functions, keys, upKeys, copyKeys;
-  std::string shown;
+  std::string shown, chosenKey, chosenFunction;
+  std::vector<std::string> aboutKeys;
   bool assignEnabled = true;
+  // Alt+E (not in table 5, so without a name) bound as a table-6 file would.
+  e.In([] {
+    for (KEYENTRY* k = KeyTable(); k->command; ++k)
+      if (k->command == 2104) k->function = KeyFunctionNumber(about);
+  });
   int result = e.Run({
       Call([&](HWND sheet) {
         functions = Items(sheet, IDC_KEY_FUNCTION, true);
@@ -415,6 +421,15 @@ TEST(KeyAssignmentsPage, ListsFunctionsAndKeysAndAssigns) {
       }),
       Choose(IDC_KEY_FUNCTION, "copy"),
       Call([&](HWND sheet) { copyKeys = Items(sheet, IDC_KEY_CURRENTKEYS, false); }),
+      Choose(IDC_KEY_FUNCTION, "about"),
+      Call([&](HWND sheet) { aboutKeys = Items(sheet, IDC_KEY_CURRENTKEYS, false); }),
+      Choose(IDC_KEY_FUNCTION, "copy"),
+      // A key chosen among the function's keys goes to the key field.
+      Choose(IDC_KEY_CURRENTKEYS, "Num +"),
+      Call([&](HWND sheet) {
+        chosenKey = TextOf(PageItem(sheet, IDC_KEY_KEY));
+        chosenFunction = TextOf(PageItem(sheet, IDC_KEY_CURRENTFUNCTION));
+      }),
       Choose(IDC_KEY_KEY, "Ctrl+U"),
       Choose(IDC_KEY_FUNCTION, "change_case"),
       Press(IDC_KEY_ASSIGN),
@@ -433,6 +448,9 @@ TEST(KeyAssignmentsPage, ListsFunctionsAndKeysAndAssigns) {
   EXPECT_EQ(keys.front(), "Alt+A");
   EXPECT_FALSE(assignEnabled);
   EXPECT_EQ(copyKeys, (std::vector<std::string>{"Ctrl+C", "Ctrl+Insert", "Num +"}));
+  EXPECT_EQ(aboutKeys, (std::vector<std::string>{"None", "Alt+V"}));
+  EXPECT_EQ(chosenKey, "Num +");
+  EXPECT_EQ(chosenFunction, "copy");
   EXPECT_EQ(shown, "change_case");
   EXPECT_EQ(upKeys, std::vector<std::string>{"Ctrl+U"});
   std::string b = e.Bindings();
