@@ -5,8 +5,7 @@
 
 namespace vwr {
 
-// Placeholders (placeholders/): ticks and the default viewer commands.
-LRESULT TickMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+// Placeholder (placeholders/): the default viewer commands.
 void DefaultCommand(HWND window, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
@@ -66,6 +65,7 @@ LRESULT Create(HWND w) {
 void Destroyed(HWND w) {
   Hourglass busy;
   --E().displayWindows;
+  DropTicks(w);
   SetMessageText(w, 0);
   if (VwrFILEINFO* r = Record(w)) DeleteTemporaryFile(r);
   VWRFILEINFODESTROY(w);
