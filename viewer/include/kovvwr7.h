@@ -325,14 +325,19 @@ KOVVWR7_API int16_t CHECKVERSION(const KOVVERSIONRECORD* caller, KOVVERSIONPROC 
 // (when given) and copied to `buffer` (VWROLE_CAPTION_SIZE bytes, when
 // given); 0.
 KOVVWR7_API WORD VWROLESETTEXT(HWND window, VWROLEOBJECT* object, LPSTR buffer);
-// A new temporary file's path (created empty, its own) with the extension
-// registered for the class, else [Viewer-Default Extensions] of the INI,
-// else ".txt"; 0, or 0xFFFF when none could be made (buffer empty).
+// A new temporary file's path (created empty and its own, at most size - 1
+// characters) with the extension registered for the class, else the one of
+// [Viewer-Default Extensions] in the INI file, else ".txt"; an extension
+// is 1-3 characters a DOS name may hold. 0; the buffer is empty when no
+// file could be made.
 KOVVWR7_API WORD VWROLETEMPFILEFROMSERVER(ATOM className, LPSTR buffer, WORD size);
-// The same with the extension atom's text (VWROLE_PATH_SIZE bytes).
+// The same with the extension atom's text (VWROLE_PATH_SIZE bytes; empty
+// for an extension that is not one).
 KOVVWR7_API WORD VWROLETEMPFILEFROMEXT(ATOM extension, LPSTR buffer);
-// Reads a "Package" object's Packager data: 0, 0xC20C (seek) or 0xC20F
-// (read, or data past its bounds).
+// Reads a "Package" object's Packager data (through the record's VIOX when
+// it has a storage open, else from the record's file): 0, 0xC20C (open or
+// seek) or 0xC20F (a short read, a text without its end, or a length past
+// the end of the file). Nothing is set unless it all reads.
 KOVVWR7_API WORD VWROLEPACKAGECHK(VWROLEOBJECT* object);
 // 0: writes VWRPARSERSELDLGPROC's address to *(FARPROC*)pointer, 0. 1 and 2
 // load and unload the configuration store (KOVKRNL7 700/701), 3 walks to a
