@@ -13,6 +13,9 @@
 #endif
 
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
+// The version check of the handshake (2001): as KovKrnlCheckVersion
+// (kovkrnl7.h) against this library's version.
+KOVGUI7_API int16_t KovGuiCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback);
 
 // The library exports LibMain (through its export table only): it keeps the
 // library's instance, under which the classes are registered, and answers 1.

@@ -134,6 +134,10 @@ struct Drive {
   std::string hostPath;
 };
 bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
+// The escapes of the session's own text tables: backslash, tab and line
+// ends in a field as \\, \t, \n, \r.
+std::string EscapeField(const std::string& s);
+std::string UnescapeField(const std::string& s);
 void Shutdown();
 // Network shares after Boot: each "\\SERVER\SHARE" (any case) stands for
 // a mapped drive's root. False (and no shares) when one is malformed or
@@ -242,6 +246,9 @@ namespace shell {
 // `window` or its nearest ancestor with WS_EX_ACCEPTFILES (false, nothing
 // posted, when none accepts files).
 bool DropFiles(HWND window, const std::vector<std::string>& dosPaths);
+// The session ends: the registration database's open key handles go (the
+// database itself stays in its file).
+void RegistryOnSessionEnded();
 
 }  // namespace shell
 

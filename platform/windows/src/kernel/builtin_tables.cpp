@@ -524,6 +524,12 @@ const BuiltinName kShell[] = {
     {"DragQueryFile", "_Z13DragQueryFilettPct", "wwwsw"},
     {"DragQueryPoint", "_Z14DragQueryPointtP5POINT", "iwp"},
     {"DragFinish", "_Z10DragFinisht", "vw"},
+    {"RegOpenKey", "_Z10RegOpenKeyjPKcPj", "ldsp"},
+    {"RegCreateKey", "_Z12RegCreateKeyjPKcPj", "ldsp"},
+    {"RegCloseKey", "_Z11RegCloseKeyj", "ld"},
+    {"RegEnumKey", "_Z10RegEnumKeyjjPcj", "lddsd"},
+    {"RegQueryValue", "_Z13RegQueryValuejPKcPcPi", "ldssp"},
+    {"RegSetValue", "_Z11RegSetValuejPKcjS0_j", "ldsdsd"},
 };
 const BuiltinName kCommdlg[] = {
     {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
