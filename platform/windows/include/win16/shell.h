@@ -11,32 +11,6 @@
 
 #include "win16/types.h"
 
-typedef HANDLE HDROP;
-
-// The drop block's layout: this header, then the names, each ending in a
-// NUL, then one more NUL. Readers bound every name by the block's size.
-#pragma pack(push, 1)
-struct DROPFILESHEADER {
-  WORD namesOffset;      // where the first name starts (sizeof(DROPFILESHEADER))
-  POINT point;           // the drop point in the receiver's client coordinates
-  BOOL inNonClientArea;  // TRUE when the point lies outside its client area
-};
-#pragma pack(pop)
-static_assert(sizeof(DROPFILESHEADER) == 8);
-
-// Sets (accept TRUE) or clears WS_EX_ACCEPTFILES of `hwnd`.
-void WINAPI DragAcceptFiles(HWND hwnd, BOOL accept);
-// index 0xFFFF (-1): the number of names. A null `buffer`: the length of
-// name `index` without its NUL. Otherwise copies name `index`, cut to
-// size - 1 characters and terminated, and returns the characters copied.
-// 0 for an index past the last name or a block that is no drop block.
-UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
-// The drop point (client coordinates of the window that got the message);
-// TRUE when it lies in the client area. FALSE (and 0,0) for a bad block.
-BOOL WINAPI DragQueryPoint(HDROP drop, POINT* point);
-// Frees the drop block.
-void WINAPI DragFinish(HDROP drop);
-
 // ---- programs and documents (ShellExecute) --------------------------------
 //
 // ShellExecute starts a program as a task of the session, as WinExec does
@@ -65,3 +39,30 @@ void WINAPI DragFinish(HDROP drop);
 #define SE_ERR_NOASSOC 31
 HINSTANCE WINAPI ShellExecute(HWND hwnd, LPCSTR operation, LPCSTR file, LPCSTR parameters,
                               LPCSTR directory, int show);
+
+typedef HANDLE HDROP;
+
+// The drop block's layout: this header, then the names, each ending in a
+// NUL, then one more NUL. Readers bound every name by the block's size.
+#pragma pack(push, 1)
+struct DROPFILESHEADER {
+  WORD namesOffset;      // where the first name starts (sizeof(DROPFILESHEADER))
+  POINT point;           // the drop point in the receiver's client coordinates
+  BOOL inNonClientArea;  // TRUE when the point lies outside its client area
+};
+#pragma pack(pop)
+static_assert(sizeof(DROPFILESHEADER) == 8);
+
+// Sets (accept TRUE) or clears WS_EX_ACCEPTFILES of `hwnd`.
+void WINAPI DragAcceptFiles(HWND hwnd, BOOL accept);
+// index 0xFFFF (-1): the number of names. A null `buffer`: the length of
+// name `index` without its NUL. Otherwise copies name `index`, cut to
+// size - 1 characters and terminated, and returns the characters copied.
+// 0 for an index past the last name or a block that is no drop block.
+UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
+// The drop point (client coordinates of the window that got the message);
+// TRUE when it lies in the client area. FALSE (and 0,0) for a bad block.
+BOOL WINAPI DragQueryPoint(HDROP drop, POINT* point);
+// Frees the drop block.
+void WINAPI DragFinish(HDROP drop);
+
