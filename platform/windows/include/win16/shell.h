@@ -65,4 +65,3 @@ UINT WINAPI DragQueryFile(HDROP drop, UINT index, LPSTR buffer, UINT size);
 BOOL WINAPI DragQueryPoint(HDROP drop, POINT* point);
 // Frees the drop block.
 void WINAPI DragFinish(HDROP drop);
-
