@@ -122,8 +122,8 @@ HTASK StartProgram(const std::string& dosPath, const std::string& commandLine,
 // ---- files (src/files): drives and the current directory ---------------
 namespace files {
 
-// A new task inherits its parent's current drive and directories (the
-// first task starts at C:\); the task's state goes when it ends.
+// A new task inherits its parent's current drive and directories as they are
+// when it is created (the first task starts at C:\); its state goes when it ends.
 void OnTaskCreated(HTASK task, HTASK parent);
 void OnTaskEnded(HTASK task);
 

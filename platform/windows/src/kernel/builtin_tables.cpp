@@ -520,6 +520,7 @@ const BuiltinName kKeyboard[] = {
     {"GetKeyNameText", "_Z14GetKeyNameTextiPci", "nlsn"},
 };
 const BuiltinName kShell[] = {
+    {"ShellExecute", "_Z12ShellExecutetPKcS0_S0_S0_i", "wwssssn"},
     {"DragAcceptFiles", "_Z15DragAcceptFilests", "vwi"},
     {"DragQueryFile", "_Z13DragQueryFilettPct", "wwwsw"},
     {"DragQueryPoint", "_Z14DragQueryPointtP5POINT", "iwp"},
@@ -539,7 +540,8 @@ const BuiltinName kCommdlg[] = {
     {"PrintDlg", "_Z8PrintDlgP8PRINTDLG", "ip"},
 };
 const BuiltinName kToolhelp[] = {
-    {"", "", ""},
+    {"GlobalFirst", "_Z11GlobalFirstP11GLOBALENTRYt", "ipw"},
+    {"GlobalNext", "_Z10GlobalNextP11GLOBALENTRYt", "ipw"},
 };
 const BuiltinName kWin87em[] = {
     {"", "", ""},
@@ -555,7 +557,7 @@ const std::vector<BuiltinTable>& BuiltinTables() {
       {"KEYBOARD", "KEYBOARD.DRV", kKeyboard, sizeof(kKeyboard) / sizeof(BuiltinName)},
       {"SHELL", "SHELL.DLL", kShell, sizeof(kShell) / sizeof(BuiltinName)},
       {"COMMDLG", "COMMDLG.DLL", kCommdlg, sizeof(kCommdlg) / sizeof(BuiltinName)},
-      {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, 0},
+      {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, sizeof(kToolhelp) / sizeof(BuiltinName)},
       {"WIN87EM", "WIN87EM.DLL", kWin87em, 0},
   };
   return modules;
