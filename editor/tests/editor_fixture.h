@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,18 @@ struct Editor {
     std::string text;
     In([&] { text = StatusBarText(); });
     return text;
+  }
+  // A key with modifiers held around it, then the work it posted.
+  void Press(uint16_t vk, std::initializer_list<uint16_t> mods = {}) {
+    for (uint16_t m : mods) s.KeyDown(m);
+    s.KeyDown(vk);
+    s.KeyUp(vk);
+    for (auto m = std::rbegin(mods); m != std::rend(mods); ++m) s.KeyUp(*m);
+    s.RunUntilIdle();
+  }
+  void Type(const std::string& text) {
+    s.TypeText(text);
+    s.RunUntilIdle();
   }
   int Events(const std::string& kind) {
     int n = 0;

@@ -29,18 +29,6 @@ struct Keys : EditorSession {
       UpdateView();
     });
   }
-  // A key with modifiers held around it.
-  void Press(uint16_t vk, std::initializer_list<uint16_t> mods = {}) {
-    for (uint16_t m : mods) s.KeyDown(m);
-    s.KeyDown(vk);
-    s.KeyUp(vk);
-    for (auto m = std::rbegin(mods); m != std::rend(mods); ++m) s.KeyUp(*m);
-    s.RunUntilIdle();
-  }
-  void Type(const std::string& text) {
-    s.TypeText(text);
-    s.RunUntilIdle();
-  }
   std::string Text() {
     std::string t;
     In([&] { t = LinesOf(B()); });

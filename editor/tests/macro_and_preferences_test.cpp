@@ -25,17 +25,6 @@ struct MacroEditor : EditorSession {
       SetFocus(App().currentView->window);
     });
   }
-  void Press(uint16_t vk, std::initializer_list<uint16_t> mods = {}) {
-    for (uint16_t m : mods) s.KeyDown(m);
-    s.KeyDown(vk);
-    s.KeyUp(vk);
-    for (auto m = std::rbegin(mods); m != std::rend(mods); ++m) s.KeyUp(*m);
-    s.RunUntilIdle();
-  }
-  void Type(const std::string& text) {
-    s.TypeText(text);
-    s.RunUntilIdle();
-  }
   std::string Text() {
     std::string t;
     In([&] { t = LinesOf(App().currentBuffer); });
