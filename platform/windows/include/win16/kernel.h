@@ -282,8 +282,9 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 
 // Copies every module file (.DLL, .EXE, .QNL, .DRV, and the viewer's .PRS
 // and .DSP, in any case) of a host folder into a folder of the session,
-// under its upper-case name, replacing what is there. False, with the reason, when the host folder
-// cannot be read, the session folder does not resolve (nothing is written then) or a copy fails.
+// under its upper-case name, replacing what is there. False, with the reason, when the host folder cannot be
+// read, the session folder does not resolve (nothing is written then) or a
+// copy fails.
 bool InstallModules(const std::string& hostFolder, const std::string& dosFolder,
                     std::string* error);
 // The build's folder of the platform's own system modules (the printer
