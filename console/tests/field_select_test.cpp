@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,60 @@ TEST_F(FieldSelectTest, DragNotificationsMoveTheSelectedEntry) {
   EXPECT_EQ(twoSelected, 0);
   EXPECT_EQ(out,
             (std::vector<std::string>{"Users/B", "Users/C", "Users/A", "Users/D", "Users/Name"}));
+}
+
+TEST_F(FieldSelectTest, SaveAndLoadGoThroughFilesAndTheProvidersCheck) {
+  std::filesystem::create_directories(s.HostPath("C:\\FLD"));
+  auto answer = [&](const char* title, const char* path) {
+    s.AddRule(
+        Session::Rule{-1, title, "", false, {{Type::SetText, 1152, path}, {Type::Press, IDOK}}, 1});
+  };
+  // A file the provider does not offer, written beforehand through the export.
+  InConsoleTask(
+      s,
+      [&](HINSTANCE instance) {
+        LIBMAIN(instance, 0, 0, nullptr);
+        HGLOBAL other = Block({Record("Printers", "Queue")});
+        EXPECT_EQ(QCON_FIELDSAVEFILE("C:\\FLD\\OTHER.FLD", other, 1), 0);
+        GlobalFree(other);
+      },
+      win16_resources, win16_resources_size);
+  answer("Save Fields As", "C:\\FLD\\SEL.FLD");
+  answer("Load Fields", "C:\\FLD\\OTHER.FLD");
+  answer("Load Fields", "C:\\FLD\\SEL.FLD");
+  s.AnswerMessageBox("does not match", IDOK);
+  std::vector<std::string> afterSave, afterMismatch, afterLoad;
+  std::string title;
+  OnDialog({{Type::Press, 102},
+            {Type::Call, 0, "",
+             [&](HWND d) {
+               afterSave = SelectedTexts(d);
+               SendDlgItemMessage(d, 157, LB_DELETESTRING, 0, 0);
+             }},
+            {Type::Press, 101},
+            {Type::Call, 0, "", [&](HWND d) { afterMismatch = SelectedTexts(d); }},
+            {Type::Press, 101},
+            {Type::Call, 0, "",
+             [&](HWND d) {
+               afterLoad = SelectedTexts(d);
+               char t[128] = {};
+               GetWindowText(d, t, sizeof t);
+               title = t;
+             }},
+            {Type::Press, IDCANCEL}});
+  std::vector<std::string> out;
+  EXPECT_EQ(
+      Run("C:\\QORVIN\\FLDPROVA.QNL", {Record("Users", "Name"), Record("Disks", "Volume")}, &out),
+      -1);
+  EXPECT_EQ(afterSave, (std::vector<std::string>{"Name", "Volume"}));
+  EXPECT_EQ(afterMismatch, (std::vector<std::string>{"Volume"})) << "a mismatch changes nothing";
+  EXPECT_EQ(afterLoad, (std::vector<std::string>{"Name", "Volume"}));
+  EXPECT_EQ(title, "Field Definition - SEL.FLD");
+  bool mismatch = false;
+  for (const auto& m : s.ModalsSeen())
+    mismatch = mismatch || (m.kind == "messagebox" && m.caption == "Qorvin Administrator" &&
+                            m.text.find("does not match") != std::string::npos);
+  EXPECT_TRUE(mismatch);
 }
 
 }  // namespace
