@@ -57,6 +57,20 @@
 #define IDS_QCON_SITERETRY 406      // "A Valid Site I.D. was not entered, ..."
 #define IDS_QCON_SELECTDATADIR 344  // "Select Data Directory"
 
+// The Field Definition dialog and its files.
+#define IDS_QCON_FIELDWRITEERROR 367  // "Error writing Field Definition File. ..."
+#define IDS_QCON_FIELDREADERROR 368   // "Error reading Field Definition File. ..."
+#define IDS_QCON_FIELDMISMATCH 379    // "The Field Definition file does not match ..."
+#define IDS_QCON_FIELDDEFINITION 158  // "Field Definition"
+#define IDS_QCON_FIELDFILTER 198      // 198-201: the filter pairs of .fld and all files
+#define IDS_QCON_FIELDEXTENSION 202   // "fld"
+#define IDS_QCON_LOADFIELDS 341       // "Load Fields"
+#define IDS_QCON_SAVEFIELDS 342       // "Save Fields As"
+#define IDS_QCON_FIELDSELECTION 345   // "Field Selection"
+#define IDS_QCON_FIELDSFULL 346       // "Not enough room to add any more fields"
+#define QCON_DLG_FIELDSELECT 607
+#define QCON_CURSOR_DRAG 800
+
 // Text sizes the block and the exports work with.
 #define QCON_PATH_SIZE 257       // a directory or file path in the block
 #define QCON_SITEID_SIZE 4       // three characters and a zero
@@ -285,6 +299,44 @@ QCONAPI_EXPORT WORD QCON_AUTHENTICATETOSITE(HWND console);
 // ---- file types -------------------------------------------------------------------
 QCONAPI_EXPORT int16_t QCON_EXTLOAD(HWND console);
 QCONAPI_EXPORT int16_t QCON_EXTFREEALL(HWND console);
+
+// ---- field selection and field-definition files ---------------------------------------
+// A field provider's two enumerators, bound by name.
+typedef BOOL (*DIENUMCATEGORIESPROC)(DWORD context, WORD parameter, WORD index, LPSTR buffer);
+typedef BOOL (*DIENUMFIELDSPROC)(LPCSTR category, WORD index, LPSTR buffer);
+#define QCON_PROVIDER_BUFFER 256  // what a provider may write; names are cut at 63
+struct FIELDPROVIDER {
+  DIENUMCATEGORIESPROC categories;  // 0 when the module lacks the name
+  DIENUMFIELDSPROC fields;
+  DWORD context;
+  WORD parameter;
+};
+FIELDPROVIDER BindFieldProvider(HINSTANCE provider, DWORD context, WORD parameter);
+// Name number `index` into `name` (64 bytes, at most 63 characters); false
+// past the last or without the enumerator.
+bool ProviderCategory(const FIELDPROVIDER& p, WORD index, char* name);
+bool ProviderField(const FIELDPROVIDER& p, LPCSTR category, WORD index, char* name);
+// The Field Definition dialog's parameter record, on QCON_FIELDSELECT's
+// stack and attached to the dialog while it runs.
+struct FIELDSELECTPARAMS {
+  HINSTANCE provider;
+  WORD count;     // in: the caller's; out: the new
+  HGLOBAL block;  // in: the caller's; out: the new
+  DWORD context;
+  WORD parameter;
+  HCURSOR dragCursor;  // cursor 800, for the dialog's life
+  UINT dragMessage;    // "QGUI:Qorvin_Drag_List"
+  WORD helpContext;    // 0: none
+};
+QCONAPI_EXPORT int16_t QCON_FIELDSELECT(HWND owner, HINSTANCE provider, HGLOBAL* block, WORD* count,
+                                        WORD, DWORD context, WORD parameter, WORD helpContext, WORD,
+                                        WORD);
+QCONAPI_EXPORT BOOL QCON_FIELDSELECTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT BOOL QCON_FIELDDELETEITEM(HWND dialog, const DELETEITEMSTRUCT* item);
+QCONAPI_EXPORT int16_t QCON_FIELDLOADFILE(LPCSTR path, HGLOBAL* block, WORD* count);
+QCONAPI_EXPORT int16_t QCON_FIELDSAVEFILE(LPCSTR path, HGLOBAL block, WORD count);
+QCONAPI_EXPORT BOOL QCON_FIELDVERIFYFIELDS(DWORD context, WORD parameter, HINSTANCE provider,
+                                           HGLOBAL block, WORD count);
 
 // ---- frame and client window -------------------------------------------------------
 QCONAPI_EXPORT LRESULT QCONFRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);

@@ -265,6 +265,33 @@ struct CHILDMENURECORD {
 };
 static_assert(sizeof(CHILDMENURECORD) == 196);
 
+// One selected field of a table view, as exchanged with the caller and
+// stored in a field-definition file.
+#define QCON_FIELDNAME_SIZE 65
+#define QCON_FIELDNAME_MAX 64      // characters of a field name
+#define QCON_FIELDCATEGORY_MAX 63  // characters of a category name
+struct FIELDDEFRECORD {
+  BYTE reserved0[4];  // zero in records the console builds, else carried
+  char field[QCON_FIELDNAME_SIZE];
+  char category[QCON_FIELDNAME_SIZE];
+  BYTE reserved134[16];
+};
+static_assert(sizeof(FIELDDEFRECORD) == 150);
+static_assert(offsetof(FIELDDEFRECORD, field) == 4 && offsetof(FIELDDEFRECORD, category) == 69 &&
+              offsetof(FIELDDEFRECORD, reserved134) == 134);
+// The header of a field-definition file (.fld); the records follow.
+#define QCON_FIELDFILE_TAG "QFLD"
+#define QCON_FIELDFILE_VERSION 0x0100
+struct FIELDFILEHEADER {
+  char text[128];  // title, CR LF, notice, 0x1A, NUL; never read back
+  char tag[4];
+  WORD version;
+  BYTE reserved134[64];
+};
+static_assert(sizeof(FIELDFILEHEADER) == 198);
+static_assert(offsetof(FIELDFILEHEADER, tag) == 128 && offsetof(FIELDFILEHEADER, version) == 132);
+// A selection block never passes 65,535 bytes.
+#define QCON_FIELDS_MAX 436
 #pragma pack(pop)
 
 #define QCON_BUTTON_STYLE_PICTURETEXT 18  // a module's button: picture and text

@@ -144,6 +144,12 @@ UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int16_t size);
 UINT RegisterWindowMessage(LPCSTR name);
 UINT RegisterClipboardFormat(LPCSTR name);
 
+// ---- arithmetic -------------------------------------------------------------
+// a × b ÷ c with a 32-bit product, rounded to the nearest integer, halves
+// away from zero (MulDiv(1, 1, 2) is 1, MulDiv(-1, 1, 2) is -1). -32768 when
+// c is 0 or the result lies outside -32767..32767.
+INT16 MulDiv(INT16 a, INT16 b, INT16 c);
+
 // ---- wsprintf --------------------------------------------------------------
 // Win16 formatting: %d %i %u %x %X %c %s with the 'l' size (%ld %li %lu %lx
 // %lX), flags '-' '#' '0', width and precision (precision applies to %s).
