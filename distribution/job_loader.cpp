@@ -8,6 +8,12 @@
 #include "qautil.h"
 #include "qfd.h"
 
+// The loader copies the record as TABDATA2's own.
+static_assert(sizeof(DBINFO) == sizeof(TABDATAINFO) &&
+              offsetof(DBINFO, queue) == offsetof(TABDATAINFO, param) &&
+              offsetof(DBINFO, cursor) == offsetof(TABDATAINFO, cursor) &&
+              offsetof(DBINFO, openProc) == offsetof(TABDATAINFO, openProc));
+
 namespace {
 
 // Positions on the first job when there is one; the queue library's
@@ -28,11 +34,7 @@ QFD_EXPORT LONG QFD_OPENPROC(DBINFO* info, DWORD* count) {
       QDQUPDATEHEADERFORMAT(info->path) == 0)
     error = QDqOpen(info->path, &info->queue);
   if (error) {
-    char text[QFD_TEXT_SIZE] = "";
-    QDqErrorText(error, text, sizeof text);
-    MessageBeep(MB_ICONHAND);
-    KovUtilFormatMessageBox(qfdModule.instance, QCON_GETCONSOLEWINDOW(), 2000, 3000, MB_ICONHAND,
-                            text, info->path);
+    QfdQueueErrorBox(error, info->path);
     if (info->queue) QDqClose(info->queue);  // a failed open keeps nothing open
     info->queue = 0;
     return 0xFFFF;
@@ -102,15 +104,6 @@ QFD_EXPORT LONG QFDENUMJOBSCALLBACK(WORD, LPVOID record, WORD, LPARAM user) {
 }
 
 QFD_EXPORT WORD QFDENUMJOBS(HWND view, QFDDATA* data) {
-  if (!data) return 0;
-  HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
-  SendMessage(data->table, WM_SETREDRAW, FALSE, 0);
-  SendMessage(data->table, LB_RESETCONTENT, 0, 0);
-  data->rowCounter = 0;
-  TabDataEnumerate(view, data->dataSource, QFDENUMJOBSCALLBACK, reinterpret_cast<LPARAM>(data));
-  SendMessage(data->table, QGTBL_MSG_RESETCOLUMNS, 0, 0);
-  SendMessage(data->table, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(data->table, nullptr, TRUE);
-  SetCursor(previous);
+  if (data) QfdFillTable(view, data, QFDENUMJOBSCALLBACK);
   return 0;
 }
