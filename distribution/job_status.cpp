@@ -169,7 +169,8 @@ void Notify(HWND window, QFDDATA* data, WPARAM kind, LPARAM record) {
   UpdateButtons(window);
 }
 
-const QFD_VIEWKIND kKind = {UpdateButtons, kHelpContext, {13, 0, 11, 12}};
+const QFD_VIEWKIND kKind = {
+    UpdateButtons, kHelpContext, {13, 0, 11, 12}, QfdFillStatusRow, STATUSENUMCALLBACK};
 
 }  // namespace
 
@@ -220,17 +221,8 @@ QFD_EXPORT LRESULT JOBSTATUSWNDPROC(HWND window, UINT message, WPARAM wParam, LP
     case WM_CREATE:
       Create(window, lParam);
       break;
-    case WM_DESTROY:
-      QfdDestroyView(window);
-      break;
     case WM_COMMAND:
       Command(window, wParam, lParam);
-      break;
-    case QGTBL_MSG_FILLROW:
-      return QfdFillStatusRow(reinterpret_cast<QT_FILLRECORD*>(lParam)) ? 1 : 0;
-    case QGTBL_MSG_ENUMROWS:
-      QfdEnumerateView(window, WORD(wParam), STATUSENUMCALLBACK);
-      UpdateButtons(window);
       break;
     case QGTBL_MSG_NOTIFY:
       Notify(window, data, wParam, lParam);

@@ -154,10 +154,15 @@ struct QFD_VIEWKIND {
   void (*buttons)(HWND window);  // brings the buttons up to date
   WORD helpContext;              // of 3054 (activation)
   WORD commands[4];              // WM_COMMAND ids of 3041-3044; 0: not answered
+  // The status and log views' rows: the fill request (1565) and the
+  // enumeration callback of 2025; null for a view that answers them itself.
+  LRESULT (*fill)(QT_FILLRECORD* fill);
+  QT_ENUMPROC enumerate;
 };
 // The messages every view answers alike: the console's questions (3030
-// title, 3032 child menu, 3050 status table, 3051 help info), WM_SIZE,
-// WM_SETFOCUS, 2028-2030, 3041-3044 by `kind`, 3047 and 3054. True with
+// title, 3032 child menu, 3050 status table, 3051 help info), WM_DESTROY,
+// WM_SIZE, WM_SETFOCUS, 1565 and 2025 by `kind`, 2028-2030, 3041-3044 by
+// `kind`, 3047 and 3054. True with
 // `result` when the message is answered; false when it goes on (to the
 // view's own handling, then QCON_CHILDDEFWNDPROC).
 bool QfdViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

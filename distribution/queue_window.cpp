@@ -181,7 +181,7 @@ void Load(HWND window, QFDDATA* data) {
   if (!data->dataSource) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
-const QFD_VIEWKIND kKind = {UpdateButtons, kViewHelpContext, {13, 10, 11, 12}};
+const QFD_VIEWKIND kKind = {UpdateButtons, kViewHelpContext, {13, 10, 11, 12}, nullptr, nullptr};
 
 }  // namespace
 
@@ -249,9 +249,6 @@ QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
   LRESULT answer = 0;
   if (QfdViewMessage(window, message, wParam, lParam, kKind, &answer)) return answer;
   switch (message) {
-    case WM_DESTROY:
-      QfdDestroyView(window);
-      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_COMMAND:

@@ -94,6 +94,18 @@ bool QfdViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                     const QFD_VIEWKIND& kind, LRESULT* result) {
   QFDDATA* data = QfdRecord(window);
   switch (message) {
+    case WM_DESTROY:
+      QfdDestroyView(window);
+      return false;
+    case QGTBL_MSG_FILLROW:
+      if (!kind.fill) return false;
+      *result = kind.fill(reinterpret_cast<QT_FILLRECORD*>(lParam)) ? 1 : 0;
+      return true;
+    case QGTBL_MSG_ENUMROWS:
+      if (!kind.enumerate) return false;
+      QfdEnumerateView(window, WORD(wParam), kind.enumerate);
+      kind.buttons(window);
+      return false;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED && data && IsWindow(data->table))
         MoveWindow(data->table, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);

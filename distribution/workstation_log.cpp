@@ -104,7 +104,8 @@ void Notify(HWND window, QFDDATA* data, WPARAM kind, LPARAM record) {
   QFD_UTILUPDATESTATUS(window);
 }
 
-const QFD_VIEWKIND kKind = {UpdateButtons, kHelpContext, {13, 0, 0, 0}};
+const QFD_VIEWKIND kKind = {
+    UpdateButtons, kHelpContext, {13, 0, 0, 0}, QfdFillLogRow, LOGENUMCALLBACK};
 
 }  // namespace
 
@@ -174,17 +175,8 @@ QFD_EXPORT LRESULT MACHINELOGWNDPROC(HWND window, UINT message, WPARAM wParam, L
     case WM_CREATE:
       Create(window, lParam);
       break;
-    case WM_DESTROY:
-      QfdDestroyView(window);
-      break;
     case WM_COMMAND:
       Command(window, wParam);
-      break;
-    case QGTBL_MSG_FILLROW:
-      return QfdFillLogRow(reinterpret_cast<QT_FILLRECORD*>(lParam)) ? 1 : 0;
-    case QGTBL_MSG_ENUMROWS:
-      QfdEnumerateView(window, WORD(wParam), LOGENUMCALLBACK);
-      UpdateButtons(window);
       break;
     case QGTBL_MSG_NOTIFY:
       Notify(window, data, wParam, lParam);

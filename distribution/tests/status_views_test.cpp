@@ -153,3 +153,62 @@ TEST_F(ViewsTest, DetailOfAWorkstationWithoutEntriesSaysSoAndOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using qfdviews::ViewsTest;
+
+// What each view enables for no row, one row and three rows: its buttons,
+// the console's Edit and View masks and the module popup's items.
+TEST_F(ViewsTest, ButtonsMasksAndMenusFollowTheSelection) {
+  struct Selection {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD count;
+  };
+  const Selection selections[] = {
+      {LB_SETCURSEL, WPARAM(-1), 0, 0},
+      {LB_SETCURSEL, 1, 0, 1},
+      {LB_SELITEMRANGE, TRUE, MAKELPARAM(0, 2), 3},
+  };
+  struct View {
+    HWND window;
+    std::vector<int> whenOne, whenAny, always;  // button ids
+    std::vector<UINT> grayed, enabledWhenAny;   // popup items
+    bool editMask;
+  };
+  View views[] = {
+      {OpenStatus(jobs[0]), {11}, {12, 14}, {13}, {2015, 2017, 2019, 2020}, {2014}, true},
+      {OpenLog(jobs[0], 1), {}, {19, 20, 12}, {13}, {2014, 2015, 2017}, {2019, 2020}, false},
+  };
+  for (const View& v : views) {
+    HWND table = Table(v.window);
+    for (const Selection& sel : selections) {
+      Run([&] {
+        SendMessage(table, sel.message, sel.wParam, sel.lParam);
+        SendMessage(v.window, 2028, 0, 0);
+      });
+      for (int id : v.whenOne)
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(table, id)), sel.count == 1) << id << " " << sel.count;
+      for (int id : v.whenAny)
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(table, id)), sel.count != 0) << id << " " << sel.count;
+      for (int id : v.always) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(table, id))) << id;
+      WORD edit = v.editMask ? WORD((sel.count ? 1 << 3 : 0) | (sel.count == 1 ? 1 << 2 : 0)) : 0;
+      EXPECT_EQ(SendMessage(v.window, QCON_MSG_GETENABLEMASK, 1, 0), edit) << sel.count;
+      EXPECT_EQ(SendMessage(v.window, QCON_MSG_GETENABLEMASK, 2, 0), 1 << 3);
+      EXPECT_EQ(SendMessage(v.window, QCON_MSG_GETENABLEMASK, 0, 0), 0);
+      HMENU popup = CreatePopupMenu();
+      for (UINT id : {2014u, 2015u, 2017u, 2019u, 2020u, 2022u})
+        AppendMenu(popup, MF_STRING, id, "x");
+      Run([&] { SendMessage(v.window, QCON_MSG_INITCHILDPOPUP, WPARAM(popup), 2000); });
+      for (UINT id : v.grayed) EXPECT_TRUE(GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) << id;
+      for (UINT id : v.enabledWhenAny)
+        EXPECT_EQ((GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) == 0, sel.count != 0) << id;
+      EXPECT_FALSE(GetMenuState(popup, 2022, MF_BYCOMMAND) & MF_GRAYED);
+      DestroyMenu(popup);
+    }
+  }
+}
+
+}  // namespace
