@@ -25,8 +25,10 @@ TEST_F(ViewsTest, DeleteRemovesTheSelectedWorkstationsAndSkipsOneThatCannotBeRea
   Select(table, 0, 1);
   s.AnswerMessageBox("Are you sure you want to delete these entries?", IDYES);
   win16::InjectFailure("QDqLogHeaderReadByKey", 1);  // the first row's read
+  size_t mark = s.Events().size();
   Run([&] { SendMessage(view, WM_COMMAND, 12, 0); });
   EXPECT_EQ(Boxes(), (Texts{"Are you sure you want to delete these entries?"}));
+  EXPECT_EQ(Beeps(mark), (Texts{std::to_string(MB_ICONEXCLAMATION)}));
   EXPECT_EQ(Entries(jobs[1], 1).size(), size_t(kEntries));   // kept
   EXPECT_TRUE(Entries(jobs[1], 2).empty());                  // with its log
   EXPECT_EQ(Entries(jobs[1], 3).size(), size_t(kEntries));   // not selected
@@ -40,8 +42,10 @@ TEST_F(ViewsTest, RestartAppendsOneEntryPerSelectedWorkstationAndLeavesTheTable)
   Select(table, 0, 2);
   s.AnswerMessageBox("An Unknown Error Has Occurred", IDOK);
   win16::InjectFailure("QDqLogHeaderReadByKey", 2);  // the second row's read
+  size_t mark = s.Events().size();
   Run([&] { SendMessage(view, WM_COMMAND, 14, 0); });
   EXPECT_EQ(Boxes(), (Texts{"An Unknown Error Has Occurred"}));
+  EXPECT_EQ(Beeps(mark), (Texts{std::to_string(MB_ICONHAND)}));
   for (WORD station : {1, 2, 3}) {
     auto entries = Entries(jobs[2], station);
     bool restarted = station != 2;

@@ -87,9 +87,20 @@ class ViewsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!s.TaskRunning(task)) return;
-    s.RunInTask(task, [&] { PostMessage(frame, WM_CLOSE, 0, 0); });
-    s.RunUntil([&] { return !s.TaskRunning(task); }, 60000);
+    if (s.TaskRunning(task)) {
+      s.RunInTask(task, [&] { PostMessage(frame, WM_CLOSE, 0, 0); });
+      s.RunUntil([&] { return !s.TaskRunning(task); }, 60000);
+    }
+    EXPECT_TRUE(s.Failures().empty());
+  }
+
+  // The beeps logged from `from` on ("48" exclamation, "16" stop).
+  std::vector<std::string> Beeps(size_t from = 0) {
+    std::vector<std::string> out;
+    const auto& events = s.Events();
+    for (size_t i = from; i < events.size(); ++i)
+      if (events[i].kind == "beep") out.push_back(events[i].detail);
+    return out;
   }
 
   // Runs `fn` in the console task, then lets the posted messages arrive.
