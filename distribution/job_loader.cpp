@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "kovgui7.h"
-#include "kovutil7.h"
 #include "qautil.h"
 #include "qfd.h"
 

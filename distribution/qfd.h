@@ -54,6 +54,7 @@ struct QFDDATA {
   DWORD jobKey;            // a job status window's job; else 0
   WORD queue;              // this window's own queue handle
   LOGHEADERRECORD status;  // a workstation log window's workstation; else zero
+  WORD openError;          // why this window's own open failed; 0 once reported
 };
 
 // ---- library entry, command procedure ------------------------------------------------
@@ -75,9 +76,6 @@ void QfdAddMeteringJob(HWND console);
 QFD_EXPORT int16_t QFD_LOADSTRING(WORD id, LPSTR buffer, WORD size);
 QFD_EXPORT int16_t QFD_UTILERROR(WORD id, ...);
 QFD_EXPORT void QFD_DISPLAYQDQERROR(WORD queue, WORD error);
-// The queue-error box of QFD_DISPLAYQDQERROR for a path (a queue that did
-// not open has no handle to ask).
-void QfdQueueErrorBox(WORD error, LPCSTR path);
 QFD_EXPORT void QFD_UTILUPDATESTATUS(HWND view);
 QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL toUnc, LPSTR out,
                                   WORD outSize, LPCSTR filter);
@@ -86,6 +84,9 @@ QFD_EXPORT WORD QFD_LISTITEMADD(DWORD list, LPCVOID item, WORD size);
 // A "%r" box with string `textId`, caption 3000, after a stop beep, owned
 // by the console frame.
 void QfdStopBox(WORD textId);
+// The queue store's error text over `path`, after a stop beep, owned by the
+// console frame (QFD_DISPLAYQDQERROR's box, for a path without a handle).
+void QfdQueueErrorBox(WORD error, LPCSTR path);
 
 // ---- jobs and their texts ----------------------------------------------------------
 QFD_EXPORT WORD JOBRECORDINIT(WORD queue, JOBINFO* job);

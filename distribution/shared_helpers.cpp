@@ -32,13 +32,11 @@ void QfdStopBox(WORD textId) {
 
 void QfdQueueErrorBox(WORD error, LPCSTR path) {
   char text[QFD_TEXT_SIZE] = "";
-  char shown[QFD_TEXT_SIZE] = "";
   QDqErrorText(error, text, sizeof text);
-  if (path) lstrcpyn(shown, path, sizeof shown);
   text[sizeof text - 1] = '\0';
   MessageBeep(MB_ICONHAND);
   KovUtilFormatMessageBox(qfdModule.instance, QCON_GETCONSOLEWINDOW(), 2000, 3000, MB_ICONHAND,
-                          text, shown);
+                          text, path ? path : "");
 }
 
 QFD_EXPORT void QFD_DISPLAYQDQERROR(WORD queue, WORD error) {

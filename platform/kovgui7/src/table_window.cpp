@@ -132,6 +132,15 @@ void Sort(Table& t, DWORD column) {
   }
 }
 
+// A heading or cell text kept inside its column, so that a long text
+// never runs into the next one.
+void CellOut(HDC dc, int column, int width, int y, int height, int dy, const char* text,
+             size_t length) {
+  RECT cell = {int16_t(column * width), int16_t(y), int16_t((column + 1) * width - 1),
+               int16_t(y + height)};
+  ExtTextOut(dc, cell.left + 2, y + dy, ETO_CLIPPED, &cell, text, UINT(length), nullptr);
+}
+
 void Paint(HWND window, Table& t) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
@@ -140,14 +149,9 @@ void Paint(HWND window, Table& t) {
   int columns = int(t.columns.size());
   int width = columns ? (client.right - client.left) / columns : 0;
   int y = Top(t) - kHeaderHeight;
-  // Each text stays inside its cell.
-  auto cellText = [&](int c, int top, int bottom, LPCSTR text, int length) {
-    RECT cell = {int16_t(c * width), int16_t(top), int16_t((c + 1) * width - 2), int16_t(bottom)};
-    ExtTextOut(dc, cell.left + 2, top + 1, ETO_CLIPPED, &cell, text, UINT(length), nullptr);
-  };
   for (int c = 0; c < columns; ++c)
-    cellText(c, y, y + kHeaderHeight, t.columns[size_t(c)].caption,
-             int(strnlen(t.columns[size_t(c)].caption, 64)));
+    CellOut(dc, c, width, y, kHeaderHeight, 2, t.columns[size_t(c)].caption,
+            strnlen(t.columns[size_t(c)].caption, 64));
   y = Top(t);
   for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += kRowHeight) {
     bool selected = !Empty(t) && r >= t.first && r <= t.last;
@@ -177,7 +181,7 @@ void Paint(HWND window, Table& t) {
         continue;
       }
       std::string text = TextOf(cells, WORD(c + 1));
-      cellText(c, y, y + kRowHeight, text.c_str(), int(text.size()));
+      CellOut(dc, c, width, y, kRowHeight, 1, text.c_str(), text.size());
     }
   }
   EndPaint(window, &ps);
