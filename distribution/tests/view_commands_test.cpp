@@ -163,6 +163,9 @@ TEST_F(ViewsTest, CleanupMarksBackupsAndRefreshesEveryStatusViewUndoNone) {
   Run([&] { SendMessage(log, WM_COMMAND, 19, 0); });
   EXPECT_EQ(Status(jobs[1], 1).state, LOGSTATE_UNDO);
   EXPECT_EQ(Column(statusTable, 3)[0], "Normal");
+  // Another module's data changing is not this view's business.
+  Run([&] { SendMessage(status, QCON_MSG_MODULEDATACHANGED, QFD_MODULE_ID + 1, 0); });
+  EXPECT_EQ(Column(statusTable, 3)[0], "Normal");
   // Cleanup of copy to edit: the delete's backup went, the replace has none.
   Select(Table(log), 1, 4);
   win16::InjectFailure("QDqLogReadByKey", 4);  // the edit cannot be read: skipped
