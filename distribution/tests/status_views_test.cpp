@@ -125,6 +125,21 @@ TEST_F(ViewsTest, DetailOpensTheWorkstationsLogWithItsCellsAndSorts) {
   }
 }
 
+// A double-clicked row (the table's notice with its own control id) opens
+// that workstation's log, as Detail does.
+TEST_F(ViewsTest, ADoubleClickedRowOpensItsWorkstationsLog) {
+  HWND status = OpenStatus(jobs[1]);
+  HWND table = Table(status);
+  RECT row = {};
+  SendMessage(table, LB_GETITEMRECT, 2, LPARAM(&row));
+  Run([&] { SendMessage(table, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, row.top + 2)); });
+  std::vector<HWND> logs = Views(kLogClass);
+  ASSERT_EQ(logs.size(), 1u);
+  char title[256] = "";
+  GetWindowText(logs[0], title, sizeof title);
+  EXPECT_NE(std::string(title).find("[USER03 "), std::string::npos) << title;
+}
+
 // A title too long for the window keeps its closing bracket.
 TEST_F(ViewsTest, ALongLogTitleKeepsItsClosingBracket) {
   HWND log = OpenLog(jobs[0], 1, std::string(300, 'T'));
