@@ -8,6 +8,9 @@
 
 #include "kovvwr7.h"
 
+struct IStorage;  // win16/ole2.h
+struct IStream;
+
 namespace vwr {
 
 // Error codes: string number | severity (0xC000 error, 0x4000 warning).
@@ -136,6 +139,11 @@ bool Seek(VIOX* v, LONG offset, int origin, DWORD* position);
 bool Read(VIOX* v, void* buffer, WORD count, WORD* moved);
 bool Write(VIOX* v, const void* buffer, WORD count, WORD* moved);
 bool ModifiedTime(VIOX* v, FILETIME* time);
+// The open storage of a VIOX (not AddRef'ed), or null.
+IStorage* RootOf(const VIOX* v);
+// Makes a stream opened elsewhere the VIOX's own (its reference taken);
+// CloseViox releases it.
+void AttachStream(VIOX* v, IStream* stream);
 }  // namespace stg
 
 // ---- fonts (fonts.cpp)
@@ -178,6 +186,14 @@ std::string AtomName(ATOM atom);
 WORD RunCurrentViewDialog(HWND owner, HWND window, WORD kind);
 ATOM ParserAtom(HWND window);
 WORD ChangeViewer(HWND window, ATOM parser, LRESULT* answer);
+
+// ---- ticks (ticks.cpp): the tick messages of a display window, and the
+// slots of a window that is going
+LRESULT TickMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+void DropTicks(HWND window);
+
+// ---- the handshake (version.cpp): the unnamed export 2000
+WORD BuildNumber();
 
 // ---- temporary files (temp_files.cpp)
 void DeleteTemporaryFile(VwrFILEINFO* record);

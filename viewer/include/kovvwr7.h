@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "kovkrnl7.h"  // the version record of the handshake
 #include "windows.h"
 
 #ifndef KOVVWR7_API
@@ -175,6 +176,65 @@ struct VWRQUERYREQUEST {
   void* block;  // what the query dialog left (QEFSCAL7's block; the engine frees it)
   WORD size;    // its size in bytes
 };
+// A tick registration (22 bytes, copied by its size word; also the lParam
+// of the tick messages, which name the slot by window and task).
+#pragma pack(push, 1)
+struct VWRTICKINFO {
+  WORD size;       // 22
+  WORD active;     // non-zero while registered
+  DWORD lastTick;  // tick count of the last tick (ms)
+  HWND window;     // receives VWRM_TICK
+  HTASK task;      // task of that window's owner
+  DWORD interval;  // ms
+  WORD oneShot;    // non-zero: one tick, then the slot is freed
+  DWORD value;     // lParam of each tick
+};
+#pragma pack(pop)
+static_assert(sizeof(VWRTICKINFO) == 22);
+static_assert(offsetof(VWRTICKINFO, interval) == 12);
+static_assert(offsetof(VWRTICKINFO, value) == 18);
+#define VWR_TICK_SLOTS 20
+
+// An embedded or linked object as a host describes it to the OLE services.
+// It passes only in memory, so its pointers are native; 30 is its Win16 size.
+struct VWRSTREAMREQUEST;
+struct VWROLEOBJECT {
+  VwrFILEINFO* info;         // 0: record of the display window of the containing file
+  HWND window;               // 4: shows the object (written by VWROLESETTEXT)
+  ATOM caption;              // 6: that window's caption before; deleted and cleared
+  ATOM className;            // 8: OLE class name
+  ATOM link;                 // 10: link source, 0 for embedded objects
+  ATOM item;                 // 12: item name; a package: receives its file's path
+  WORD shorten;              // 14: caption: non-zero shortens the item; a package:
+                             //     receives the atom of its label's extension
+  DWORD dataOffset;          // 16: native data in the file; a package: its file's data
+  DWORD dataLength;          // 20: a package: receives its file's data length
+  VWRSTREAMREQUEST* stream;  // 24: extended service 3
+  WORD staticKind;           // 28: bits 0-1: 1 bitmap, 2 metafile
+};
+#define VWROLEOBJECT_SIZE 30
+
+// The compound-stream request of extended service 3 (38 bytes in Win16).
+// Native, as VWROLEOBJECT is. The blocks it receives come from
+// VWR_MEMALLOC and belong to the caller.
+struct VWRSTREAMREQUEST {
+  DWORD reserved;      // 0
+  const DWORD* viox;   // 4: address of the far value of the open compound file's VIOX
+  ATOM path;           // 8: "storage\...\stream", at most 258 characters
+  LPSTR nameBuffer;    // 10: receives a stream name (VWRSTREAMNAME_SIZE bytes), or null
+  LPVOID first;        // 14: receives the first part's block when its length is not 0
+  LPVOID second;       // 18: receives the second part's block
+  DWORD firstOffset;   // 22
+  DWORD secondOffset;  // 26
+  DWORD firstLength;   // 30: 0 = no first part
+  DWORD secondLength;  // 34: receives the stream's size - secondOffset
+};
+#define VWRSTREAMREQUEST_SIZE 38
+#define VWRSTREAMNAME_SIZE 32
+// The caption buffer of VWROLESETTEXT and the path buffer of
+// VWROLETEMPFILEFROMEXT hold this many bytes.
+#define VWROLE_CAPTION_SIZE 260
+#define VWROLE_PATH_SIZE 128
 
 // Record sizes of the three versions.
 #define VWRFILEINFO_SIZE_NOFONT 399
@@ -375,3 +435,49 @@ KOVVWR7_API WORD VWRCONFIGGET(LPVOID buffer, WORD size);
 // Stores the fields of `record` that the low word of `flags` selects
 // (VWRCFG_*); the others keep their stored values. The store's result.
 KOVVWR7_API WORD VWRCONFIGSET(const VWRCONFIGRECORD* record, DWORD flags);
+// ---- bitmaps, ticks and the version handshake --------------------------------
+// A DIB (with or without its 14-byte file header) of `size` bytes as a
+// device bitmap and, on a palette screen, a realised palette: 0, 47 (bad
+// header), 48 (the bitmap could not be made) or 0x218 (memory). The
+// outputs are zeroed first. The colour table in `dib` is changed in place
+// (palette indices on a palette screen; the standard colours in its first
+// 16 entries after the 16-colour dither), only within its real entries.
+KOVVWR7_API WORD VWRCREATEBMP(LPVOID dib, DWORD size, HBITMAP* bitmap, HPALETTE* palette,
+                              WORD* width, WORD* height);
+// The host's idle call, with the last message it read (its time is one
+// source of "now"): posts VWRM_TICK to the calling task's due windows and
+// delivers them at once; 1 when it posted one.
+KOVVWR7_API WORD VWRBACKGROUND(const MSG* last);
+// The handshake (also CHECKVERSION, 2001): asks the in-house libraries'
+// checks, then compares `caller` with the engine's 7.0.52 as numbers.
+// Returns the sign of caller - engine, or the callback's answer (called
+// with the engine's instance, `caller` and the engine's record) when the
+// engine is newer (-1 without a callback). Ordinal 2000 answers 52.
+KOVVWR7_API int16_t KOVVWRCHECKVERSION(const KOVVERSIONRECORD* caller, KOVVERSIONPROC callback);
+KOVVWR7_API int16_t CHECKVERSION(const KOVVERSIONRECORD* caller, KOVVERSIONPROC callback);
+#define VWR_BUILD 52
+
+// ---- OLE embedding --------------------------------------------------------------
+// The caption of an object's window: sent as VWRM_OLECAPTION to `window`
+// (when given) and copied to `buffer` (VWROLE_CAPTION_SIZE bytes, when
+// given); 0.
+KOVVWR7_API WORD VWROLESETTEXT(HWND window, VWROLEOBJECT* object, LPSTR buffer);
+// A new temporary file's path (created empty and its own, at most size - 1
+// characters) with the extension registered for the class, else the one of
+// [Viewer-Default Extensions] in the INI file, else ".txt"; an extension
+// is 1-3 characters a DOS name may hold. 0; the buffer is empty when no
+// file could be made.
+KOVVWR7_API WORD VWROLETEMPFILEFROMSERVER(ATOM className, LPSTR buffer, WORD size);
+// The same with the extension atom's text (VWROLE_PATH_SIZE bytes; empty
+// for an extension that is not one).
+KOVVWR7_API WORD VWROLETEMPFILEFROMEXT(ATOM extension, LPSTR buffer);
+// Reads a "Package" object's Packager data (through the record's VIOX when
+// it has a storage open, else from the record's file): 0, 0xC20C (open or
+// seek) or 0xC20F (a short read, a text without its end, or a length past
+// the end of the file). Nothing is set unless it all reads.
+KOVVWR7_API WORD VWROLEPACKAGECHK(VWROLEOBJECT* object);
+// 0: writes VWRPARSERSELDLGPROC's address to *(FARPROC*)pointer, 0. 1 and 2
+// load and unload the configuration store (KOVKRNL7 700/701), 3 walks to a
+// compound-file stream with `pointer` a VWROLEOBJECT: each answers 0xFFFF,
+// as does any other number.
+KOVVWR7_API WORD VWREXTENDEDSERVICES(WORD unused1, WORD service, WORD unused2, LPVOID pointer);

@@ -52,6 +52,55 @@ KOVKRNL7_API int16_t KovKrnlCheckLibraryVersions(HWND owner, int16_t count,
                                                  WORD namesSize);
 KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out);
 
+// ---- the version handshake ------------------------------------------------
+// The version record that the viewer engine's handshake passes (12 bytes):
+// 16-bit fields, the major version at byte 4, the minor at 6 and the build
+// at 10, the other bytes 0.
+#pragma pack(push, 1)
+struct KOVVERSIONRECORD {
+  WORD reserved0;
+  WORD reserved2;
+  WORD majorVersion;  // 4
+  WORD minorVersion;  // 6
+  WORD reserved8;
+  WORD build;  // 10
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVVERSIONRECORD) == 12);
+// The caller's answer when a library is newer than the record it was given:
+// (the library's instance, the record it was given, the library's own).
+typedef int16_t (*KOVVERSIONPROC)(HINSTANCE library, const KOVVERSIONRECORD* given,
+                                  const KOVVERSIONRECORD* own);
+// The version checks of the in-house libraries (KOVKRNL7 2002, KOVGUI7
+// 2001, KOVUTIL7 2001) compare `given` with the library's own version as
+// numbers, field by field: major, minor, then the build of `given` with
+// the library's interface level (52, the build of the interface a caller
+// is made for; the libraries' own builds, 76, 60 and 40, are not
+// interfaces). They answer with the sign of given - own: 1 when `given` is
+// the newer, 0 when they are equal. When the library is the newer one they
+// call `callback` with the library's instance, `given` and the library's
+// own record (its interface level as the build), and return its answer
+// (-1 without a callback). A null record gives -1. Nothing is kept.
+KOVKRNL7_API int16_t KovKrnlCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback);
+// The comparison the checks and the viewer engine's handshake share.
+inline int16_t KovCompareVersions(const KOVVERSIONRECORD* given, WORD major, WORD minor, WORD build,
+                                  HINSTANCE library, KOVVERSIONPROC callback) {
+  if (!given) return -1;
+  const WORD mine[3] = {major, minor, build};
+  const WORD theirs[3] = {given->majorVersion, given->minorVersion, given->build};
+  for (int i = 0; i < 3; ++i) {
+    if (theirs[i] > mine[i]) return 1;
+    if (theirs[i] < mine[i]) {
+      KOVVERSIONRECORD own{};
+      own.majorVersion = major;
+      own.minorVersion = minor;
+      own.build = build;
+      return callback ? callback(library, given, &own) : int16_t(-1);
+    }
+  }
+  return 0;
+}
+
 // Opens a file (ANSI name). Mode: access in the low two bits (0 read,
 // 1 write, 2 read/write) ORed with a sharing mode: 0x00 compatibility,
 // 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none (the

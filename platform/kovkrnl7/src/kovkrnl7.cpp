@@ -100,6 +100,12 @@ KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kOwnVersion;
 }
 
+KOVKRNL7_API int16_t KovKrnlCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback) {
+  const KOVLIBVERSION& own = kOwnVersion;
+  return KovCompareVersions(given, own.majorVersion, own.minorVersion, own.interfaceLevel,
+                            GetModuleHandle("KOVKRNL7.DLL"), callback);
+}
+
 KOVKRNL7_API int16_t KovKrnlCheckLibraryVersions(HWND owner, int16_t count,
                                                  const KOVLIBCHECK* records, const char* names,
                                                  WORD namesSize) {
@@ -266,6 +272,7 @@ WIN16_EXPORT(0, "KovKrnlStripExtension", KovKrnlStripExtension, "ip")
 WIN16_EXPORT(705, "KovKrnlGetConfigDirectory", KovKrnlGetConfigDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlCheckLibraryVersions", KovKrnlCheckLibraryVersions, "iwippw")
 WIN16_EXPORT(0, "KovKrnlGetVersion", KovKrnlGetVersion, "vp")
+WIN16_EXPORT(2002, "KovKrnlCheckVersion", KovKrnlCheckVersion, "ipf")
 WIN16_EXPORT(0, "KovKrnlFullPath", KovKrnlFullPath, "ispi")
 WIN16_EXPORT(0, "KovKrnlFindFirst", KovKrnlFindFirst, "iswp")
 WIN16_EXPORT(0, "KovKrnlFindNext", KovKrnlFindNext, "iip")
