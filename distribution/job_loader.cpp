@@ -7,6 +7,12 @@
 #include "qautil.h"
 #include "qfd.h"
 
+// The loader copies the record as TABDATA2's own.
+static_assert(sizeof(DBINFO) == sizeof(TABDATAINFO) &&
+              offsetof(DBINFO, queue) == offsetof(TABDATAINFO, param) &&
+              offsetof(DBINFO, cursor) == offsetof(TABDATAINFO, cursor) &&
+              offsetof(DBINFO, openProc) == offsetof(TABDATAINFO, openProc));
+
 namespace {
 
 // Positions on the first job when there is one; the queue library's
@@ -97,15 +103,6 @@ QFD_EXPORT LONG QFDENUMJOBSCALLBACK(WORD, LPVOID record, WORD, LPARAM user) {
 }
 
 QFD_EXPORT WORD QFDENUMJOBS(HWND view, QFDDATA* data) {
-  if (!data) return 0;
-  HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
-  SendMessage(data->table, WM_SETREDRAW, FALSE, 0);
-  SendMessage(data->table, LB_RESETCONTENT, 0, 0);
-  data->rowCounter = 0;
-  TabDataEnumerate(view, data->dataSource, QFDENUMJOBSCALLBACK, reinterpret_cast<LPARAM>(data));
-  SendMessage(data->table, QGTBL_MSG_RESETCOLUMNS, 0, 0);
-  SendMessage(data->table, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(data->table, nullptr, TRUE);
-  SetCursor(previous);
+  if (data) QfdFillTable(view, data, QFDENUMJOBSCALLBACK);
   return 0;
 }

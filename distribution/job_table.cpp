@@ -46,14 +46,9 @@ void NextEvent(const JOBINFO* job, DATE_REC* date, TIME_REC* time) {
 QT_COLUMN qfdJobColumns[QFD_JOB_COLUMNS] = {};
 
 void QfdLoadJobColumns() {
-  for (int i = 0; i < QFD_JOB_COLUMNS; ++i) {
-    QT_COLUMN& c = qfdJobColumns[i];
-    c = QT_COLUMN{};
-    QFD_LOADSTRING(kCaptionIds[i], c.caption, QT_COLUMN_CAPTION_SIZE);
-    c.column = WORD(i + 1);
-    c.width = i == 1 ? 100 : 0;
-    c.sort = MAINTABLESORT;
-  }
+  QfdLoadColumns(qfdJobColumns, kCaptionIds, QFD_JOB_COLUMNS);
+  for (QT_COLUMN& c : qfdJobColumns) c.sort = MAINTABLESORT;
+  qfdJobColumns[1].width = 100;
   // How the table window gets them: registered under the table's name.
   KovGuiRegisterTableColumns(QFD_TABLE_JOBS, reinterpret_cast<const KOVTABLECOLUMN*>(qfdJobColumns),
                              QFD_JOB_COLUMNS);

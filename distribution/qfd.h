@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "console.h"
+#include "kovgui7.h"
 #include "outside_calls.h"
 #include "qdq.h"
 #include "qefmod.h"
@@ -46,7 +49,7 @@ extern const STATUSTABLE qfdStatusTexts[];
 struct QFDDATA {
   HWND table;              // the table window in the client area
   char path[256];          // the queue: resolved, else as given
-  DWORD rowCounter;        // rows numbered in the last enumeration (32-bit)
+  DWORD rowCounter;        // rows counted in the last enumeration (32-bit)
   WORD dataSource;         // the loader's handle; 0 while nothing is loaded
   DWORD jobKey;            // a job status window's job; else 0
   WORD queue;              // this window's own queue handle
@@ -127,11 +130,125 @@ QFD_EXPORT void QFD_MDIDONE();
 QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path);
 QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// ---- units of later work (placeholders/) ------------------------------------------
+// ---- what the views share (view_common.cpp) ----------------------------------------
+QFDDATA* QfdRecord(HWND window);
+// The table checks (our table class, a data source, rows): the data
+// source, or 0 when a check fails.
+DWORD QfdTableSource(const QFDDATA* data);
+DWORD QfdTableValue(const QFDDATA* data, UINT message);
+// Rows of the selected range, last - first + 1 in 32 bits (0 when empty).
+DWORD QfdSelectedRange(const QFDDATA* data);
+// Invalidates the row showing `record`; false when no row does.
+bool QfdRepaintRow(QFDDATA* data, LPARAM record);
+// Removes the row showing `record` (LB_DELETESTRING); none for 0.
+void QfdRemoveRow(QFDDATA* data, LPARAM record);
+// Captions (at most 64 characters) and numbers of `count` columns, the
+// other fields 0.
+void QfdLoadColumns(QT_COLUMN* columns, const WORD* captions, int count);
+// Empties the table and adds the data source's rows through `callback`,
+// without redrawing in between, with the wait cursor.
+void QfdFillTable(HWND view, QFDDATA* data, QT_ENUMPROC callback);
+// 2029 (off: rows emptied, no redraw) and 2030 (on: redraw, invalidated).
+void QfdRedraw(QFDDATA* data, bool on);
+// What a view does with the messages every view answers alike.
+struct QFD_VIEWKIND {
+  void (*buttons)(HWND window);  // brings the buttons up to date
+  WORD helpContext;              // of 3054 (activation)
+  WORD commands[4];              // WM_COMMAND ids of 3041-3044; 0: not answered
+  // The status and log views' rows: the fill request (1565) and the
+  // enumeration callback of 2025; null for a view that answers them itself.
+  LRESULT (*fill)(QT_FILLRECORD* fill);
+  QT_ENUMPROC enumerate;
+};
+// The messages every view answers alike: the console's questions (3030
+// title, 3032 child menu, 3050 status table, 3051 help info), WM_DESTROY,
+// WM_SIZE, WM_SETFOCUS, 1565 and 2025 by `kind`, 2028-2030, 3041-3044 by
+// `kind`, 3047 and 3054. True with
+// `result` when the message is answered; false when it goes on (to the
+// view's own handling, then QCON_CHILDDEFWNDPROC).
+bool QfdViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                    const QFD_VIEWKIND& kind, LRESULT* result);
+void QfdRegisterViewClass(LPCSTR name, WNDPROC procedure, LPCSTR icon);
+void QfdLoadButtons(QFD_BUTTONRECORD* buttons, const WORD* captions, const WORD* commands,
+                    int count);
+// The window record's text for a queue open error of a status or log
+// view's open procedure (17, 20, 21 and the rest), shown with the path.
+void QfdQueueOpenError(WORD error, LPCSTR path);
+struct QFD_VIEWCURSOR;
+// A status or log open procedure's cursor: the window record at +2246 is
+// replaced by it (its job key and status record copied), its own queue
+// opened (the result in `error`). Null when no memory was left.
+QFD_VIEWCURSOR* QfdOpenViewCursor(DBINFO* info, WORD* error);
+// A status or log open procedure's failure: the box, the cursor closed
+// and freed; 0xFFFF.
+LONG QfdViewCursorFailed(DBINFO* info, WORD error);
+// The two-condition key filter of a status or log view: key texts from
+// `low` to `high` of `table`.
+void QfdKeyFilter(KOVTABLEFILTER* filter, LPCSTR table, LPCSTR low, LPCSTR high);
+// Opens the status or log view's child with its record attached after the
+// filtered table has been opened; frees the record and reports on every
+// failure. `rows` is the opener's argument before the view styles.
+void QfdOpenFilteredView(HWND console, LPCSTR className, LPCSTR title, QFDDATA* data, LPCSTR table,
+                         const KOVTABLEFILTER* filter, WORD rows);
+// A view's WM_DESTROY: detaches the record, destroys the table, closes
+// the window's queue handle and frees the record.
+void QfdDestroyView(HWND window);
+// The range loop of Delete, Restart, Undo and Cleanup: `row` for each row
+// of the selected range (the table checks first), with the wait cursor;
+// false when the checks failed.
+bool QfdForSelectedRows(QFDDATA* data, const std::function<bool(DWORD source, DWORD row)>& row);
+
+// ---- the job status window (job_status.cpp, status_table.cpp) --------------------------
+#define QFD_STATUSCLASS "QADMIN::JobStatusChildClass"
+#define QFD_STATUS_COLUMNS 7
+#define QFD_STATUS_BUTTONS 4
+// The loader's cursor of a status or log view.
+struct QFD_VIEWCURSOR {
+  DWORD jobKey;
+  WORD queue;
+  LOGHEADERRECORD status;
+};
+extern QT_COLUMN qfdStatusColumns[QFD_STATUS_COLUMNS];
+extern QFD_BUTTONRECORD qfdStatusButtons[QFD_STATUS_BUTTONS];
+LRESULT QfdFillStatusRow(QT_FILLRECORD* fill);
 QFD_EXPORT void JOBSTATUSINIT();
 QFD_EXPORT void JOBSTATUSDONE();
+QFD_EXPORT void JOBSTATUSOPEN(HWND console, LPCSTR queuePath, LPCSTR title, DWORD jobKey);
+QFD_EXPORT LRESULT JOBSTATUSWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT LONG STATUS_DBDOPENPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT LPVOID STATUS_DBDREADENTRYPROC(DBINFO* info, WORD* size);
+QFD_EXPORT LONG STATUS_DBDRESETPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT LONG STATUSENUMCALLBACK(WORD dataSource, LPVOID record, WORD size, LPARAM user);
+QFD_EXPORT int STATUSTABLESORT(HWND table, const QT_FILLRECORD* a, const QT_FILLRECORD* b,
+                               DWORD column);
+// The enumeration (2025) of a status or log view.
+void QfdEnumerateView(HWND window, WORD dataSource, QT_ENUMPROC callback);
+
+// ---- the workstation log window (workstation_log.cpp, log_table.cpp) -------------------
+#define QFD_LOGCLASS "QADMIN::MachineLogChildClass"
+#define QFD_LOG_COLUMNS 6
+#define QFD_LOG_BUTTONS 4
+extern QT_COLUMN qfdLogColumns[QFD_LOG_COLUMNS];
+extern QFD_BUTTONRECORD qfdLogButtons[QFD_LOG_BUTTONS];
+LRESULT QfdFillLogRow(QT_FILLRECORD* fill);
 QFD_EXPORT void MACHINELOGINIT();
 QFD_EXPORT void MACHINELOGDONE();
+QFD_EXPORT void MACHINELOGOPEN(HWND console, LPCSTR queuePath, LPCSTR title,
+                               const LOGHEADERRECORD* status);
+QFD_EXPORT LRESULT MACHINELOGWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT LONG LOG_DBDOPENPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT LPVOID LOG_DBDREADENTRYPROC(DBINFO* info, WORD* size);
+QFD_EXPORT LONG LOG_DBDRESETPROC(DBINFO* info, DWORD* count);
+QFD_EXPORT LONG LOGENUMCALLBACK(WORD dataSource, LPVOID record, WORD size, LPARAM user);
+QFD_EXPORT int PROCESSTABLESORT(HWND table, const QT_FILLRECORD* a, const QT_FILLRECORD* b,
+                                DWORD column);
+QFD_EXPORT int PROCESSTABLEPAINT(HWND table, const DRAWITEMSTRUCT* item, const RECT* cell,
+                                 const QT_COLUMN* column, const QT_FILLRECORD* row);
+// Undo (WM_COMMAND 19) and Cleanup (20) of a log window (undo_cleanup.cpp).
+void QfdUndo(HWND window);
+void QfdCleanup(HWND window);
+
+// ---- units of later work (placeholders/) ------------------------------------------
 QFD_EXPORT BOOL QFD_CONFIGDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QFD_EXPORT int16_t QFD_GETREPTABLEINFOWRITE(HWND console, WORD wParam, LPARAM lParam);
 QFD_EXPORT int16_t QFD_FANOUTINITWRITE(HWND console, LPVOID context);

@@ -15,31 +15,14 @@ namespace {
 constexpr WORD kButtonIds[QFD_BUTTONS] = {10, 11, 12, 13, 15, 17};
 constexpr WORD kButtonCaptions[QFD_BUTTONS] = {3085, 3086, 3087, 3088, 3089, 3090};
 constexpr WORD kViewHelpContext = 750;
-constexpr size_t kTitleSize = 64;
-
-QFDDATA* Record(HWND window) { return reinterpret_cast<QFDDATA*>(QAutilGetWindowData(window)); }
 
 HWND Console(HWND window) { return QCON_CONSOLEFROMCHILD(window); }
 
-DWORD Sel(HWND table, UINT message) { return DWORD(SendMessage(table, message, 0, 0)); }
-
-// The table checks: our class, a data source and rows. The data source, or 0.
-DWORD TableSource(const QFDDATA* data) {
-  if (!data || !IsWindow(data->table)) return 0;
-  char name[31] = "";
-  GetClassName(data->table, name, sizeof name);
-  if (lstrcmpi(name, KOVGUI_TABLEWINDOW_CLASS) != 0) return 0;
-  if (!SendMessage(data->table, QGTBL_MSG_HASDATASOURCE, 0, 0)) return 0;
-  DWORD source = DWORD(SendMessage(data->table, QGTBL_MSG_GETDATASOURCE, 0, 0));
-  if (!source || !SendMessage(data->table, LB_GETCOUNT, 0, 0)) return 0;
-  return source;
-}
-
 // The job of the current row, read through this window's queue.
 bool CurrentJob(const QFDDATA* data, JOBINFO* job) {
-  DWORD source = TableSource(data);
+  DWORD source = QfdTableSource(data);
   if (!source) return false;
-  DWORD row = Sel(data->table, QGTBL_MSG_GETCURRENTROW);
+  DWORD row = QfdTableValue(data, QGTBL_MSG_GETCURRENTROW);
   DWORD key = 0;
   if (QefScalGetRowKey(source, row, QFD_TABLE_JOBS, &key) != 0) return false;
   return QDQJOBRECORDREAD(data->queue, job, key) == 0;
@@ -50,20 +33,16 @@ void Refresh(QFDDATA* data) {
   if (data && IsWindow(data->table)) SendMessage(data->table, QGTBL_MSG_REFRESH, 0, 0);
 }
 
-DWORD SelectedRange(const QFDDATA* data) {
-  return Sel(data->table, QGTBL_MSG_GETRANGELAST) - Sel(data->table, QGTBL_MSG_GETRANGEFIRST) + 1;
-}
-
 void UpdateButtons(HWND window) {
-  QFDDATA* data = Record(window);
+  QFDDATA* data = QfdRecord(window);
   if (!data || !IsWindow(data->table)) return;
-  DWORD count = SelectedRange(data);
+  DWORD count = QfdSelectedRange(data);
   BOOL one = count == 1;
   EnableWindow(GetDlgItem(data->table, 12), count != 0);
   for (int id : {11, 15, 17}) EnableWindow(GetDlgItem(data->table, id), one);
   if (!one) return;
   JOBINFO job = {};
-  if (!TableSource(data)) return QfdStopBox(3011);
+  if (!QfdTableSource(data)) return QfdStopBox(3011);
   char caption[QFD_TEXT_SIZE];
   bool held = CurrentJob(data, &job) && (job.hold & JOBHOLD_ONHOLD);
   QFD_LOADSTRING(held ? 3023 : 3022, caption, sizeof caption);
@@ -104,9 +83,9 @@ void Delete(HWND window, QFDDATA* data) {
                               MB_YESNO | MB_ICONEXCLAMATION, 3024) != IDYES)
     return;
   HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
-  if (DWORD source = TableSource(data)) {
-    DWORD first = Sel(data->table, QGTBL_MSG_GETRANGEFIRST);
-    DWORD last = Sel(data->table, QGTBL_MSG_GETRANGELAST);
+  if (DWORD source = QfdTableSource(data)) {
+    DWORD first = QfdTableValue(data, QGTBL_MSG_GETRANGEFIRST);
+    DWORD last = QfdTableValue(data, QGTBL_MSG_GETRANGELAST);
     for (DWORD row = first; row <= last && last != 0xFFFFFFFF; ++row) {
       DWORD key = 0;
       if (QefScalGetRowKey(source, row, QFD_TABLE_JOBS, &key) != 0) break;
@@ -152,7 +131,7 @@ void Packages(HWND window, QFDDATA* data) {
 }
 
 void Command(HWND window, WORD id) {
-  QFDDATA* data = Record(window);
+  QFDDATA* data = QfdRecord(window);
   if (!data && id != 15) return;
   switch (id) {
     case 1:
@@ -182,38 +161,12 @@ void Command(HWND window, WORD id) {
 }
 
 WORD EnableMask(HWND window, WPARAM popup) {
-  QFDDATA* data = Record(window);
+  QFDDATA* data = QfdRecord(window);
   if (!data) return 0;
   LRESULT selected = IsWindow(data->table) ? SendMessage(data->table, LB_GETSELCOUNT, 0, 0) : 0;
   if (popup == 1) return WORD(1 << 1 | (selected ? 1 << 3 : 0) | (selected == 1 ? 1 << 2 : 0));
   if (popup == 2) return 1 << 3;
   return 0;
-}
-
-LRESULT Title(HWND window, LPSTR out) {
-  QFDDATA* data = Record(window);
-  if (!out) return 0;
-  memset(out, 0, kTitleSize);
-  if (!data) return 0;
-  char name[QFD_TEXT_SIZE];
-  KovKrnlGetFileName(data->path, name, sizeof name);
-  lstrcpyn(out, name, int(kTitleSize - 3));
-  lstrcat(out, " - ");
-  AnsiUpper(out);
-  return LRESULT(lstrlen(out));
-}
-
-void RepaintRow(QFDDATA* data, LPARAM record) {
-  LRESULT count = SendMessage(data->table, LB_GETCOUNT, 0, 0);
-  if (count <= 0 || count == 0xFFFF) return;
-  for (LRESULT i = 0; i < count; ++i)
-    if (SendMessage(data->table, LB_GETITEMDATA, WPARAM(i), 0) == record) {
-      RECT rect;
-      SendMessage(data->table, LB_GETITEMRECT, WPARAM(i), LPARAM(&rect));
-      InvalidateRect(HWND(SendMessage(data->table, QGTBL_MSG_GETGRID, 0, 0)), &rect, TRUE);
-      SendMessage(data->table, QGTBL_MSG_RESETCOLUMNS, 0, 0);
-      return;
-    }
 }
 
 void Load(HWND window, QFDDATA* data) {
@@ -237,29 +190,16 @@ void Load(HWND window, QFDDATA* data) {
   if (close) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
+const QFD_VIEWKIND kKind = {UpdateButtons, kViewHelpContext, {13, 10, 11, 12}, nullptr, nullptr};
+
 }  // namespace
 
 QFD_BUTTONRECORD qfdButtons[QFD_BUTTONS] = {};
 
 QFD_EXPORT void QFD_MDIINIT() {
   QfdLoadJobColumns();
-  for (int i = 0; i < QFD_BUTTONS; ++i) {
-    qfdButtons[i] = QFD_BUTTONRECORD{};
-    QFD_LOADSTRING(kButtonCaptions[i], qfdButtons[i].caption, QFD_CAPTION_SIZE);
-    qfdButtons[i].command = kButtonIds[i];
-    qfdButtons[i].width = 70;
-    qfdButtons[i].height = 20;
-  }
-  WNDCLASS wc = {};
-  wc.style = CS_GLOBALCLASS;
-  wc.lpfnWndProc = QFD_MDIWNDPROC;
-  wc.cbWndExtra = 8;
-  wc.hInstance = qfdModule.instance;
-  wc.hIcon = LoadIcon(qfdModule.instance, "QFD_ICON");
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
-  wc.lpszClassName = QFD_MDICLASS;
-  RegisterClass(&wc);
+  QfdLoadButtons(qfdButtons, kButtonCaptions, kButtonIds, QFD_BUTTONS);
+  QfdRegisterViewClass(QFD_MDICLASS, QFD_MDIWNDPROC, "QFD_ICON");
 }
 
 QFD_EXPORT void QFD_MDIDONE() { UnregisterClass(QFD_MDICLASS, qfdModule.instance); }
@@ -315,23 +255,10 @@ QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path) {
 }
 
 QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  QFDDATA* data = Record(window);
+  QFDDATA* data = QfdRecord(window);
+  LRESULT answer = 0;
+  if (QfdViewMessage(window, message, wParam, lParam, kKind, &answer)) return answer;
   switch (message) {
-    case WM_DESTROY:
-      if (data) {
-        QAutilRemoveWindowData(window);
-        if (IsWindow(data->table)) DestroyWindow(data->table);
-        if (data->queue) QDqClose(data->queue);
-        free(data);
-      }
-      break;
-    case WM_SIZE:
-      if (wParam != SIZE_MINIMIZED && data && IsWindow(data->table))
-        MoveWindow(data->table, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-      break;
-    case WM_SETFOCUS:
-      if (data && IsWindow(data->table)) SetFocus(data->table);
-      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_COMMAND:
@@ -358,7 +285,8 @@ QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
       break;
     case QGTBL_MSG_NOTIFY:
       if (data && IsWindow(data->table)) {
-        if (wParam == 2) RepaintRow(data, lParam);
+        if (wParam == 2 && QfdRepaintRow(data, lParam))
+          SendMessage(data->table, QGTBL_MSG_RESETCOLUMNS, 0, 0);
         if (wParam == 3) {
           Refresh(data);
           QFD_UTILUPDATESTATUS(window);
@@ -366,25 +294,8 @@ QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
         UpdateButtons(window);
       }
       break;
-    case 2028:  // button update
-      UpdateButtons(window);
-      break;
-    case 2029:
-      if (data && IsWindow(data->table)) {
-        SendMessage(data->table, LB_RESETCONTENT, 0, 0);
-        SendMessage(data->table, WM_SETREDRAW, FALSE, 0);
-      }
-      break;
-    case 2030:
-      if (data && IsWindow(data->table)) {
-        SendMessage(data->table, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(data->table, nullptr, TRUE);
-      }
-      break;
     case QCON_MSG_GETENABLEMASK:
       return EnableMask(window, wParam);
-    case QCON_MSG_GETTITLE:
-      return Title(window, reinterpret_cast<LPSTR>(lParam));
     case QCON_MSG_INITCHILDPOPUP: {
       HMENU popup = HMENU(wParam);
       BOOL one =
@@ -393,39 +304,6 @@ QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
       for (UINT id : {2015u, 2017u}) EnableMenuItem(popup, id, one ? MF_ENABLED : MF_GRAYED);
       break;
     }
-    case QCON_MSG_GETCHILDMENU:
-      if (auto* record = reinterpret_cast<CHILDMENURECORD*>(lParam)) {
-        record->menu = qfdModule.menu;
-        QFD_LOADSTRING(1047, record->text, 65);
-      }
-      return 1;
-    case QCON_MSG_REFRESH:
-      SendMessage(window, WM_COMMAND, 13, 0);
-      return 1;
-    case QCON_MSG_ADD:
-      SendMessage(window, WM_COMMAND, 10, 0);
-      return 1;
-    case QCON_MSG_MODIFY:
-      SendMessage(window, WM_COMMAND, 11, 0);
-      return 1;
-    case QCON_MSG_DELETE:
-      SendMessage(window, WM_COMMAND, 12, 0);
-      return 1;
-    case QCON_MSG_SELECTALL:
-      PostMessage(window, 2028, 0, 0);
-      return 0;
-    case QCON_MSG_GETSTATUSTABLE:
-      if (auto* instance = reinterpret_cast<WORD*>(lParam)) *instance = qfdModule.instance;
-      return reinterpret_cast<LRESULT>(qfdStatusTexts);
-    case QCON_MSG_GETHELPINFO:
-      if (auto* help = reinterpret_cast<HELPINFO*>(lParam)) {
-        lstrcpyn(help->helpFile, QFD_HELP_FILENAME, sizeof help->helpFile);
-        help->contextTable = qfdHelpContexts;
-      }
-      return 1;
-    case QCON_MSG_ACTIVATE:
-      QCON_HELPSETCONTEXT(QFD_HELP_FILENAME, qfdHelpContexts, window, kViewHelpContext, 0);
-      return 1;
   }
   return QCON_CHILDDEFWNDPROC(window, message, wParam, lParam);
 }

@@ -289,6 +289,8 @@ static_assert(sizeof(ACTION_DISTRIBPACKAGE) == ACTION_DISTRIBPACKAGE_SIZE);
 // ---- status and log --------------------------------------------------------------
 #define LOGHEADERRECORD_SIZE 154
 #define LOGENTRYRECORD_SIZE 352
+#define LOGHEADERRECORD_KEY_SIZE 30
+#define LOGENTRYRECORD_KEY_SIZE 38
 #define NET_ADDRESS_SIZE 26
 
 // One job on one workstation (154 bytes).
@@ -315,6 +317,16 @@ static_assert(offsetof(LOGHEADERRECORD, jobKey) == 30 &&
               offsetof(LOGHEADERRECORD, completeDate) == 134 &&
               offsetof(LOGHEADERRECORD, errors) == 146 &&
               offsetof(LOGHEADERRECORD, entryCount) == 150);
+
+// Backup flags of a log entry (byte 79).
+#define LOGF_BACKUP 0x01         // a backup of the file was made
+#define LOGF_BACKUPDELETED 0x02  // the backup was deleted
+#define LOGF_UNDONE 0x04         // the change was undone
+#define LOGF_REMOVEBACKUP 0x08   // cleanup requested
+#define LOGF_PERFORMUNDO 0x10    // undo requested
+// State flags of a status record (byte 129).
+#define LOGSTATE_UNDO 0x01
+#define LOGSTATE_CLEANUP 0x02
 
 // One log entry (352 bytes).
 struct LOGENTRYRECORD {
@@ -412,9 +424,15 @@ struct DBINFO {
   QFD_READPROCTYPE readProc;        // 2234
   QFD_FREEPROCTYPE freeProc;        // 2238
   QFD_RESETPROCTYPE resetProc;      // 2242
-  WORD queue;                       // 2246: written by the open procedure
-  WORD reserved2248;                // 2248: 0
-  BYTE reserved2250[8];             // 2250
+  // 2246: the queue view's open procedure writes its queue handle here
+  // (the zero word after it stays 0); the status and log views hand their
+  // window record here, which their open procedure replaces with its cursor.
+  union {
+    WORD queue;
+    void* cursor;
+  };
+  WORD reserved2248;     // 0
+  BYTE reserved2250[8];  // 2250
 };
 
 #define QT_CELL_SIZE 261
@@ -432,8 +450,12 @@ struct QT_FILLRECORD {
 
 typedef int (*QT_SORTPROC)(HWND table, const QT_FILLRECORD* a, const QT_FILLRECORD* b,
                            DWORD column);
-typedef void (*QT_PAINTPROC)(HWND table, HDC dc, const RECT* cell, const QT_FILLRECORD* row,
-                             DWORD column);
+struct QT_COLUMN;
+// A column's cell painter: the row's DRAWITEMSTRUCT, the cell, the column
+// and the row's fill request with its cells filled.
+typedef int (*QT_PAINTPROC)(HWND table, const DRAWITEMSTRUCT* item, const RECT* cell,
+                            const QT_COLUMN* column, const QT_FILLRECORD* row);
+typedef LONG (*QT_ENUMPROC)(WORD dataSource, LPVOID record, WORD size, LPARAM user);
 
 #define QT_COLUMN_CAPTION_SIZE 65
 

@@ -19,8 +19,6 @@ struct QFD_EDITORBLOCK {
 extern "C" {
 // Job editor (dialog 701): 1 for OK, 0 for Cancel.
 int16_t QFDINVOKEMODIFY(HWND owner, QFD_EDITORBLOCK* block);
-// The job status window.
-void JOBSTATUSOPEN(HWND console, LPCSTR queuePath, LPCSTR title, DWORD jobKey);
 // The package list (dialog 717).
 int16_t QFD_PACKAGELIST(HWND owner, LPVOID block, WORD queue, WORD dialogId);
 }

@@ -458,8 +458,14 @@ struct KOVTABLEFILL {
 };
 typedef int (*KOVTABLESORTPROC)(HWND table, const KOVTABLEFILL* a, const KOVTABLEFILL* b,
                                 DWORD column);
-typedef void (*KOVTABLEPAINTPROC)(HWND table, HDC dc, const RECT* cell, const KOVTABLEFILL* row,
-                                  DWORD column);
+struct KOVTABLECOLUMN;
+// A column's cell painter: called for each cell of a row being painted,
+// with the row's DRAWITEMSTRUCT (its DC, the row rectangle, ODS_SELECTED
+// for a selected row, the row record as item data), the cell's rectangle,
+// the column and the row's fill request with its cells already filled;
+// it draws the cell in place of the table's own text.
+typedef int (*KOVTABLEPAINTPROC)(HWND table, const DRAWITEMSTRUCT* item, const RECT* cell,
+                                 const KOVTABLECOLUMN* column, const KOVTABLEFILL* row);
 // A column (83 bytes in the original layout; native here).
 struct KOVTABLECOLUMN {
   char caption[65];
@@ -489,11 +495,13 @@ static_assert(sizeof(KOVTABLEBUTTON) == 73);
 // by name. The records are copied; at most 32. FALSE for a null name.
 KOVGUI7_API BOOL KovGuiRegisterTableColumns(LPCSTR tableName, const KOVTABLECOLUMN* columns,
                                             WORD count);
-// A table window filling `parent`'s client area, with `buttonCount`
-// BUTTON children made from the records (their WM_COMMAND goes on to the
-// parent). `style`, `flags` and `reserved` are kept for the caller. 0 when
-// the window cannot be made.
-KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD style, WORD flags, WORD reserved,
+// A table window filling `parent`'s client area, with control id `id`
+// and `buttonCount` BUTTON children made from the records (their
+// WM_COMMAND goes on to the parent). A double-clicked row sends the parent
+// WM_COMMAND `id` with LBN_DBLCLK in the high word of lParam. `style` and
+// `flags` are kept for the caller. 0 when the window cannot be made.
+// LB_ADDSTRING (0, row record) appends a row as QGTBL_MSG_ADDROW does.
+KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD style, WORD flags, WORD id,
                                          WORD buttonCount, const KOVTABLEBUTTON* buttons);
 // Shows table `tableName` (its registered columns) in the window and posts
 // the parent QGTBL_MSG_RELOAD once (posted: the view attaches its record
@@ -502,6 +510,42 @@ KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD style, WORD flags, W
 KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR path, LPCSTR tableName, HWND frame,
                                      FARPROC statusText, HFONT dataFont, HFONT titleFont,
                                      WORD reserved1, WORD reserved2, DWORD styles);
+// The key filter of KovGuiTableViewOpenFiltered: conditions of 223 bytes.
+#pragma pack(push, 1)
+struct KOVTABLEFILTER {
+  WORD reserved0;
+  WORD connector;  // 2: 0 for the first condition, 1 (and) with the one before
+  WORD op;         // 4: KOVFILTER_ATLEAST or KOVFILTER_ATMOST
+  WORD reserved6;
+  char field[65];   // 8: "szKey"
+  char value[65];   // 73: a key text
+  char table[65];   // 138: the table name
+  WORD end1, end2;  // 203, 205: 0xFFFF
+  BYTE reserved207[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVTABLEFILTER) == 223);
+#define KOVFILTER_ATLEAST 16
+#define KOVFILTER_ATMOST 8
+#define KOVFILTER_AND 1
+// As KovGuiTableViewOpen, for a view whose rows are the records of a queue
+// table ("DST_LoghInt" or "DST_LogInt", by name without regard to case)
+// whose key text ("szKey") lies between a lower bound (operator 16, at
+// least) and an upper bound (operator 8, at most) joined by connector 1
+// (and); keys compare without regard to case. The table loads the rows
+// itself from the queue file `path` into a TABDATA2 source of its parent
+// (the view), which owns them as every source's records; 2025 is posted to
+// the view with the source, so that it arrives after the caller attached
+// its record (TABDATA2 posts it again once the view's queue has room when
+// the queue was full). QGTBL_MSG_REFRESH reloads the source by the same
+// filter under the same handle and posts 2025 again. FALSE, and nothing
+// loaded, for a window that is not a table, a filter other than those two
+// conditions on this table, or a queue that cannot be read.
+KOVGUI7_API BOOL KovGuiTableViewOpenFiltered(HWND table, LPCSTR path, LPCSTR tableName,
+                                             LPCSTR reserved, const KOVTABLEFILTER* filter,
+                                             WORD conditions, HWND frame, FARPROC statusText,
+                                             HFONT dataFont, HFONT titleFont, WORD reserved1,
+                                             WORD reserved2, DWORD styles);
 // The text the parent fills into cell `column` (1-based) of row `row`, as
 // the table paints it, into out[size]. Returns its length, -1 for a row or
 // column that is not there.

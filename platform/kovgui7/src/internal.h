@@ -18,6 +18,13 @@ LRESULT TrayWindowProc(HWND tray, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TableWindowProc(HWND table, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Loads the rows of a filtered view (key texts between `low` and `high`
+// of the queue table `table`) into a new TABDATA2 source of `view`; the
+// source's handle, 0 when nothing could be read.
+WORD LoadFilteredSource(HWND view, LPCSTR path, LPCSTR table, LPCSTR low, LPCSTR high);
+// Reloads such a source under its handle (TABDATA2 posts 2025 again).
+void RefreshFilteredSource(HWND view, WORD source);
+
 // A string of `instance` (empty when missing), at most 255 characters.
 std::string LoadText(HINSTANCE instance, UINT id);
 // A caller's text, read up to its NUL or 255 characters (null gives "").

@@ -89,5 +89,6 @@ WIN16_EXPORT(0, "KovGuiCloseSplash", KovGuiCloseSplash, "iw")
 WIN16_EXPORT(0, "KovGuiRegisterTableColumns", KovGuiRegisterTableColumns, "ispw")
 WIN16_EXPORT(0, "KovGuiCreateTableWindow", KovGuiCreateTableWindow, "wwdwwwp")
 WIN16_EXPORT(0, "KovGuiTableViewOpen", KovGuiTableViewOpen, "iwsswfwwwwd")
+WIN16_EXPORT(0, "KovGuiTableViewOpenFiltered", KovGuiTableViewOpenFiltered, "iwssspwwfwwwwd")
 WIN16_EXPORT(0, "KovGuiTableGetCellText", KovGuiTableGetCellText, "iwdwpw")
 WIN16_EXPORTS_END

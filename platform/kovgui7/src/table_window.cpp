@@ -27,6 +27,7 @@ struct Table {
   std::vector<KOVTABLECOLUMN> columns;
   WORD buttonCount = 0;
   bool redraw = true;
+  bool filtered = false;  // rows loaded by KovGuiTableViewOpenFiltered
 };
 
 std::map<HWND, Table> g_tables;
@@ -88,13 +89,24 @@ void RowRemoved(Table& t, DWORD index) {
   Select(t, first, last, current);
 }
 
-std::string CellText(Table& t, DWORD row, WORD column) {
-  std::vector<BYTE> cells(std::max<size_t>(t.columns.size(), column) * KOVTABLE_CELL_SIZE, 0);
-  KOVTABLEFILL fill = {t.rows[row], 0, cells.data()};
-  if (t.parent) SendMessage(t.parent, QGTBL_MSG_FILLROW, 0, reinterpret_cast<LPARAM>(&fill));
+// The row's cells as the parent fills them (cell n is column n+1).
+std::vector<BYTE> FillRow(Table& t, DWORD row, KOVTABLEFILL* fill, size_t columns) {
+  std::vector<BYTE> cells(std::max<size_t>(t.columns.size(), columns) * KOVTABLE_CELL_SIZE, 0);
+  *fill = {t.rows[row], 0, cells.data()};
+  if (t.parent) SendMessage(t.parent, QGTBL_MSG_FILLROW, 0, reinterpret_cast<LPARAM>(fill));
+  fill->cells = nullptr;  // the vector moves on return
+  return cells;
+}
+
+std::string TextOf(const std::vector<BYTE>& cells, WORD column) {
   const char* text = reinterpret_cast<const char*>(
       &cells[size_t(column - 1) * KOVTABLE_CELL_SIZE + KOVTABLE_CELL_TEXT]);
   return std::string(text, strnlen(text, KOVTABLE_CELL_SIZE - KOVTABLE_CELL_TEXT - 1));
+}
+
+std::string CellText(Table& t, DWORD row, WORD column) {
+  KOVTABLEFILL fill;
+  return TextOf(FillRow(t, row, &fill, column), column);
 }
 
 int Top(const Table& t) { return (t.buttonCount ? kBarHeight : 0) + kHeaderHeight; }
@@ -143,13 +155,32 @@ void Paint(HWND window, Table& t) {
   y = Top(t);
   for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += kRowHeight) {
     bool selected = !Empty(t) && r >= t.first && r <= t.last;
-    if (selected) {
-      RECT line = {0, int16_t(y), client.right, int16_t(y + kRowHeight)};
-      FillRect(dc, &line, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
-    }
+    RECT line = {0, int16_t(y), client.right, int16_t(y + kRowHeight)};
+    if (selected) FillRect(dc, &line, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
+    KOVTABLEFILL fill;
+    std::vector<BYTE> cells = FillRow(t, r, &fill, size_t(columns));
+    fill.cells = cells.data();
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = UINT(GetWindowWord(window, GWW_ID));
+    item.itemID = UINT(r);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = selected ? ODS_SELECTED : 0;
+    item.hwndItem = window;
+    item.hDC = dc;
+    item.rcItem = line;
+    item.itemData = reinterpret_cast<LPARAM>(t.rows[r]);
     for (int c = 0; c < columns; ++c) {
-      std::string text = CellText(t, r, WORD(c + 1));
+      const KOVTABLECOLUMN& column = t.columns[size_t(c)];
+      if (column.paint) {
+        // The column paints its own cells, background included.
+        RECT cell = {int16_t(c * width), line.top, int16_t((c + 1) * width), line.bottom};
+        column.paint(window, &item, &cell, &column, &fill);
+        SetBkMode(dc, TRANSPARENT);
+        continue;
+      }
+      std::string text = TextOf(cells, WORD(c + 1));
       CellOut(dc, c, width, y, kRowHeight, 1, text.c_str(), text.size());
     }
   }
@@ -199,7 +230,8 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       Click(window, *t, int16_t(HIWORD(lParam)), false);
       if (!Empty(*t) && t->parent)
-        SendMessage(t->parent, WM_COMMAND, 1, MAKELPARAM(window, LBN_DBLCLK));
+        SendMessage(t->parent, WM_COMMAND, GetWindowWord(window, GWW_ID),
+                    MAKELPARAM(window, LBN_DBLCLK));
       return 0;
     case LB_RESETCONTENT:
       DeleteAll(window, *t);
@@ -265,6 +297,7 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
         ClearSelection(*t);
       return 0;
     }
+    case LB_ADDSTRING:
     case QGTBL_MSG_ADDROW:
       t->rows.push_back(reinterpret_cast<LPVOID>(lParam));
       if (t->redraw) InvalidateRect(window, nullptr, TRUE);
@@ -286,7 +319,11 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case QGTBL_MSG_GETDATASOURCE:
       return LRESULT(t->dataSource);
     case QGTBL_MSG_REFRESH:
-      if (t->parent) SendMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
+      // A filtered view's rows are ours to reload: same filter, same handle.
+      if (t->filtered)
+        RefreshFilteredSource(t->parent, WORD(t->dataSource));
+      else if (t->parent)
+        SendMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
       return 0;
     case QGTBL_MSG_GETCURRENTROW:
       return LRESULT(t->current);
@@ -311,13 +348,13 @@ KOVGUI7_API BOOL KovGuiRegisterTableColumns(LPCSTR tableName, const KOVTABLECOLU
   return TRUE;
 }
 
-KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD, WORD, WORD, WORD buttonCount,
+KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD, WORD, WORD id, WORD buttonCount,
                                          const KOVTABLEBUTTON* buttons) {
   if (!IsWindow(parent)) return 0;
   RECT client;
   GetClientRect(parent, &client);
   HWND table = CreateWindow(KOVGUI_TABLEWINDOW_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                            0, 0, client.right, client.bottom, parent, 0,
+                            0, 0, client.right, client.bottom, parent, HMENU(id),
                             GetWindowWord(parent, GWW_HINSTANCE), nullptr);
   Table* t = table ? Find(table) : nullptr;
   if (!t) return 0;
@@ -334,15 +371,56 @@ KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD, WORD, WORD, WORD bu
   return table;
 }
 
-KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR, LPCSTR tableName, HWND, FARPROC, HFONT,
-                                     HFONT, WORD, WORD, DWORD) {
+namespace {
+
+// Takes the columns registered for the table's name.
+Table* ShowTable(HWND table, LPCSTR tableName) {
   Table* t = Find(table);
-  if (!t) return FALSE;
+  if (!t) return nullptr;
   t->tableName = BoundedText(tableName);
   auto it = g_columnSets.find(t->tableName);
+  if (it == g_columnSets.end())
+    for (it = g_columnSets.begin(); it != g_columnSets.end(); ++it)
+      if (lstrcmpi(it->first.c_str(), t->tableName.c_str()) == 0) break;
   t->columns = it == g_columnSets.end() ? std::vector<KOVTABLECOLUMN>{} : it->second;
+  return t;
+}
+
+// A condition's text field, bounded.
+std::string Field(const char* text) { return std::string(text, strnlen(text, 64)); }
+
+}  // namespace
+
+KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR, LPCSTR tableName, HWND, FARPROC, HFONT,
+                                     HFONT, WORD, WORD, DWORD) {
+  Table* t = ShowTable(table, tableName);
+  if (!t) return FALSE;
   if (t->parent) PostMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
   return TRUE;
+}
+
+KOVGUI7_API BOOL KovGuiTableViewOpenFiltered(HWND table, LPCSTR path, LPCSTR tableName, LPCSTR,
+                                             const KOVTABLEFILTER* filter, WORD conditions, HWND,
+                                             FARPROC, HFONT, HFONT, WORD, WORD, DWORD) {
+  if (!Find(table) || !path || !tableName || !filter || conditions != 2) return FALSE;
+  // The one meaning the filter has: szKey at least the first text and at
+  // most the second, on this table.
+  const KOVTABLEFILTER& low = filter[0];
+  const KOVTABLEFILTER& high = filter[1];
+  std::string name = BoundedText(tableName);
+  for (const KOVTABLEFILTER* c : {&low, &high})
+    if (lstrcmpi(Field(c->field).c_str(), "szKey") != 0 ||
+        lstrcmpi(Field(c->table).c_str(), name.c_str()) != 0)
+      return FALSE;
+  if (low.op != KOVFILTER_ATLEAST || high.op != KOVFILTER_ATMOST || high.connector != KOVFILTER_AND)
+    return FALSE;
+  Table* t = ShowTable(table, tableName);
+  if (!t->parent) return FALSE;
+  t->filtered = true;
+  // TABDATA2 posts 2025 with the source; the caller's record is attached
+  // by the time it arrives.
+  return LoadFilteredSource(t->parent, path, name.c_str(), Field(low.value).c_str(),
+                            Field(high.value).c_str()) != 0;
 }
 
 KOVGUI7_API int16_t KovGuiTableGetCellText(HWND table, DWORD row, WORD column, LPSTR out,

@@ -217,3 +217,105 @@ TEST_F(TableWindowTest, TextsStayInsideTheirColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Painted {
+  std::string name;  // cell 1 as filled
+  WORD column;
+  bool selected, ownRecord, insideRow;
+};
+std::vector<Painted> g_painted;
+
+int PaintCell(HWND, const DRAWITEMSTRUCT* item, const RECT* cell, const KOVTABLECOLUMN* column,
+              const KOVTABLEFILL* row) {
+  const RECT& r = item->rcItem;
+  g_painted.push_back({reinterpret_cast<const char*>(row->cells + KOVTABLE_CELL_TEXT),
+                       column->column, (item->itemState & ODS_SELECTED) != 0,
+                       item->itemData == LPARAM(row->row),
+                       cell->top == r.top && cell->bottom == r.bottom && cell->left >= r.left &&
+                           cell->right <= r.right});
+  return 0;
+}
+
+// A column with a paint procedure draws its own cells: once per row, with
+// the row filled, the row's DRAWITEMSTRUCT and a cell inside the row.
+TEST_F(TableWindowTest, APaintingColumnDrawsEachOfItsCellsWithTheFilledRow) {
+  g_painted.clear();
+  host.Run([&] {
+    KOVTABLECOLUMN columns[2] = {};
+    columns[0].column = 1;
+    columns[1].column = 2;
+    columns[1].paint = PaintCell;
+    ASSERT_TRUE(KovGuiRegisterTableColumns("Paint_Table", columns, 2));
+    ASSERT_TRUE(
+        KovGuiTableViewOpen(table, "C:\\X", "Paint_Table", host.parent(), nullptr, 0, 0, 0, 2, 0));
+  });
+  Add({{1, "one"}, {2, "two"}});
+  host.Run([&] {
+    SendMessage(table, LB_SETCURSEL, 1, 0);
+    g_painted.clear();
+    InvalidateRect(table, nullptr, TRUE);
+    UpdateWindow(table);
+  });
+  ASSERT_EQ(g_painted.size(), 2u);
+  EXPECT_EQ(g_painted[0].name, "one");
+  EXPECT_FALSE(g_painted[0].selected);
+  EXPECT_EQ(g_painted[1].name, "two");
+  EXPECT_TRUE(g_painted[1].selected);
+  for (const Painted& p : g_painted) {
+    EXPECT_EQ(p.column, 2);
+    EXPECT_TRUE(p.ownRecord);
+    EXPECT_TRUE(p.insideRow);
+  }
+}
+
+// The filter has one meaning: szKey from a lower to an upper bound on the
+// table shown. Anything else loads nothing.
+TEST_F(TableWindowTest, AFilteredOpenRefusesEveryOtherFilter) {
+  auto filter = [](KOVTABLEFILTER* f) {
+    memset(f, 0, 2 * sizeof *f);
+    for (int i = 0; i < 2; ++i) {
+      strcpy(f[i].field, "szKey");
+      strcpy(f[i].table, "DST_LogInt");
+      strcpy(f[i].value, i ? "ffffffff" : "00000000");
+    }
+    f[0].op = KOVFILTER_ATLEAST;
+    f[1].op = KOVFILTER_ATMOST;
+    f[1].connector = KOVFILTER_AND;
+  };
+  struct Case {
+    const char* name;
+    void (*spoil)(KOVTABLEFILTER*);
+    WORD conditions;
+  };
+  const Case cases[] = {
+      {"operators swapped",
+       [](KOVTABLEFILTER* f) {
+         f[0].op = KOVFILTER_ATMOST;
+         f[1].op = KOVFILTER_ATLEAST;
+       },
+       2},
+      {"another field", [](KOVTABLEFILTER* f) { strcpy(f[1].field, "szName"); }, 2},
+      {"another table", [](KOVTABLEFILTER* f) { strcpy(f[0].table, "DST_JobInt"); }, 2},
+      {"or", [](KOVTABLEFILTER* f) { f[1].connector = 2; }, 2},
+      {"one condition", [](KOVTABLEFILTER*) {}, 1},
+  };
+  host.Run([&] {
+    for (const Case& c : cases) {
+      KOVTABLEFILTER f[2];
+      filter(f);
+      c.spoil(f);
+      EXPECT_FALSE(KovGuiTableViewOpenFiltered(table, "C:\\Q.DST", "dst_logint", nullptr, f,
+                                               c.conditions, host.parent(), nullptr, 0, 0, 0, 50,
+                                               0))
+          << c.name;
+    }
+    KOVTABLEFILTER f[2];
+    filter(f);
+    EXPECT_FALSE(KovGuiTableViewOpenFiltered(host.parent(), "C:\\Q.DST", "DST_LogInt", nullptr, f,
+                                             2, host.parent(), nullptr, 0, 0, 0, 50, 0));
+  });
+}
+
+}  // namespace

@@ -136,6 +136,11 @@ KOVKRNL7_API int16_t KovKrnlGetFileName(LPCSTR path, LPSTR out, int16_t outSize)
 // the form of the viewer's [Viewer-FileMap] keys ("TXT"). 0 whole, 1 cut,
 // -1 for a missing argument.
 KOVKRNL7_API int16_t KovKrnlGetExtension(LPCSTR path, LPSTR out, int16_t outSize);
+// Cuts the extension of the last component off `path` in place, with its
+// dot ("C:\DOS\AUTOEXEC.BAT" -> "C:\DOS\AUTOEXEC"; from the first dot, as
+// KovKrnlGetExtension reads it); a name without one is left. 0, or -1 for
+// a missing argument.
+KOVKRNL7_API int16_t KovKrnlStripExtension(LPSTR path);
 // Cuts the last component off `path` in place ("C:\A\B" -> "C:\A",
 // "C:\A" -> "C:\"); a trailing backslash is dropped first. 0 on success;
 // -1 at a root or for a bare name (path unchanged), so a walk upwards ends.

@@ -64,6 +64,13 @@ KOVKRNL7_API int16_t KovKrnlGetExtension(LPCSTR path, LPSTR out, int16_t outSize
   return CopyCut(dot ? dot + 1 : "", out, outSize) ? 0 : 1;
 }
 
+KOVKRNL7_API int16_t KovKrnlStripExtension(LPSTR path) {
+  if (path == nullptr) return -1;
+  // The extension is what KovKrnlGetExtension gives: after the first dot.
+  if (char* dot = std::strchr(path + NamePart(path), '.')) *dot = '\0';
+  return 0;
+}
+
 KOVKRNL7_API int16_t KovKrnlStripFileName(LPSTR path) {
   if (path == nullptr) return -1;
   std::string p(path);

@@ -102,6 +102,27 @@ TEST(KovKrnlPaths, StripWalksUpwardsAndEndsAtTheRoot) {
   }
 }
 
+// Only the last component's extension goes: a dot in a directory stays.
+TEST(KovKrnlPaths, StripExtensionCutsTheLastNameOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"C:\\DOS\\AUTOEXEC.BAT", "C:\\DOS\\AUTOEXEC"},
+      {"C:\\V1.2\\README", "C:\\V1.2\\README"},
+      {"C:\\V1.2\\A.TAR.GZ", "C:\\V1.2\\A"},
+      {"NAME.", "NAME"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    lstrcpy(buf, c.in);
+    EXPECT_EQ(KovKrnlStripExtension(buf), 0) << c.in;
+    EXPECT_STREQ(buf, c.out) << c.in;
+  }
+  EXPECT_EQ(KovKrnlStripExtension(nullptr), -1);
+}
+
 TEST(KovKrnlPaths, NormalizePath) {
   struct Case {
     const char* in;

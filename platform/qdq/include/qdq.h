@@ -171,11 +171,12 @@ QDQ_API int16_t QDqPackagesEnum(HANDLE queue, QDQRECORDPROC callback, LPARAM val
 QDQ_API int16_t QDqPackageFindByName(HANDLE queue, LPCSTR name, void* package);
 
 // ---- status records (154 bytes, one per job and workstation) and log entries ------
-// Key texts, in upper-case hex: a status key is the job key ("%08lX") and
+// Key texts, in lower-case hex: a status key is the job key ("%08lx") and
 // the first 10.5 bytes of the address (21 digits), 29 characters; an entry
-// key adds its entry number ("%08lX"), 37 characters. An all-zero address
+// key adds its entry number ("%08lx"), 37 characters. An all-zero address
 // gives a job's lowest key, an all-0xFF one its highest. Keys order as
-// their texts.
+// their texts and compare without regard to case: a key text handed in
+// ("FFFFFFFF" as an upper bound) is taken in lower case.
 // Writes the key text of the record's job key and address at byte 0.
 QDQ_API int16_t QDqStatusMakeKey(void* status);
 // The status cursor walks one job's status records in key order:
@@ -184,6 +185,9 @@ QDQ_API int16_t QDqStatusMakeKey(void* status);
 QDQ_API int16_t QDqStatusFind(HANDLE queue, DWORD job, void* status);
 QDQ_API int16_t QDqStatusReadCurrent(HANDLE queue, DWORD job, void* status);
 QDQ_API int16_t QDqStatusNext(HANDLE queue, DWORD job, void* status);
+// The key texts these take are a record's own key field (30 bytes of a
+// status record, 38 of an entry), as QefScalGetRowKey gives them for rows
+// of "DST_LoghInt" and "DST_LogInt".
 // Copies a key text (at most 29 characters) into the record.
 QDQ_API int16_t QDqLogHeaderSetKey(HANDLE queue, void* status, LPCSTR key);
 // Read the stored record of the record's key text (made from its job key
@@ -199,11 +203,15 @@ QDQ_API int16_t QDqLogHeaderDelete(HANDLE queue, const void* status);
 // at 146, refusals at 148); the record itself is not written.
 QDQ_API int16_t QDqLogHeaderRecount(HANDLE queue, void* status);
 // Adds an entry: entry number 0 takes the next after the workstation's
-// last; the key text is written into the record. A status record is made
-// when the workstation has none, and its entry count follows.
+// last; the key text is written into the record; an unset date (its third
+// byte 0) takes the session clock's now, a date given is kept. A status
+// record is made when the workstation has none; its counts (entries at
+// 150, errors, refusals) follow every add and delete.
 QDQ_API int16_t QDqLogAdd(HANDLE queue, void* entry);
-// Makes the entry's key text and puts the log cursor on the first entry of
-// its workstation at or after it (-1 when there is none).
+// Makes the entry's key text (from its job key, address and entry number)
+// and puts the log cursor on the first entry of its workstation at or
+// after it (-1 when there is none): entry number 0 finds the first entry,
+// and a record read by QDqLogReadByKey keeps its own key.
 QDQ_API int16_t QDqLogFind(HANDLE queue, void* entry);
 // The entry at the cursor (of the entry's job and address) and the next.
 QDQ_API int16_t QDqLogReadCurrent(HANDLE queue, void* entry);
@@ -212,6 +220,19 @@ QDQ_API int16_t QDqLogReadByKey(HANDLE queue, void* entry, LPCSTR key);
 // Rewrite and remove by the record's key text.
 QDQ_API int16_t QDqLogUpdate(HANDLE queue, const void* entry);
 QDQ_API int16_t QDqLogDelete(HANDLE queue, const void* entry);
+
+// Every status record ("DST_LoghInt") or log entry ("DST_LogInt"; table
+// names without regard to case) whose key text lies between `low` and
+// `high` inclusive, in key order, handed to the callback until it answers
+// 0. QDQERR_RECORD for another table.
+QDQ_API int16_t QDqRangeEnum(HANDLE queue, LPCSTR table, LPCSTR low, LPCSTR high,
+                             QDQRECORDPROC callback, LPARAM value);
+// Test only (the agent simulator and the benchmarks): what an agent writes
+// on one visit, in one transaction. Appends `count` 352-byte entries (each
+// given the status record's job key and address, numbered and dated as
+// QDqLogAdd does), then stores the status record as given with its counts
+// recounted and its key text written into it.
+QDQ_API int16_t QDqTestAgentVisit(HANDLE queue, void* status, void* entries, DWORD count);
 
 // ---- replication: fan-out and job-site records -----------------------------------
 // 0 when a fan-out record of the 15-byte key is stored, else -1.

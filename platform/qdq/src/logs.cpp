@@ -1,8 +1,10 @@
 // Status records (one per job and workstation), their log entries, and
 // the replication records: fan-out keys and job sites.
+#include <cctype>
 #include <cstdio>
 
 #include "internal.h"
+#include "win16/files.h"
 
 namespace qdq {
 namespace {
@@ -11,30 +13,41 @@ constexpr size_t kStatusKeySize = 30;  // 29 characters and the NUL
 constexpr size_t kStatusJobAt = 30, kStatusAddressAt = 34;
 constexpr size_t kErrorsAt = 146, kRefusalsAt = 148, kEntriesAt = 150;
 constexpr size_t kEntryKeySize = 38;  // 37 characters and the NUL
-constexpr size_t kEntryJobAt = 38, kEntryNumberAt = 42, kEntryAddressAt = 46, kEventAt = 78;
+constexpr size_t kEntryJobAt = 38, kEntryNumberAt = 42, kEntryAddressAt = 46, kEntryDateAt = 72;
+constexpr size_t kEventAt = 78, NET_ADDRESS_BYTES = 26;
 constexpr BYTE kEventError = 5, kEventRefused = 6;
 
 // The status key text of a job and an address.
 std::string StatusKey(DWORD job, const BYTE* address) {
   char text[kStatusKeySize];
-  int n = snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(job));
-  for (int i = 0; i < 10; ++i) n += snprintf(text + n, sizeof text - size_t(n), "%02X", address[i]);
-  snprintf(text + n, sizeof text - size_t(n), "%X", address[10] >> 4);
+  int n = snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(job));
+  for (int i = 0; i < 10; ++i) n += snprintf(text + n, sizeof text - size_t(n), "%02x", address[i]);
+  snprintf(text + n, sizeof text - size_t(n), "%x", address[10] >> 4);
   return text;
 }
 
 std::string EntryKey(const void* entry) {
   const BYTE* e = static_cast<const BYTE*>(entry);
   char number[9];
-  snprintf(number, sizeof number, "%08lX", static_cast<unsigned long>(GetDword(e, kEntryNumberAt)));
+  snprintf(number, sizeof number, "%08lx", static_cast<unsigned long>(GetDword(e, kEntryNumberAt)));
   return StatusKey(GetDword(e, kEntryJobAt), e + kEntryAddressAt) + number;
+}
+
+// Key texts compare without regard to case: the store keeps them in
+// lower case, and every text a caller hands in is brought to that form.
+std::string Canon(const char* text, size_t size) {
+  std::string k(text, strnlen(text, size - 1));
+  for (char& c : k) c = char(tolower(static_cast<unsigned char>(c)));
+  return k;
 }
 
 // The key text held at the start of a record (bounded).
 std::string HeldKey(const void* rec, size_t size) {
-  const char* p = static_cast<const char*>(rec);
-  return std::string(p, strnlen(p, size - 1));
+  return Canon(static_cast<const char*>(rec), size);
 }
+
+// Every key of the workstation `prefix` lies above it and below this.
+std::string PrefixEnd(const std::string& prefix) { return prefix + "\x7F"; }
 
 // A status record's key: the text it holds, else the one of its job and address.
 std::string KeyOfStatus(const void* status) {
@@ -76,11 +89,11 @@ int16_t StatusFrom(Queue* q, DWORD job, const std::string& from, bool after, voi
 // The entry of the workstation `prefix` (a status key) at or after `from`.
 int16_t EntryFrom(Queue* q, const std::string& prefix, const std::string& from, bool after,
                   void* out) {
-  Stmt s(q->db, after ? "SELECT keytext, rec FROM logs WHERE keytext > ? AND"
-                        " substr(keytext, 1, 29) = ? ORDER BY keytext LIMIT 1"
-                      : "SELECT keytext, rec FROM logs WHERE keytext >= ? AND"
-                        " substr(keytext, 1, 29) = ? ORDER BY keytext LIMIT 1");
-  int r = s.Text(1, from.c_str()).Text(2, prefix.c_str()).Step();
+  Stmt s(q->db, after ? "SELECT keytext, rec FROM logs WHERE keytext > ? AND keytext > ? AND"
+                        " keytext < ? ORDER BY keytext LIMIT 1"
+                      : "SELECT keytext, rec FROM logs WHERE keytext >= ? AND keytext > ? AND"
+                        " keytext < ? ORDER BY keytext LIMIT 1");
+  int r = s.Text(1, from.c_str()).Text(2, prefix.c_str()).Text(3, PrefixEnd(prefix).c_str()).Step();
   if (r == SQLITE_DONE) return QDQERR_NOTFOUND;
   if (r != SQLITE_ROW) return FromSqlite(r);
   q->logPos = reinterpret_cast<const char*>(sqlite3_column_text(s.Raw(), 0));
@@ -95,8 +108,8 @@ std::string PrefixOf(const void* entry) {
 
 // Counts of a workstation's entries into a status record.
 int16_t Recount(sqlite3* db, const std::string& statusKey, void* status) {
-  Stmt s(db, "SELECT rec FROM logs WHERE substr(keytext, 1, 29) = ?");
-  s.Text(1, statusKey.c_str());
+  Stmt s(db, "SELECT rec FROM logs WHERE keytext > ? AND keytext < ?");
+  s.Text(1, statusKey.c_str()).Text(2, PrefixEnd(statusKey).c_str());
   DWORD entries = 0;
   WORD errors = 0, refusals = 0;
   int r;
@@ -122,6 +135,51 @@ int16_t WriteStatus(sqlite3* db, const std::string& key, const void* status) {
   memcpy(rec, key.data(), key.size() < kStatusKeySize ? key.size() : kStatusKeySize - 1);
   Stmt s(db, "INSERT OR REPLACE INTO statuses(keytext, job, rec) VALUES(?, ?, ?)");
   return Exec(s.Text(1, key.c_str()).Int(2, GetDword(rec, kStatusJobAt)).Blob(3, rec, sizeof rec));
+}
+
+// Stores one entry of the workstation `prefix`: entry number 0 takes the
+// next after its last; an unset date (third byte 0) takes the session's
+// now; the key text is written into the record.
+int16_t AddEntry(sqlite3* db, const std::string& prefix, BYTE* rec) {
+  if (GetDword(rec, kEntryNumberAt) == 0) {
+    Stmt last(db, "SELECT max(keytext) FROM logs WHERE keytext > ? AND keytext < ?");
+    if (last.Text(1, prefix.c_str()).Text(2, PrefixEnd(prefix).c_str()).Step() != SQLITE_ROW)
+      return FromSqlite(last.rc());
+    const char* top = reinterpret_cast<const char*>(sqlite3_column_text(last.Raw(), 0));
+    unsigned long number = top && strlen(top) == 37 ? strtoul(top + 29, nullptr, 16) : 0;
+    if (number >= 0xFFFFFFFFUL) return QDQERR_RECORD;
+    PutDword(rec, kEntryNumberAt, DWORD(number + 1));
+  }
+  if (rec[kEntryDateAt + 2] == 0) {
+    DOSDATE d;
+    DOSTIME t;
+    DosGetDate(&d);
+    DosGetTime(&t);
+    const BYTE stamp[6] = {d.month, d.day, BYTE(d.year - 1900), t.hour, t.minute, t.second};
+    memcpy(rec + kEntryDateAt, stamp, sizeof stamp);
+  }
+  std::string key = EntryKey(rec);
+  PutKey(rec, key, kEntryKeySize);
+  Stmt add(db, "INSERT INTO logs(keytext, job, rec) VALUES(?, ?, ?)");
+  int r = add.Text(1, key.c_str())
+              .Int(2, GetDword(rec, kEntryJobAt))
+              .Blob(3, rec, QDQ_LOGENTRY_SIZE)
+              .Step();
+  if ((r & 0xFF) == SQLITE_CONSTRAINT) return QDQERR_EXISTS;
+  return r == SQLITE_DONE ? 0 : FromSqlite(r);
+}
+
+// The workstation's status record, made when missing, with its counts
+// brought up to date and written back.
+int16_t CountedStatus(sqlite3* db, const std::string& prefix, const BYTE* entry, BYTE* status) {
+  memset(status, 0, QDQ_LOGHEADER_SIZE);
+  if (ReadOne(db, "SELECT rec FROM statuses WHERE keytext = ?", prefix, status,
+              QDQ_LOGHEADER_SIZE) != 0) {
+    PutDword(status, kStatusJobAt, GetDword(entry, kEntryJobAt));
+    memcpy(status + kStatusAddressAt, entry + kEntryAddressAt, NET_ADDRESS_BYTES);
+  }
+  if (int16_t e = Recount(db, prefix, status)) return e;
+  return WriteStatus(db, prefix, status);
 }
 
 }  // namespace
@@ -163,7 +221,7 @@ int16_t QDqLogHeaderSetKey(HANDLE queue, void* status, LPCSTR key) {
   Queue* q;
   if (int16_t e = Check(queue, nullptr, &q)) return e;
   if (!status || !key) return QDQERR_RECORD;
-  PutKey(status, std::string(key, strnlen(key, kStatusKeySize - 1)), kStatusKeySize);
+  PutKey(status, Canon(key, kStatusKeySize), kStatusKeySize);
   return 0;
 }
 
@@ -181,8 +239,8 @@ int16_t QDqLogHeaderReadByKey(HANDLE queue, void* status, LPCSTR key) {
   Queue* q;
   if (int16_t e = Check(queue, "QDqLogHeaderReadByKey", &q)) return e;
   if (!status || !key) return QDQERR_RECORD;
-  return ReadOne(q->db, "SELECT rec FROM statuses WHERE keytext = ?",
-                 std::string(key, strnlen(key, kStatusKeySize - 1)), status, QDQ_LOGHEADER_SIZE);
+  return ReadOne(q->db, "SELECT rec FROM statuses WHERE keytext = ?", Canon(key, kStatusKeySize),
+                 status, QDQ_LOGHEADER_SIZE);
 }
 
 int16_t QDqLogHeaderWrite(HANDLE queue, void* status) {
@@ -205,8 +263,8 @@ int16_t QDqLogHeaderDelete(HANDLE queue, const void* status) {
   std::string key = KeyOfStatus(status);
   Tx tx(q->db);
   if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
-  Stmt logs(q->db, "DELETE FROM logs WHERE substr(keytext, 1, 29) = ?");
-  if (int16_t e = Exec(logs.Text(1, key.c_str()))) return e;
+  Stmt logs(q->db, "DELETE FROM logs WHERE keytext > ? AND keytext < ?");
+  if (int16_t e = Exec(logs.Text(1, key.c_str()).Text(2, PrefixEnd(key).c_str()))) return e;
   Stmt st(q->db, "DELETE FROM statuses WHERE keytext = ?");
   if (int16_t e = Exec(st.Text(1, key.c_str()))) return e;
   if (sqlite3_changes(q->db) != 1) return QDQERR_NOTFOUND;
@@ -229,32 +287,62 @@ int16_t QDqLogAdd(HANDLE queue, void* entry) {
   std::string prefix = PrefixOf(rec);
   Tx tx(q->db);
   if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
-  if (GetDword(rec, kEntryNumberAt) == 0) {
-    Stmt last(q->db, "SELECT max(keytext) FROM logs WHERE substr(keytext, 1, 29) = ?");
-    if (last.Text(1, prefix.c_str()).Step() != SQLITE_ROW) return FromSqlite(last.rc());
-    const char* top = reinterpret_cast<const char*>(sqlite3_column_text(last.Raw(), 0));
-    unsigned long number = top && strlen(top) == 37 ? strtoul(top + 29, nullptr, 16) : 0;
-    if (number >= 0xFFFFFFFFUL) return QDQERR_RECORD;
-    PutDword(rec, kEntryNumberAt, DWORD(number + 1));
-  }
-  std::string key = EntryKey(rec);
-  PutKey(rec, key, kEntryKeySize);
-  Stmt add(q->db, "INSERT INTO logs(keytext, job, rec) VALUES(?, ?, ?)");
-  int r =
-      add.Text(1, key.c_str()).Int(2, GetDword(rec, kEntryJobAt)).Blob(3, rec, sizeof rec).Step();
-  if ((r & 0xFF) == SQLITE_CONSTRAINT) return QDQERR_EXISTS;
-  if (r != SQLITE_DONE) return FromSqlite(r);
-  // The workstation's status record, made when missing, counts the entry.
-  BYTE status[QDQ_LOGHEADER_SIZE] = {};
-  if (ReadOne(q->db, "SELECT rec FROM statuses WHERE keytext = ?", prefix, status, sizeof status) !=
-      0) {
-    PutDword(status, kStatusJobAt, GetDword(rec, kEntryJobAt));
-    memcpy(status + kStatusAddressAt, rec + kEntryAddressAt, 26);
-  }
-  if (int16_t e = Recount(q->db, prefix, status)) return e;
-  if (int16_t e = WriteStatus(q->db, prefix, status)) return e;
+  if (int16_t e = AddEntry(q->db, prefix, rec)) return e;
+  BYTE status[QDQ_LOGHEADER_SIZE];
+  if (int16_t e = CountedStatus(q->db, prefix, rec, status)) return e;
   if (int16_t e = FromSqlite(tx.Commit())) return e;
   memcpy(entry, rec, sizeof rec);
+  return 0;
+}
+
+int16_t QDqTestAgentVisit(HANDLE queue, void* status, void* entries, DWORD count) {
+  Queue* q;
+  if (int16_t e = Check(queue, "QDqTestAgentVisit", &q)) return e;
+  if (!status || (count && !entries)) return QDQERR_RECORD;
+  BYTE* s = static_cast<BYTE*>(status);
+  std::string prefix = StatusKey(GetDword(s, kStatusJobAt), s + kStatusAddressAt);
+  Tx tx(q->db);
+  if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
+  // Every entry belongs to the visited workstation.
+  std::vector<BYTE> recs(static_cast<BYTE*>(entries),
+                         static_cast<BYTE*>(entries) + size_t(count) * QDQ_LOGENTRY_SIZE);
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* rec = &recs[size_t(i) * QDQ_LOGENTRY_SIZE];
+    PutDword(rec, kEntryJobAt, GetDword(s, kStatusJobAt));
+    memcpy(rec + kEntryAddressAt, s + kStatusAddressAt, NET_ADDRESS_BYTES);
+    if (int16_t e = AddEntry(q->db, prefix, rec)) return e;
+  }
+  if (int16_t e = Recount(q->db, prefix, s)) return e;
+  if (int16_t e = WriteStatus(q->db, prefix, s)) return e;
+  if (int16_t e = FromSqlite(tx.Commit())) return e;
+  if (count) memcpy(entries, recs.data(), recs.size());
+  PutKey(s, prefix, kStatusKeySize);
+  return 0;
+}
+
+int16_t QDqRangeEnum(HANDLE queue, LPCSTR table, LPCSTR low, LPCSTR high, QDQRECORDPROC callback,
+                     LPARAM value) {
+  Queue* q;
+  if (int16_t e = Check(queue, "QDqRangeEnum", &q)) return e;
+  if (!table || !low || !high || !callback) return QDQERR_RECORD;
+  bool statuses = lstrcmpi(table, "DST_LoghInt") == 0;
+  if (!statuses && lstrcmpi(table, "DST_LogInt") != 0) return QDQERR_RECORD;
+  size_t size = statuses ? QDQ_LOGHEADER_SIZE : QDQ_LOGENTRY_SIZE;
+  Stmt s(q->db, statuses ? "SELECT rec FROM statuses WHERE keytext >= ? AND keytext <= ?"
+                           " ORDER BY keytext"
+                         : "SELECT rec FROM logs WHERE keytext >= ? AND keytext <= ?"
+                           " ORDER BY keytext");
+  s.Text(1, Canon(low, 65).c_str()).Text(2, Canon(high, 65).c_str());
+  // Read whole before any callback runs, since a callback may call the store.
+  std::vector<std::vector<BYTE>> found;
+  int r;
+  while ((r = s.Step()) == SQLITE_ROW) {
+    found.emplace_back(size);
+    s.ColBlob(0, found.back().data(), size);
+  }
+  if (r != SQLITE_DONE) return FromSqlite(r);
+  for (auto& rec : found)
+    if (!callback(rec.data(), value)) break;
   return 0;
 }
 
@@ -288,8 +376,8 @@ int16_t QDqLogReadByKey(HANDLE queue, void* entry, LPCSTR key) {
   Queue* q;
   if (int16_t e = Check(queue, "QDqLogReadByKey", &q)) return e;
   if (!entry || !key) return QDQERR_RECORD;
-  return ReadOne(q->db, "SELECT rec FROM logs WHERE keytext = ?",
-                 std::string(key, strnlen(key, kEntryKeySize - 1)), entry, QDQ_LOGENTRY_SIZE);
+  return ReadOne(q->db, "SELECT rec FROM logs WHERE keytext = ?", Canon(key, kEntryKeySize), entry,
+                 QDQ_LOGENTRY_SIZE);
 }
 
 int16_t QDqLogUpdate(HANDLE queue, const void* entry) {

@@ -1,8 +1,10 @@
 // Packages, status records and log entries (keys, cursors, recount), and
 // the replication records.
+#include <cctype>
 #include <vector>
 
 #include "qdq_fixture.h"
+#include "win16/faults.h"
 
 namespace {
 
@@ -207,6 +209,117 @@ TEST_F(QueueTest, FanoutAndJobSiteRecords) {
   j.SetKey(job);
   ASSERT_EQ(QDqJobDelete(q, j.bytes), 0);
   EXPECT_EQ(QDqLookupJobSite(q, job, back), QDQERR_NOTFOUND);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<DWORD> Numbers(const std::vector<std::vector<BYTE>>& recs) {
+  std::vector<DWORD> out;
+  for (const auto& r : recs) {
+    DWORD n;
+    memcpy(&n, r.data() + 42, 4);
+    out.push_back(n);
+  }
+  return out;
+}
+
+template <size_t Size>
+BOOL Gather(void* rec, LPARAM value) {
+  auto* out = reinterpret_cast<std::vector<std::vector<BYTE>>*>(value);
+  out->emplace_back(static_cast<BYTE*>(rec), static_cast<BYTE*>(rec) + Size);
+  return TRUE;
+}
+
+// What the status and log views rely on: dates stamped when unset, keys
+// that compare without regard to case, the cursor's first entry, and the
+// ranges their filters select.
+TEST_F(QueueTest, LogDatesKeysAndRangesAsTheViewsReadThem) {
+  DWORD job = Add("job"), other = Add("other");
+  Entry stamped(job, 0xAB), dated(job, 0xAB), elsewhere(job, 0xAC), foreign(other, 0xAB);
+  const BYTE given[6] = {1, 2, 93, 23, 59, 58};
+  memcpy(dated.bytes + 72, given, 6);
+  for (Entry* e : {&stamped, &dated, &elsewhere, &foreign}) ASSERT_EQ(QDqLogAdd(q, e->bytes), 0);
+  const BYTE now[6] = {6, 15, 94, 9, 0, 0};  // the session clock's start
+  Entry read(0, 0);
+  ASSERT_EQ(QDqLogReadByKey(q, read.bytes, stamped.Key().c_str()), 0);
+  EXPECT_EQ(0, memcmp(read.bytes + 72, now, 6));
+  ASSERT_EQ(QDqLogReadByKey(q, read.bytes, dated.Key().c_str()), 0);
+  EXPECT_EQ(0, memcmp(read.bytes + 72, given, 6));
+
+  // Lower-case keys; a key handed in upper case finds the same entry.
+  EXPECT_EQ(dated.Key().substr(8, 2), "ab");
+  std::string upper = dated.Key();
+  for (char& c : upper) c = char(toupper(c));
+  ASSERT_EQ(QDqLogReadByKey(q, read.bytes, upper.c_str()), 0);
+  EXPECT_EQ(read.Number(), 2u);
+
+  // A zeroed entry number finds the workstation's first entry; a record
+  // read by key keeps its own.
+  Entry first(job, 0xAB);
+  ASSERT_EQ(QDqLogFind(q, first.bytes), 0);
+  ASSERT_EQ(QDqLogReadCurrent(q, first.bytes), 0);
+  EXPECT_EQ(first.Number(), 1u);
+  ASSERT_EQ(QDqLogReadByKey(q, read.bytes, dated.Key().c_str()), 0);
+  ASSERT_EQ(QDqLogFind(q, read.bytes), 0);
+  EXPECT_EQ(read.Key(), dated.Key());
+  ASSERT_EQ(QDqLogReadCurrent(q, read.bytes), 0);
+  EXPECT_EQ(read.Number(), 2u);
+
+  // The log view's range: the workstation's first key to "FFFFFFFF".
+  std::string low = first.Key(), high = low.substr(0, 29) + "FFFFFFFF";
+  std::vector<std::vector<BYTE>> rows;
+  ASSERT_EQ(QDqRangeEnum(q, "dst_logint", low.c_str(), high.c_str(), Gather<QDQ_LOGENTRY_SIZE>,
+                         LPARAM(&rows)),
+            0);
+  EXPECT_EQ(Numbers(rows), (std::vector<DWORD>{1, 2}));
+  for (const auto& r : rows) EXPECT_EQ(r[46], 0xAB);
+  EXPECT_EQ(QDqRangeEnum(q, "DST_JobInt", "", "z", Gather<QDQ_LOGENTRY_SIZE>, LPARAM(&rows)),
+            QDQERR_RECORD);
+
+  // The status view's range: the job's two workstations, not the other job's.
+  Status lo(job, 0x00), hi(job, 0xFF);
+  QDqStatusMakeKey(lo.bytes);
+  QDqStatusMakeKey(hi.bytes);
+  rows.clear();
+  ASSERT_EQ(
+      QDqRangeEnum(q, "DST_LoghInt", reinterpret_cast<char*>(lo.bytes),
+                   reinterpret_cast<char*>(hi.bytes), Gather<QDQ_LOGHEADER_SIZE>, LPARAM(&rows)),
+      0);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][34], 0xAB);
+  EXPECT_EQ(rows[1][34], 0xAC);
+}
+
+// An agent's visit: entries numbered and counted, the status record as
+// written, all in one call.
+TEST_F(QueueTest, AnAgentVisitWritesItsEntriesAndStatus) {
+  DWORD job = Add("job");
+  Status st(job, 0x07);
+  strcpy(reinterpret_cast<char*>(st.bytes + 64), "USER01");
+  std::vector<BYTE> entries(3 * QDQ_LOGENTRY_SIZE, 0);
+  entries[78] = 1;
+  entries[QDQ_LOGENTRY_SIZE + 78] = 5;  // an error
+  entries[2 * QDQ_LOGENTRY_SIZE + 78] = 2;
+  ASSERT_EQ(QDqTestAgentVisit(q, st.bytes, entries.data(), 3), 0);
+  EXPECT_EQ(st.Entries(), 3u);
+  Status stored(job, 0x07);
+  ASSERT_EQ(QDqLogHeaderFind(q, stored.bytes), 0);
+  EXPECT_STREQ(reinterpret_cast<char*>(stored.bytes + 64), "USER01");
+  EXPECT_EQ(stored.Entries(), 3u);
+  EXPECT_EQ(stored.Word(146), 1);
+  Entry walk(job, 0x07);
+  memset(walk.bytes + 46, 0x07, 26);
+  ASSERT_EQ(QDqLogFind(q, walk.bytes), 0);
+  std::vector<BYTE> events;
+  while (QDqLogReadCurrent(q, walk.bytes) == 0) {
+    events.push_back(walk.bytes[78]);
+    if (QDqLogNext(q, walk.bytes) != 0) break;
+  }
+  EXPECT_EQ(events, (std::vector<BYTE>{1, 5, 2}));
+  win16::InjectFailure("QDqTestAgentVisit");
+  EXPECT_EQ(QDqTestAgentVisit(q, st.bytes, entries.data(), 3), QDQERR_IO);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 //   close(copy). Every procedure gets the copy, so what the open procedure
 //   writes into it (the queue handle at +2246) stays with the source. It
 //   posts TABDATA_MSG_LOADED (2025) to the view with wParam = the source
-//   and returns the source: a 16-bit handle, never 0.
+//   and returns the source: a 16-bit handle, never 0. When the view's queue
+//   is full the post is kept and made again at the view's next WM_PAINT
+//   (which comes once no posted message waits), so no load is lost.
 // - The source owns the records that read returned and frees each once
 //   through the free procedure (source, record, size). A new load or a
 //   refresh for a view supersedes its source: the superseded records stay
@@ -61,7 +63,10 @@ struct TABDATAINFO {
   TABDATAREADPROC readProc;
   TABDATAFREEPROC freeProc;
   TABDATARESETPROC resetProc;
-  WORD param;  // 2246: the queue handle, for TabDataGetParam
+  union {
+    WORD param;    // 2246: the queue handle, for TabDataGetParam
+    void* cursor;  // or a loader's pointer (DBINFO's same union)
+  };
   WORD reserved2248;
   BYTE reserved2250[8];
 };

@@ -30,6 +30,7 @@ struct Source {
 struct View {
   WNDPROC oldProc = nullptr;
   WORD current = 0;
+  WORD unposted = 0;  // a source whose 2025 found the view's queue full
 };
 
 std::map<WORD, Source> g_sources;
@@ -82,9 +83,23 @@ void FreeSuperseded(HWND view) {
   for (WORD h : old) Drop(h);
 }
 
+// Posts 2025 for `source`. A full queue keeps it for later: the view is
+// invalidated, and its WM_PAINT, which comes only once no posted message
+// waits, posts it again, so a load is never lost.
+void PostLoaded(HWND view, WORD source) {
+  if (PostMessage(view, TABDATA_MSG_LOADED, source, 0)) return;
+  auto it = g_views.find(view);
+  if (it == g_views.end()) return;
+  it->second.unposted = source;
+  InvalidateRect(view, nullptr, FALSE);
+}
+
 LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto it = g_views.find(hwnd);
   WNDPROC old = it == g_views.end() ? DefWindowProc : it->second.oldProc;
+  if (it != g_views.end() && it->second.unposted && msg == WM_PAINT &&
+      PostMessage(hwnd, TABDATA_MSG_LOADED, it->second.unposted, 0))
+    it->second.unposted = 0;
   LRESULT r = CallWindowProc(old, hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     std::vector<WORD> mine;
@@ -130,7 +145,7 @@ WORD TabDataLoad(HWND view, void* info) {
   g_sources[handle] = std::move(s);
   v.current = handle;
   TellTables(view, handle);
-  PostMessage(view, TABDATA_MSG_LOADED, handle, 0);
+  PostLoaded(view, handle);
   return handle;
 }
 
@@ -168,7 +183,7 @@ LONG TabDataRefresh(HWND view, WORD source) {
   if (!s) return 0xFFFF;
   s->retired.insert(s->retired.end(), s->records.begin(), s->records.end());
   s->records = std::move(fresh);
-  PostMessage(view ? view : s->view, TABDATA_MSG_LOADED, source, 0);
+  PostLoaded(view ? view : s->view, source);
   return 0;
 }
 
