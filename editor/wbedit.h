@@ -1051,6 +1051,87 @@ int select_word();
 int select_line();
 int goto_line();
 
+// ---- search patterns --------------------------------------------------------------
+// Pattern code: elements 'c' x, '?', '[' n set, '!' n set, '@' element,
+// '<' (first only), '>' (last only), ended by a zero byte.
+constexpr int kPatternCodeBytes = 256;
+struct PATTERNCODE {
+  uint8_t bytes[kPatternCodeBytes];
+};
+struct PATTERNMATCH {
+  LINERECORD* line;
+  uint16_t column;  // of the first matched character
+  uint16_t length;
+};
+// The number of pattern characters consumed; 0 when the pattern is bad
+// (an unclosed set, a repeated anchor or repetition, code over 256 bytes).
+int CompilePattern(const char* text, PATTERNCODE* code);
+// The end column of the match of `code` starting at `column`, or -1.
+int MatchPatternAt(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
+                   bool matchCase);
+// The leftmost match from `column` on: its length and `*start`, or -1. An
+// empty match at the end of the text does not count in a last line.
+int SearchTextForward(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
+                      bool matchCase, bool lastLine, uint16_t* start);
+// The first match going down from `column` to 0, as above.
+int SearchTextBackward(const PATTERNCODE* code, const char* text, uint16_t length,
+                       uint16_t column, bool matchCase, uint16_t* start);
+// The same on a line record, with the live find options' case rule.
+bool SearchLineForward(const PATTERNCODE* code, LINERECORD* line, uint16_t column,
+                       PATTERNMATCH* match);
+bool SearchLineBackward(const PATTERNCODE* code, LINERECORD* line, uint16_t column,
+                        PATTERNMATCH* match);
+// The match becomes the view's block, the cursor at its end; `dirty` is
+// added to the view's redisplay flags.
+void SelectMatch(VIEWRECORD* view, const PATTERNMATCH& match, uint16_t dirty);
+// Searches the current document from the cursor in the live direction:
+// 1 found (selected), 0 not found (nothing moved), -1 a bad pattern.
+int PatternSearch(const char* pattern);
+
+// ---- file compare -------------------------------------------------------------------
+// One side of a comparison: its current line record and that line's index.
+struct COMPARESIDE {
+  LINERECORD* line;  // null past the last line
+  uint32_t index;
+};
+#define CMP_NO_DIFFERENCE 0
+#define CMP_DIFFERENT 1
+#define CMP_END_FIRST 2
+#define CMP_END_SECOND 3
+#define IDS_END_OF_FILE 54
+#define IDS_DIFFER_AT 55
+#define IDS_DIFFER_AT_BOTH 56
+#define IDS_NO_DIFFERENCES 57
+#define IDS_COMPARE 58
+#define IDS_MATCH_AT 59
+#define IDS_MATCH_AT_BOTH 60
+#define IDS_NEXT_DIFFERENCE 61
+#define IDS_NO_MATCH 62
+#define IDS_NO_MORE_DIFFERENCES 63
+#define IDS_NEXT_MATCH 64
+// What one step of the Compare window found: its message and the line
+// numbers (the file number for IDS_END_OF_FILE).
+struct COMPARESTEP {
+  uint16_t messageId;
+  uint32_t first, second;
+};
+// Lines of each file that the resynchronisation looks at.
+constexpr uint32_t kCompareLookAhead = 50;
+// Equal when both are absent, or both hold the same bytes.
+bool CompareLinesEqual(const LINERECORD* a, const LINERECORD* b);
+// Steps both sides while their lines are equal; CMP_*.
+int StepToDifference(COMPARESIDE* first, COMPARESIDE* second);
+// Moves both sides to the first place, within kCompareLookAhead lines of
+// each, where two consecutive line pairs are equal; false (nothing moved)
+// when there is none.
+bool StepToMatch(COMPARESIDE* first, COMPARESIDE* second);
+// The Compare window's two actions; `firstStep` tells "No differences
+// found" (the comparison's start) from "No more differences".
+COMPARESTEP NextDifferenceStep(COMPARESIDE* first, COMPARESIDE* second, bool firstStep);
+COMPARESTEP NextMatchStep(COMPARESIDE* first, COMPARESIDE* second);
+// The step's message text.
+int FormatCompareStep(const COMPARESTEP& step, char* out, size_t outSize);
+
 // ---- key commands -----------------------------------------------------------------
 // The key table with the default bindings (filled on first use).
 KEYENTRY* KeyTable();
