@@ -5,9 +5,8 @@
 
 namespace vwr {
 
-// Placeholders (placeholders/): ticks and the default viewer commands.
+// Placeholder (placeholders/): the ticks.
 LRESULT TickMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
-void DefaultCommand(HWND window, UINT msg, WPARAM wp, LPARAM lp);
 
 namespace {
 

@@ -43,6 +43,22 @@ enum : UINT {
   kStrCurrentPage = 18,
   kStrCannotDisplay = 57,
   kStrLoading = 60,
+  kStrMenuCopy = 256,
+  kStrMenuDefaultViewer = 257,
+  kStrMenuCurrentViewer = 258,
+  kStrMenuFind = 259,
+  kStrMenuFindNext = 260,
+  kStrMenuFindPrev = 261,
+  kStrMenuDraft = 262,
+  kStrMenuFont = 263,
+  kStrMenuColumnSelect = 264,
+  kStrMenuImageToFrame = 265,
+  kStrMenuFrameToImage = 266,
+  kStrMenuGoto = 267,
+  kStrMenuFields = 268,
+  kStrMenuQuery = 269,
+  kStrMenuSort = 270,
+  kStrMenuTableOptions = 271,
   kStrDefaults = 2048,
   kStrDefaultViewer = 2049,
   kStrFileMap = 2050,
@@ -127,6 +143,15 @@ void ClearDefaultFonts();
 void CopyDefaultFont(LOGFONT* out);
 LRESULT SetFont(HWND window, VwrFILEINFO* record, const LOGFONT* font);
 LRESULT GetFont(HWND window, VwrFILEINFO* record, LOGFONT* out);
+
+// ---- default commands (default_commands.cpp): a WM_COMMAND that the
+// loaded display module answered with 0
+void DefaultCommand(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- settings (settings.cpp)
+// The stored settings, or the all-zero default unless the store holds a
+// whole record of version 3; the store's result.
+WORD ReadSettings(VWRCONFIGRECORD* out);
 
 // ---- the library (library.cpp): its start and end, exported by the table
 // only (hidden names, since every module has a LibMain and a WEP)

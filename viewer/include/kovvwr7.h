@@ -109,6 +109,73 @@ struct VWRSELECTINFO {
 #pragma pack(pop)
 static_assert(sizeof(VWRSELECTINFO) == 10);
 
+// The viewer settings record (184 bytes), stored as block 3008 of the
+// kernel library's configuration store.
+#pragma pack(push, 1)
+struct VWRCONFIGRECORD {
+  WORD size;          // 0: 184
+  BYTE version;       // 2: 3
+  char signature[9];  // 3: "VWR!MSTSM", no terminator
+  LOGFONT font1;      // 12
+  DWORD value1;       // 62: belongs to the first font
+  LOGFONT font2;      // 66
+  DWORD value2;       // 116
+  LOGFONT font3;      // 120
+  DWORD value3;       // 170
+  WORD values[4];     // 174
+  BYTE flagsA;        // 182: VWRCFGA_*
+  BYTE flagsB;        // 183: VWRCFGB_*
+};
+#pragma pack(pop)
+static_assert(sizeof(VWRCONFIGRECORD) == 184);
+static_assert(offsetof(VWRCONFIGRECORD, font1) == 12);
+static_assert(offsetof(VWRCONFIGRECORD, value1) == 62);
+static_assert(offsetof(VWRCONFIGRECORD, font2) == 66);
+static_assert(offsetof(VWRCONFIGRECORD, value2) == 116);
+static_assert(offsetof(VWRCONFIGRECORD, font3) == 120);
+static_assert(offsetof(VWRCONFIGRECORD, value3) == 170);
+static_assert(offsetof(VWRCONFIGRECORD, values) == 174);
+static_assert(offsetof(VWRCONFIGRECORD, flagsA) == 182);
+#define VWRCONFIG_BLOCK 3008
+#define VWRCONFIG_SIZE 184
+#define VWRCONFIG_VERSION 3
+#define VWRCONFIG_SIGNATURE "VWR!MSTSM"
+#define VWRCFGA_CHOICE1 0x07       // first toolbar choice
+#define VWRCFGA_CHOICE2 0x38       // second toolbar choice (<< 3)
+#define VWRCFGA_DRAFT 0x40         // Draft Mode
+#define VWRCFGA_COLUMNSELECT 0x80  // Column Select Mode
+#define VWRCFGB_OPTION1013 0x01
+#define VWRCFGB_NOSWITCH1 0x02  // the first toolbar switch, stored inverted
+#define VWRCFGB_NOSWITCH2 0x04  // the second, stored inverted
+#define VWRCFGB_BIT3 0x08
+#define VWRCFGB_BIT4 0x10
+
+// Selection flags of VWRCONFIGSET: the fields the caller's record gives.
+#define VWRCFG_FONT1 0x0001
+#define VWRCFG_VALUE1 0x0002
+#define VWRCFG_DRAFT 0x0004
+#define VWRCFG_COLUMNSELECT 0x0008
+#define VWRCFG_OPTION1013 0x0010
+#define VWRCFG_FONT2 0x0020
+#define VWRCFG_VALUE2 0x0040
+#define VWRCFG_FONT3 0x0080
+#define VWRCFG_VALUE3 0x0100
+#define VWRCFG_CHOICE2 0x0200
+#define VWRCFG_SWITCH1 0x0400
+#define VWRCFG_SWITCH2 0x0800
+#define VWRCFG_CHOICE1 0x1000
+#define VWRCFG_BBIT3 0x2000
+#define VWRCFG_VALUES 0x4000
+#define VWRCFG_BBIT4 0x8000
+
+// The query request of VWRM_QUERYBEGIN and VWRM_QUERYAPPLY (10 bytes in
+// the original layout). Native: it passes only in memory.
+struct VWRQUERYREQUEST {
+  LPSTR text;   // a zeroed 1024-byte buffer the module fills with its current query
+  void* block;  // what the query dialog left (QEFSCAL7's block; the engine frees it)
+  WORD size;    // its size in bytes
+};
+
 // Record sizes of the three versions.
 #define VWRFILEINFO_SIZE_NOFONT 399
 #define VWRFILEINFO_SIZE_FONT 449
@@ -126,6 +193,47 @@ static_assert(sizeof(VWRSELECTINFO) == 10);
 #define VWRS_NOPOPUP 0x00000100L
 #define VWRS_TEMPDIRECTORY 0x00008000L  // also bit 0x8000 of the style word
 #define VWRS_TEMPFILE 0x00020000L
+#define VWRS_OPTION1013 0x00000002L
+#define VWRS_TABLEVIEW 0x00080000L  // the pop-up offers Table View Options
+#define VWRS_NOCURRENTVIEWER 0x02000000L
+#define VWRS_FIELDSSORT 0x04000000L
+#define VWRS_QUERY 0x08000000L
+
+// Capability flags (a display module's answer to VWRM_GETCAPS).
+#define VWRC_FIND 0x0001
+#define VWRC_FINDPREV 0x0002
+#define VWRC_FINDNEXT 0x0004
+#define VWRC_GOTO 0x0008
+#define VWRC_COMMAND1013 0x0020
+#define VWRC_TEXT 0x0040  // a text view: Font and Draft Mode apply
+#define VWRC_IMAGETOFRAMEON 0x0100
+#define VWRC_FRAMETOIMAGEON 0x0200
+#define VWRC_COLUMNSELECT 0x0400
+#define VWRC_POPUPCOPY 0x0800
+#define VWRC_COMMAND1006 0x1000
+#define VWRC_IMAGETOFRAME 0x2000
+#define VWRC_FRAMETOIMAGE 0x4000
+#define VWRC_COPY 0x8000
+
+// The viewer commands (WM_COMMAND ids of the pop-up and the hosts' menus).
+#define VWRCMD_COPY 1003
+#define VWRCMD_COLUMNSELECT 1004
+#define VWRCMD_MODULE 1006
+#define VWRCMD_CURRENTVIEWER 1007
+#define VWRCMD_DEFAULTVIEWER 1008
+#define VWRCMD_FIND 1009
+#define VWRCMD_FINDNEXT 1010
+#define VWRCMD_FINDPREV 1011
+#define VWRCMD_GOTO 1012
+#define VWRCMD_OPTION1013 1013
+#define VWRCMD_FONT 1014
+#define VWRCMD_DRAFT 1016
+#define VWRCMD_IMAGETOFRAME 1020
+#define VWRCMD_FRAMETOIMAGE 1021
+#define VWRCMD_TABLEOPTIONS 1025
+#define VWRCMD_FIELDS 1026
+#define VWRCMD_QUERY 1027
+#define VWRCMD_SORT 1028
 
 // Messages (WM_USER = 0x0400).
 #define VWRM_OPENFILE (WM_USER + 1)
@@ -156,6 +264,16 @@ static_assert(sizeof(VWRSELECTINFO) == 10);
 #define VWRM_OLECAPTION (WM_USER + 38)
 #define VWRM_CUSTOMIZE (WM_USER + 40)
 #define VWRM_MODULECOMMAND (WM_USER + 41)
+#define VWRM_GETTABLEINFO (WM_USER + 42)  // answer: QSTABLEINFO* (qefscal7.h), or 0
+#define VWRM_TABLEOPTIONS (WM_USER + 54)
+#define VWRM_QUERYBEGIN (WM_USER + 55)  // lParam: VWRQUERYREQUEST*
+#define VWRM_SETFIELDS (WM_USER + 56)   // wParam: atom of the field list (the module deletes it)
+#define VWRM_QUERYAPPLY (WM_USER + 57)  // lParam: VWRQUERYREQUEST*
+#define VWRM_SETSORT (WM_USER + 58)     // lParam: the key
+#define VWRM_GETSORT (WM_USER + 59)     // answer: the key
+// Sort keys: the low word is the field.
+#define VWRSORT_NONE 0x40000000L
+#define VWRSORT_DESCENDING 0x80000000L
 #define VWRM_ERROR (WM_USER + 205)
 #define VWRM_UNLOAD (WM_USER + 206)
 
@@ -236,3 +354,24 @@ KOVVWR7_API LRESULT VWRCOMMWNDPROC(HWND window, UINT msg, WPARAM wParam, LPARAM 
 // The Current View dialog for the default viewer: 0, 0x4029 or 0xC208.
 KOVVWR7_API WORD VWRSETDEFAULTPRS(HWND owner);
 KOVVWR7_API BOOL VWRPARSERSELDLGPROC(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- menus, options and settings ------------------------------------------------
+// The viewer commands that fit the display window's module and style as a
+// pop-up at `point` (the display window's client coordinates); the chosen
+// command goes to `owner` as WM_COMMAND. 0.
+KOVVWR7_API WORD VWRPOPUPMENU(HWND display, HWND owner, const POINT* point);
+// Enables, greys and checks the viewer commands in the frame's menu; 0 when
+// the frame is not a window or has no menu, else 1.
+KOVVWR7_API WORD VWRENABLEMENUITEMS(HWND frame, HWND display);
+// The options dialog: pages VWROPT_* of `flags`. 0 or an error code.
+KOVVWR7_API WORD VWRCUSTOMIZE(HWND host, HWND display, DWORD flags);
+#define VWROPT_TOOLBAR 0x1
+#define VWROPT_DEFAULTVIEWER 0x4
+#define VWROPT_CURRENTVIEWER 0x8
+// The settings into `buffer` (zeroed whole first, then at most 184 bytes);
+// the store's result (a missing record gives the zero default and the
+// store's KOVCFG_ERR_NOBLOCK).
+KOVVWR7_API WORD VWRCONFIGGET(LPVOID buffer, WORD size);
+// Stores the fields of `record` that the low word of `flags` selects
+// (VWRCFG_*); the others keep their stored values. The store's result.
+KOVVWR7_API WORD VWRCONFIGSET(const VWRCONFIGRECORD* record, DWORD flags);

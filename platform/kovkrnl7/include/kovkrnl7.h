@@ -227,3 +227,53 @@ KOVKRNL7_API int16_t KovKrnlFormatTime(const KOVTIME* time, LPSTR out, int16_t o
 // Nonzero when a double-byte character set is active. The session's code
 // pages are single-byte: always 0.
 KOVKRNL7_API WORD KovKrnlIsDbcsEnabled();
+
+// ---- the configuration store (the viewer engine's settings) ---------------
+// Blocks of bytes kept by a 16-bit id in the stand-in's own file
+// KOVKRNL7.CFG in KovKrnlGetConfigDirectory (the Windows directory), so
+// they outlive the task that wrote them and the session's programs share
+// them. The file is read at every call: "KOVCFG1" and a 0x1A byte, then
+// one record per block {WORD id, WORD size, size bytes}; a record cut short
+// ends the file (what came before it stays readable).
+
+// The descriptor (16 bytes in the original layout: id, 0, size, far
+// buffer, 4 zero bytes). Native: it passes only in memory.
+struct KOVCONFIGBLOCK {
+  WORD id;         // 0: the block's id (the viewer's settings: 3008)
+  WORD reserved2;  // 2: 0
+  WORD size;       // 4: bytes of the buffer
+  void* buffer;    // 6
+  DWORD reserved;  // 10: 0
+};
+
+// Results of the block calls.
+#define KOVCFG_OK 0
+#define KOVCFG_ERR_ARGUMENT 1  // no descriptor or buffer, or size 0
+#define KOVCFG_ERR_NOBLOCK 2   // no block of that id is stored
+#define KOVCFG_ERR_FILE 3      // the store's file cannot be written
+
+// Reads a block into the buffer: min(stored size, size) bytes, the rest of
+// the buffer zeroed. A missing block gives KOVCFG_ERR_NOBLOCK with the
+// buffer zeroed.
+KOVKRNL7_API WORD KovKrnlConfigBlockRead(KOVCONFIGBLOCK* block);
+// Stores `size` bytes of the buffer as the block (replacing one of the
+// same id). The file is written whole to KOVKRNL7.CF$ and renamed over the
+// old one, so a failed write leaves the stored blocks as they were.
+// win16::InjectFailure("KovKrnlConfigBlockWrite") makes it fail with
+// KOVCFG_ERR_FILE.
+KOVKRNL7_API WORD KovKrnlConfigBlockWrite(KOVCONFIGBLOCK* block);
+// Take and release the store (`reserved` 0). The store needs neither (its
+// file is read at every call); they count their users and return 0.
+KOVKRNL7_API WORD KovKrnlConfigLoad(WORD reserved);
+KOVKRNL7_API WORD KovKrnlConfigUnload(WORD reserved);
+
+// ---- texts ----------------------------------------------------------------
+// Shortens `path` to fit out[outSize] (a caption's 130): whole when it
+// fits, else its root, "...\" and as many of its last components as fit
+// ("C:\...\DOCS\REPORT.TXT"); a last component too long for that is cut at
+// the end. Returns the length written; 0 with `out` empty for a missing
+// argument or outSize < 1.
+KOVKRNL7_API int16_t KovKrnlCompactPath(LPCSTR path, LPSTR out, int16_t outSize);
+// The first character `ch` (its low byte) in `text` (its terminating NUL
+// for 0), or null; null for a null text.
+KOVKRNL7_API LPSTR KovKrnlStrChr(LPCSTR text, WORD ch);

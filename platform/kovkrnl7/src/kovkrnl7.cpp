@@ -280,4 +280,12 @@ WIN16_EXPORT(401, "KovKrnlRemoveDirectory", KovKrnlRemoveDirectory, "is")
 WIN16_EXPORT(424, "KovKrnlFileLength", KovKrnlFileLength, "li")
 WIN16_EXPORT(429, "KovKrnlGetFileDateTime", KovKrnlGetFileDateTime, "iiwp")
 WIN16_EXPORT(472, "KovKrnlSplitDateTime", KovKrnlSplitDateTime, "ippp")
+// The configuration store and the texts of the viewer engine's settings
+// and captions.
+WIN16_EXPORT(700, "KovKrnlConfigLoad", KovKrnlConfigLoad, "ww")
+WIN16_EXPORT(701, "KovKrnlConfigUnload", KovKrnlConfigUnload, "ww")
+WIN16_EXPORT(707, "KovKrnlConfigBlockRead", KovKrnlConfigBlockRead, "wp")
+WIN16_EXPORT(708, "KovKrnlConfigBlockWrite", KovKrnlConfigBlockWrite, "wp")
+WIN16_EXPORT(620, "KovKrnlCompactPath", KovKrnlCompactPath, "ispi")
+WIN16_EXPORT(3060, "KovKrnlStrChr", KovKrnlStrChr, "psw")
 WIN16_EXPORTS_END
