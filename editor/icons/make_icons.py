@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the editor's four 32x32 16-colour icons (run once; the .ico files are kept)."""
+"""Writes the editor's 32x32 16-colour icons (run once; the .ico files are kept)."""
 import struct
 
 VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
@@ -42,3 +42,5 @@ icon('frame_plain.ico', 4, 9, False)
 icon('frame_basic.ico', 1, 12, True)
 icon('document_plain.ico', 6, 9, False)
 icon('document_basic.ico', 2, 12, True)
+icon('keys_page.ico', 5, 11, False)
+icon('toolbar_page.ico', 3, 10, False)

@@ -161,8 +161,9 @@ KOVGUI7_API BOOL KovGuiMenuHelpStatus(HINSTANCE instance, HWND tray, WORD pane, 
 
 // ---- button bar "QGButtonBar:7:WIN" -----------------------------------------
 // A row of buttons (a column when the window is taller than wide), laid out
-// from the top left with 2 pixels of margin; a separator takes the metric's
-// width (or height). A press and release on an enabled button sends the
+// from the top left with 2 pixels of margin; across a bar no thicker than
+// its buttons the margin shrinks and the buttons take the whole thickness.
+// A separator takes the metric's width (or height). A press and release on an enabled button sends the
 // parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
 #define KOVBAR_ADDBUTTON (WM_USER + 1)      // 0 / KOVBUTTONRECORD*: index, -1 on failure
 #define KOVBAR_CLEAR (WM_USER + 2)          // removes every button
