@@ -193,6 +193,9 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_DOCPREFS:
       ShowDocumentPreferences();
       return true;
+    case IDM_COMPARE:
+      compare();
+      return true;
     case IDM_FOCUS:
       SetFocus(hwnd);
       return true;
@@ -241,6 +244,7 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 void OnDestroy(HWND hwnd) {
   EditorState& a = App();
+  CompareWindowDestroyed(hwnd);
   VIEWRECORD* v = ViewOfWindow(hwnd);
   if (v) {
     BUFFERRECORD* b = v->buffer;

@@ -27,6 +27,7 @@ bool EndsWithLineEnd(const LINERECORD* line, char lineEnd) {
 int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd) {
   EditorState& a = App();
   const bool removeTrailing = a.settings.removeTrailing != 0;
+  ++buffer->changeCount;
   uint32_t pos = 0;
   while (pos < length) {
     auto* line = static_cast<LINERECORD*>(xalloc(buffer, sizeof(LINERECORD)));

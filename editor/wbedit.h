@@ -154,6 +154,7 @@ struct BUFFERRECORD {
   uint16_t needsCompile;
   uint16_t sourceGiven;
   HGLOBAL ownBlock;  // the global block that holds this record
+  uint32_t changeCount;  // every change of the text adds one (never reset)
 };
 
 // ---- views -------------------------------------------------------------
@@ -479,6 +480,84 @@ struct CUSTOMIZESTATE {
   KOVPAGE pages[kCustomizePages];
 };
 
+// ---- file compare -------------------------------------------------------------------
+// One side of a comparison: its current line record and that line's index.
+struct COMPARESIDE {
+  LINERECORD* line;  // null past the last line
+  uint32_t index;
+};
+#define CMP_NO_DIFFERENCE 0
+#define CMP_DIFFERENT 1
+#define CMP_END_FIRST 2
+#define CMP_END_SECOND 3
+#define IDS_END_OF_FILE 54
+#define IDS_DIFFER_AT 55
+#define IDS_DIFFER_AT_BOTH 56
+#define IDS_NO_DIFFERENCES 57
+#define IDS_COMPARE 58
+#define IDS_MATCH_AT 59
+#define IDS_MATCH_AT_BOTH 60
+#define IDS_NEXT_DIFFERENCE 61
+#define IDS_NO_MATCH 62
+#define IDS_NO_MORE_DIFFERENCES 63
+#define IDS_NEXT_MATCH 64
+// What one step of the Compare window found: its message and the line
+// numbers (the file number for IDS_END_OF_FILE).
+struct COMPARESTEP {
+  uint16_t messageId;
+  uint32_t first, second;
+};
+// Lines of each file that the resynchronisation looks at.
+constexpr uint32_t kCompareLookAhead = 50;
+// Equal when both are absent, or both hold the same bytes.
+bool CompareLinesEqual(const LINERECORD* a, const LINERECORD* b);
+// Steps both sides while their lines are equal; CMP_*.
+int StepToDifference(COMPARESIDE* first, COMPARESIDE* second);
+// Moves both sides to the first place, within kCompareLookAhead lines of
+// each, where two consecutive line pairs are equal; false (nothing moved)
+// when there is none.
+bool StepToMatch(COMPARESIDE* first, COMPARESIDE* second);
+// The Compare window's two actions; `firstStep` tells "No differences
+// found" (the comparison's start) from "No more differences".
+COMPARESTEP NextDifferenceStep(COMPARESIDE* first, COMPARESIDE* second, bool firstStep);
+COMPARESTEP NextMatchStep(COMPARESIDE* first, COMPARESIDE* second);
+// The step's message text.
+int FormatCompareStep(const COMPARESTEP& step, char* out, size_t outSize);
+
+// The comparison in progress (one at a time) and what the dialog keeps.
+#define IDD_COMPARE 17
+#define IDD_COMPARE_WINDOW 18
+#define IDC_COMPARE_FILE1 1730
+#define IDC_COMPARE_FILE2 1731
+#define IDC_COMPARE_LINE1 1732
+#define IDC_COMPARE_LINE2 1733
+#define IDC_COMPARE_HORIZONTAL 1734
+#define IDC_COMPARE_VERTICAL 1735
+#define IDC_COMPARE_BROWSE1 1737
+#define IDC_COMPARE_BROWSE2 1738
+#define IDC_COMPARE_HELP 9
+#define IDC_COMPARE_NEXT 1770
+#define IDC_COMPARE_MESSAGE 1771
+#define IDC_COMPARE_RECHECK 0x7F10  // posted to itself: look at the fields again
+#define HELP_COMPARE 10857
+#define IDM_COMPARE 162
+struct COMPARESTATE {
+  HWND windows[2] = {};
+  COMPARESIDE sides[2] = {};
+  uint32_t changeCounts[2] = {};  // of the buffers when the sides were taken
+  uint16_t layout = IDC_COMPARE_HORIZONTAL;
+  uint32_t startLines[2] = {1, 1};
+  uint16_t findMatch = 0;  // the button's next action: the next match
+  uint16_t endReached = 0;
+  char message[96] = {};
+  char names[2][kHistoryEntryChars] = {};
+};
+// Closes the editor's one modeless window (Confirm, find-in-files
+// progress or Compare) as its Cancel would.
+void CloseModelessDialog();
+// A document window is going: a comparison that shows it ends.
+void CompareWindowDestroyed(HWND window);
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -554,6 +633,7 @@ struct EditorState {
   uint16_t lastUndoGroup = 0;
   uint16_t gotoLineValue = 1;
   KEYENTRY keyTable[kKeyEntries] = {};
+  COMPARESTATE compare;
   uint16_t keyTableReady = 0;
   // Key assignments: the function names and the keyboard macro.
   HGLOBAL functionNamesBlock = 0;
@@ -1173,50 +1253,6 @@ void SelectMatch(VIEWRECORD* view, const PATTERNMATCH& match, uint16_t dirty);
 // Searches the current document from the cursor in the live direction:
 // 1 found (selected), 0 not found (nothing moved), -1 a bad pattern.
 int PatternSearch(const char* pattern);
-
-// ---- file compare -------------------------------------------------------------------
-// One side of a comparison: its current line record and that line's index.
-struct COMPARESIDE {
-  LINERECORD* line;  // null past the last line
-  uint32_t index;
-};
-#define CMP_NO_DIFFERENCE 0
-#define CMP_DIFFERENT 1
-#define CMP_END_FIRST 2
-#define CMP_END_SECOND 3
-#define IDS_END_OF_FILE 54
-#define IDS_DIFFER_AT 55
-#define IDS_DIFFER_AT_BOTH 56
-#define IDS_NO_DIFFERENCES 57
-#define IDS_COMPARE 58
-#define IDS_MATCH_AT 59
-#define IDS_MATCH_AT_BOTH 60
-#define IDS_NEXT_DIFFERENCE 61
-#define IDS_NO_MATCH 62
-#define IDS_NO_MORE_DIFFERENCES 63
-#define IDS_NEXT_MATCH 64
-// What one step of the Compare window found: its message and the line
-// numbers (the file number for IDS_END_OF_FILE).
-struct COMPARESTEP {
-  uint16_t messageId;
-  uint32_t first, second;
-};
-// Lines of each file that the resynchronisation looks at.
-constexpr uint32_t kCompareLookAhead = 50;
-// Equal when both are absent, or both hold the same bytes.
-bool CompareLinesEqual(const LINERECORD* a, const LINERECORD* b);
-// Steps both sides while their lines are equal; CMP_*.
-int StepToDifference(COMPARESIDE* first, COMPARESIDE* second);
-// Moves both sides to the first place, within kCompareLookAhead lines of
-// each, where two consecutive line pairs are equal; false (nothing moved)
-// when there is none.
-bool StepToMatch(COMPARESIDE* first, COMPARESIDE* second);
-// The Compare window's two actions; `firstStep` tells "No differences
-// found" (the comparison's start) from "No more differences".
-COMPARESTEP NextDifferenceStep(COMPARESIDE* first, COMPARESIDE* second, bool firstStep);
-COMPARESTEP NextMatchStep(COMPARESIDE* first, COMPARESIDE* second);
-// The step's message text.
-int FormatCompareStep(const COMPARESTEP& step, char* out, size_t outSize);
 
 // ---- key commands -----------------------------------------------------------------
 // The key table with the default bindings (filled on first use).

@@ -1,12 +1,10 @@
 // File compare: stepping through two line arrays as the Compare window
 // does (difference, match, difference ...), as a table of cases.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "wbedit.h"
+#include "editor_fixture.h"
 
 namespace {
 
@@ -116,5 +114,99 @@ INSTANTIATE_TEST_SUITE_P(Table, Stepping, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<StepCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- through the Compare dialog and window
+using editor_test::Editor;
+using Action = win16::testing::Session::Action;
+
+std::string Numbered(int n, const std::string& changed, int at) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += (i == at ? changed : "line " + std::to_string(i)) + "\r\n";
+  return text;
+}
+
+void AnswerCompare(Editor& e, const std::string& first, const std::string& second) {
+  win16::testing::Session::Rule r;
+  r.dialogId = IDD_COMPARE;
+  r.actions = {Action{Action::Type::SetText, IDC_COMPARE_FILE1, first},
+               Action{Action::Type::SetText, IDC_COMPARE_FILE2, second},
+               Action{Action::Type::Press, IDOK}};
+  r.times = 1;
+  e.s.AddRule(r);
+}
+
+std::string DialogText(HWND dialog, int id) {
+  char text[128] = {};
+  GetDlgItemText(dialog, id, text, sizeof(text));
+  return text;
+}
+
+TEST(CompareWindow, StepsTwoFilesAndFollowsAnEditMadeWhileOpen) {
+  Editor e;
+  e.File("C:\\A.TXT", Numbered(10, "", 0));
+  e.File("C:\\B.TXT", Numbered(10, "LINE 4", 4));
+  e.Start();
+  AnswerCompare(e, "c:\\a.txt", "c:\\b.txt");
+  e.s.AnswerMessageBox("No more differences", IDOK);
+  e.In([] { EXPECT_EQ(compare(), 1); });
+  HWND dialog = 0;
+  e.In([&] {
+    EditorState& a = App();
+    dialog = a.modelessDialog;
+    ASSERT_NE(dialog, HWND(0));
+    EXPECT_EQ(DialogText(dialog, IDC_COMPARE_MESSAGE), "Files differ at line 4");
+    EXPECT_EQ(DialogText(dialog, IDC_COMPARE_NEXT), "&Next Match");
+    for (HWND w : a.compare.windows) {
+      VIEWRECORD* v = ViewOfWindow(w);
+      ASSERT_NE(v, nullptr);
+      EXPECT_TRUE(v->blockMarked);
+      EXPECT_EQ(v->markLine->textLength, 6);  // "line 4" / "LINE 4"
+    }
+    // A line typed at the top of the first file while Compare is open: the
+    // sides keep their line numbers, so the search goes on from line 4 of
+    // the edited text.
+    VIEWRECORD* first = ViewOfWindow(a.compare.windows[0]);
+    SetCurrentView(first);
+    DropBlock(first);
+    first->cursorLine = first->buffer->firstLine;
+    first->cursorColumn = 0;
+    InsertText("new\r\n");
+    SendMessage(dialog, WM_COMMAND, IDC_COMPARE_NEXT, 0);
+    EXPECT_EQ(DialogText(dialog, IDC_COMPARE_MESSAGE), "Match found at line 6 (5)");
+    EXPECT_EQ(DialogText(dialog, IDC_COMPARE_NEXT), "&Next Difference");
+    SendMessage(dialog, WM_COMMAND, IDC_COMPARE_NEXT, 0);
+    EXPECT_EQ(a.modelessDialog, HWND(0));
+    EXPECT_FALSE(IsWindow(dialog));
+    for (VIEWRECORD* v = a.viewList; v; v = v->next) EXPECT_FALSE(v->blockMarked);
+  });
+  EXPECT_EQ(e.MessageBoxesWith("No more differences"), 1);
+}
+
+TEST(CompareWindow, MissingFileOpensNothingAndClosingADocumentClosesCompare) {
+  Editor e;
+  e.File("C:\\A.TXT", Numbered(5, "", 0));
+  e.File("C:\\B.TXT", Numbered(5, "x", 2));
+  e.Start();
+  e.s.AnswerMessageBox("Unable to open", IDOK);
+  AnswerCompare(e, "c:\\a.txt", "c:\\missing.txt");
+  uint16_t before = 0;
+  e.In([&] {
+    before = App().documentCount;
+    EXPECT_EQ(compare(), 0);
+    EXPECT_EQ(App().documentCount, before);
+  });
+  EXPECT_EQ(e.MessageBoxesWith("Unable to open"), 1);
+  AnswerCompare(e, "c:\\a.txt", "c:\\b.txt");
+  e.In([&] { EXPECT_EQ(compare(), 1); });
+  e.In([&] {
+    EditorState& a = App();
+    ASSERT_NE(a.modelessDialog, HWND(0));
+    HWND dialog = a.modelessDialog;
+    SendMessage(a.mdiClient, WM_MDIDESTROY, WPARAM(a.compare.windows[1]), 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(a.modelessDialog, HWND(0));
+    EXPECT_EQ(a.compare.windows[0], HWND(0));
+  });
+}
 
 }  // namespace
