@@ -245,6 +245,7 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 void OnDestroy(HWND hwnd) {
   EditorState& a = App();
   CompareWindowDestroyed(hwnd);
+  CloseConfirmWindow();
   VIEWRECORD* v = ViewOfWindow(hwnd);
   if (v) {
     BUFFERRECORD* b = v->buffer;
@@ -273,6 +274,7 @@ void OnDestroy(HWND hwnd) {
 
 void OnSetFocus(HWND hwnd, VIEWRECORD* v) {
   EditorState& a = App();
+  CloseConfirmWindow();
   VIEWRECORD* old = a.currentView;
   if (old && old != v && old->blockMarked && IsWindow(old->window))
     InvalidateRect(old->window, nullptr, FALSE);

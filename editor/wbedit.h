@@ -371,7 +371,15 @@ struct FINDSTATE {
   uint16_t backwards;
   uint16_t filesMatchCase;
   uint16_t filesPatterns;
-  char searchText[kHistoryEntryChars];
+  char searchText[256];
+  // Find and replace: the plain search text folded once, the replacement
+  // as typed and with its escapes resolved, and the running replace.
+  char prepared[256];
+  char replaceText[256];
+  char preparedReplace[256];
+  uint16_t replaceAll;
+  uint16_t replacing;  // the Confirm Replacement window is open
+  uint32_t replaceCount;
 };
 
 // ---- line display ----------------------------------------------------------
@@ -479,6 +487,37 @@ struct CUSTOMIZESTATE {
   KOVPAGEHEADER header;
   KOVPAGE pages[kCustomizePages];
 };
+
+// ---- find and replace ----------------------------------------------------------------
+#define IDD_FIND 21
+#define IDD_REPLACE 22
+#define IDD_CONFIRM 23
+#define IDC_FIND_TEXT 1601
+#define IDC_FIND_CASE 1602
+#define IDC_FIND_PATTERNS 1603
+#define IDC_FIND_PREVIOUS 1604
+#define IDC_REPLACE_TEXT 1610
+#define IDC_REPLACE_ALL 1611
+#define IDC_CONFIRM_TEXT 1750
+#define IDC_FIND_HELP 9
+#define HELP_FIND 10858
+#define HELP_REPLACE 10859
+#define IDS_BAD_PATTERN 37
+#define IDS_PATTERN_NOT_FOUND 38
+#define IDS_NO_PATTERN 39
+#define IDS_REPLACE_THIS 81
+#define IDS_REPLACE_ALL_Q 82
+#define IDS_CHANGED_ONE 83
+#define IDS_CHANGED_MANY 84
+#define IDS_NO_MORE_OCCURRENCES 85
+// Searches the current document from the cursor with the live find state
+// (plain or pattern) in the given direction: 1 found (marked), 0 not
+// found (nothing moved), -1 a pattern that does not compile.
+int SearchFromCursor(bool backwards);
+// The one message for a pattern that does not compile.
+void BadPatternMessage();
+// Closes the Confirm Replacement window when it is the open modeless one.
+void CloseConfirmWindow();
 
 // ---- file compare -------------------------------------------------------------------
 // One side of a comparison: its current line record and that line's index.
