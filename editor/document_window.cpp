@@ -193,8 +193,20 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_DOCPREFS:
       ShowDocumentPreferences();
       return true;
-    case IDM_COMPARE:
-      compare();
+    case IDM_FIND:
+      find();
+      return true;
+    case IDM_FINDAGAIN:
+      find_again();
+      return true;
+    case IDM_REPLACE:
+      replace();
+      return true;
+    case IDM_FINDFILES:
+      find_files_containing();
+      return true;
+    case IDM_LISTFOUND:
+      list_files_containing();
       return true;
     case IDM_FOCUS:
       SetFocus(hwnd);

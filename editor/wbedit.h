@@ -500,6 +500,11 @@ struct CUSTOMIZESTATE {
 #define IDC_REPLACE_ALL 1611
 #define IDC_CONFIRM_TEXT 1750
 #define IDC_FIND_HELP 9
+#define IDM_FIND 160
+#define IDM_FINDAGAIN 161
+#define IDM_FINDFILES 162
+#define IDM_LISTFOUND 163
+#define IDM_REPLACE 164
 #define HELP_FIND 10858
 #define HELP_REPLACE 10859
 #define IDS_BAD_PATTERN 37
@@ -579,7 +584,6 @@ int FormatCompareStep(const COMPARESTEP& step, char* out, size_t outSize);
 #define IDC_COMPARE_MESSAGE 1771
 #define IDC_COMPARE_RECHECK 0x7F10  // posted to itself: look at the fields again
 #define HELP_COMPARE 10857
-#define IDM_COMPARE 162
 struct COMPARESTATE {
   HWND windows[2] = {};
   COMPARESIDE sides[2] = {};

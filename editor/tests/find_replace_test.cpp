@@ -196,6 +196,30 @@ TEST(Confirm, NoToEveryOccurrenceEndsWithNoMoreAndCancelCloses) {
   });
 }
 
+TEST(Find, SearchMenuCommandsAndAMenuClosingConfirm) {
+  Editor e;
+  e.Start();
+  e.In([] { SetLines({"a a"}); });
+  Answer(e, IDD_FIND, {Press(IDCANCEL)});
+  AnswerReplace(e, "a", "b", false, false);
+  e.In([] { PostMessage(App().currentView->window, WM_COMMAND, IDM_FIND, 0); });
+  e.In([] { PostMessage(App().currentView->window, WM_COMMAND, IDM_REPLACE, 0); });
+  int finds = 0, replaces = 0;
+  for (const auto& m : e.s.ModalsSeen()) {
+    finds += m.templateId == IDD_FIND;
+    replaces += m.templateId == IDD_REPLACE;
+  }
+  EXPECT_EQ(finds, 1);
+  EXPECT_EQ(replaces, 1);
+  e.In([] {
+    HWND dialog = App().modelessDialog;
+    ASSERT_NE(dialog, HWND(0));
+    SendMessage(App().frame, WM_INITMENU, WPARAM(GetMenu(App().frame)), 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(App().modelessDialog, HWND(0));
+  });
+}
+
 TEST(Find, PreviousWalksUpAndAnEmptyTextStaysOutOfTheHistory) {
   Editor e;
   e.Start();
