@@ -488,6 +488,12 @@ struct CUSTOMIZESTATE {
   KOVPAGE pages[kCustomizePages];
 };
 
+// ---- find in files ----------------------------------------------------------------
+// `path` as it fits `width` pixels in `dc`: whole, else its first three
+// characters, "..." and the longest tail from a backslash that fits, or
+// nothing when not even "C:\..." fits. The length written.
+int ShortenPath(HDC dc, const char* path, int width, char* out, size_t outSize);
+
 // ---- find and replace ----------------------------------------------------------------
 #define IDD_FIND 21
 #define IDD_REPLACE 22
@@ -677,6 +683,7 @@ struct EditorState {
   uint16_t gotoLineValue = 1;
   KEYENTRY keyTable[kKeyEntries] = {};
   COMPARESTATE compare;
+  uint16_t quietRead = 0;  // ReadFile shows no message
   uint16_t keyTableReady = 0;
   // Key assignments: the function names and the keyboard macro.
   HGLOBAL functionNamesBlock = 0;
@@ -864,6 +871,9 @@ VIEWRECORD* ViewOfWindow(HWND window);
 // (the path cut to 80 characters), under `captionId` (0: the title).
 int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
 int ReadFile(BUFFERRECORD* buffer, const char* path);
+// The same without a message for what it refuses (find in files skips
+// such files silently).
+int ReadFileQuietly(BUFFERRECORD* buffer, const char* path);
 int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd);
 int WriteBufferLines(BUFFERRECORD* buffer, HFILE file);
 // Creates `path` (KovKrnlFileCreate), runs `write` on it and closes it;

@@ -160,7 +160,7 @@ TEST(CompareWindow, StepsTwoFilesAndFollowsAnEditMadeWhileOpen) {
       VIEWRECORD* v = ViewOfWindow(w);
       ASSERT_NE(v, nullptr);
       EXPECT_TRUE(v->blockMarked);
-      EXPECT_EQ(v->markLine->textLength, 6);  // "line 4" / "LINE 4"
+      EXPECT_EQ(int(v->markLine->textLength), 6);  // "line 4" / "LINE 4"
     }
     // A line typed at the top of the first file while Compare is open: the
     // sides keep their line numbers, so the search goes on from line 4 of

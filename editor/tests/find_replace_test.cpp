@@ -31,7 +31,7 @@ void AnswerReplace(Editor& e, const std::string& search, const std::string& with
 std::vector<std::string> Lines() {
   std::vector<std::string> out;
   for (LINERECORD* l = App().currentBuffer->firstLine; l; l = l->next)
-    out.emplace_back(l->text, l->textLength);
+    out.push_back(std::string(static_cast<const char*>(l->text), size_t(l->textLength)));
   return out;
 }
 
@@ -233,7 +233,7 @@ TEST(Find, PreviousWalksUpAndAnEmptyTextStaysOutOfTheHistory) {
     Answer(e, IDD_FIND, {Set(IDC_FIND_TEXT, "x"), Press(IDC_FIND_PREVIOUS)});
     e.In([&] {
       EXPECT_EQ(find(), 1);
-      EXPECT_EQ(App().currentView->cursorLine->index, expected);
+      EXPECT_EQ(uint32_t(App().currentView->cursorLine->index), expected);
     });
   }
   Answer(e, IDD_FIND, {Set(IDC_FIND_TEXT, ""), Press(IDOK)});

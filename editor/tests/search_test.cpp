@@ -279,12 +279,12 @@ TEST(DocumentSearch, MovesToTheMatchInEitherDirectionAndSkipsTheEmptyEnd) {
     v->cursorLine = v->cursorLine->next;
     v->cursorColumn = 7;
     EXPECT_EQ(PatternSearch("t?o"), 0);  // none after the cursor
-    EXPECT_EQ(v->cursorLine->index, 1u);
+    EXPECT_EQ(uint32_t(v->cursorLine->index), 1u);
     EXPECT_EQ(v->cursorColumn, 7);
     EXPECT_FALSE(v->blockMarked);
     v->cursorColumn = 0;
     EXPECT_EQ(PatternSearch("t?o"), 1);
-    EXPECT_EQ(v->cursorLine->index, 1u);
+    EXPECT_EQ(uint32_t(v->cursorLine->index), 1u);
     EXPECT_EQ(v->markColumn, 6);
     EXPECT_EQ(v->cursorColumn, 9);
     EXPECT_TRUE(v->blockMarked);
@@ -292,7 +292,7 @@ TEST(DocumentSearch, MovesToTheMatchInEitherDirectionAndSkipsTheEmptyEnd) {
     a.find.backwards = 1;
     v->cursorColumn = 5;
     EXPECT_EQ(PatternSearch("t?o"), 1);
-    EXPECT_EQ(v->cursorLine->index, 0u);
+    EXPECT_EQ(uint32_t(v->cursorLine->index), 0u);
     EXPECT_EQ(v->markColumn, 4);
     // An empty match at the end of the last line is not reported.
     a.find.backwards = 0;
@@ -300,6 +300,34 @@ TEST(DocumentSearch, MovesToTheMatchInEitherDirectionAndSkipsTheEmptyEnd) {
     v->cursorColumn = 4;
     EXPECT_EQ(PatternSearch("$"), 0);
     EXPECT_EQ(PatternSearch("[ab"), -1);
+  });
+}
+
+TEST(PathShortening, KeepsTheHeadAndTheLongestTailThatFits) {
+  Editor e;
+  e.Start();
+  e.In([] {
+    HDC dc = GetDC(App().frame);
+    auto width = [&](const char* text) {
+      return int(LOWORD(GetTextExtent(dc, text, int(std::strlen(text)))));
+    };
+    const char* path = "C:\\DIR\\SUB\\NAME.TXT";
+    struct {
+      int width;
+      const char* shown;
+    } cases[] = {
+        {width(path), path},
+        {width("C:\\...\\SUB\\NAME.TXT"), "C:\\...\\SUB\\NAME.TXT"},
+        {width("C:\\...\\SUB\\NAME.TXT") - 1, "C:\\...\\NAME.TXT"},
+        {width("C:\\..."), "C:\\..."},
+        {width("C:\\...") - 1, ""},
+    };
+    for (const auto& c : cases) {
+      char out[128];
+      ShortenPath(dc, path, c.width, out, sizeof(out));
+      EXPECT_STREQ(out, c.shown) << c.width;
+    }
+    ReleaseDC(App().frame, dc);
   });
 }
 
