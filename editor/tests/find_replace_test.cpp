@@ -220,6 +220,36 @@ TEST(Find, SearchMenuCommandsAndAMenuClosingConfirm) {
   });
 }
 
+TEST(Confirm, OpeningCompareClosesItAndReplaceClosesCompare) {
+  Editor e;
+  e.File("C:\\A.TXT", "one\r\ntwo\r\n");
+  e.File("C:\\B.TXT", "one\r\nTWO\r\n");
+  e.Start();
+  e.In([] { SetLines({"a a"}); });
+  AnswerReplace(e, "a", "b", false, false);
+  Answer(e, IDD_COMPARE,
+         {Set(IDC_COMPARE_FILE1, "c:\\a.txt"), Set(IDC_COMPARE_FILE2, "c:\\b.txt"), Press(IDOK)});
+  e.In([] {
+    replace();
+    HWND confirm = App().modelessDialog;
+    ASSERT_NE(confirm, HWND(0));
+    EXPECT_EQ(compare(), 1);
+    EXPECT_FALSE(IsWindow(confirm));
+    EXPECT_FALSE(App().find.replacing);
+    HWND compareWindow = App().modelessDialog;
+    EXPECT_NE(compareWindow, HWND(0));
+    EXPECT_NE(compareWindow, confirm);
+  });
+  Answer(e, IDD_REPLACE, {Press(IDCANCEL)});
+  e.In([] {
+    HWND compareWindow = App().modelessDialog;
+    replace();
+    EXPECT_FALSE(IsWindow(compareWindow));
+    EXPECT_EQ(App().modelessDialog, HWND(0));
+    EXPECT_EQ(App().compare.windows[0], HWND(0));
+  });
+}
+
 TEST(Find, PreviousWalksUpAndAnEmptyTextStaysOutOfTheHistory) {
   Editor e;
   e.Start();
