@@ -250,6 +250,42 @@ TEST(Confirm, OpeningCompareClosesItAndReplaceClosesCompare) {
   });
 }
 
+TEST(Find, OffersAOneLineSelectionElseTheLastSearch) {
+  Editor e;
+  e.Start();
+  e.In([] {
+    SetLines({"hello world", "next"});
+    AddHistoryEntry(App().history[2], "last");
+  });
+  std::string offered;
+  auto read = [&](HWND dialog) {
+    char text[256] = {};
+    GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof(text));
+    offered = text;
+  };
+  struct {
+    uint32_t markLine;
+    uint16_t markColumn, cursorColumn;
+    bool cursorOnNext;
+    const char* expected;
+  } cases[] = {
+      {0, 0, 5, false, "hello"}, {0, 6, 2, true, "last"},  // over two lines
+  };
+  for (const auto& c : cases) {
+    Answer(e, IDD_FIND, {Action{Type::Call, 0, "", read}, Press(IDCANCEL)});
+    e.In([&] {
+      VIEWRECORD* v = App().currentView;
+      v->markLine = LineByIndex(c.markLine);
+      v->markColumn = c.markColumn;
+      v->cursorLine = c.cursorOnNext ? v->markLine->next : v->markLine;
+      v->cursorColumn = c.cursorColumn;
+      v->blockMarked = 1;
+      find();
+    });
+    EXPECT_EQ(offered, c.expected);
+  }
+}
+
 TEST(Find, PreviousWalksUpAndAnEmptyTextStaysOutOfTheHistory) {
   Editor e;
   e.Start();
