@@ -41,9 +41,10 @@ inline double MedianMs(int runs, const std::function<void()>& fn) {
 
 // Runs a peer program (searched on the host PATH) with its standard output
 // sent to `outPath`; the time it took in milliseconds, or -1 when it could
-// not start or did not exit 0. No shell sees the arguments.
+// not start or did not exit 0 (or up to `maxExit`: diff says 1 for files
+// that differ). No shell sees the arguments.
 inline double RunPeerMs(const std::vector<std::string>& argv,
-                        const std::string& outPath = "/dev/null") {
+                        const std::string& outPath = "/dev/null", int maxExit = 0) {
   if (argv.empty()) return -1;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -60,14 +61,14 @@ inline double RunPeerMs(const std::vector<std::string>& argv,
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   double took = NowMs() - start;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) <= maxExit ? took : -1;
 }
 
 // Median of `runs` runs of a peer; -1 when any run failed.
 inline double MedianPeerMs(int runs, const std::vector<std::string>& argv,
-                           const std::string& outPath = "/dev/null") {
+                           const std::string& outPath = "/dev/null", int maxExit = 0) {
   bool failed = false;
-  double m = MedianMs(runs, [&] { failed = failed || RunPeerMs(argv, outPath) < 0; });
+  double m = MedianMs(runs, [&] { failed = failed || RunPeerMs(argv, outPath, maxExit) < 0; });
   return failed ? -1 : m;
 }
 

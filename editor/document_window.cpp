@@ -193,6 +193,21 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_DOCPREFS:
       ShowDocumentPreferences();
       return true;
+    case IDM_FIND:
+      find();
+      return true;
+    case IDM_FINDAGAIN:
+      find_again();
+      return true;
+    case IDM_REPLACE:
+      replace();
+      return true;
+    case IDM_FINDFILES:
+      find_files_containing();
+      return true;
+    case IDM_LISTFOUND:
+      list_files_containing();
+      return true;
     case IDM_FOCUS:
       SetFocus(hwnd);
       return true;
@@ -241,6 +256,8 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 void OnDestroy(HWND hwnd) {
   EditorState& a = App();
+  CompareWindowDestroyed(hwnd);
+  CloseConfirmWindow();
   VIEWRECORD* v = ViewOfWindow(hwnd);
   if (v) {
     BUFFERRECORD* b = v->buffer;
@@ -269,6 +286,7 @@ void OnDestroy(HWND hwnd) {
 
 void OnSetFocus(HWND hwnd, VIEWRECORD* v) {
   EditorState& a = App();
+  CloseConfirmWindow();
   VIEWRECORD* old = a.currentView;
   if (old && old != v && old->blockMarked && IsWindow(old->window))
     InvalidateRect(old->window, nullptr, FALSE);

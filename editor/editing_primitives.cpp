@@ -56,6 +56,7 @@ void MarkBufferModified(uint16_t bits) {
   if (b == nullptr) return;
   b->needsCompile = 1;
   b->stateFlags |= BUF_MODIFIED;
+  ++b->changeCount;
   uint16_t extra = b->viewCount > 1 ? VIEW_REPAINT : 0;
   for (VIEWRECORD* v = a.viewList; v; v = v->next)
     if (v->buffer == b) v->dirty |= uint16_t(bits | extra);

@@ -264,6 +264,9 @@ LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (a.currentView && IsWindow(a.currentView->window) && GetFocus() == a.currentView->window)
         SendMessage(a.currentView->window, WM_TIMER, wParam, lParam);
       return 0;
+    case WM_INITMENU:
+      CloseConfirmWindow();
+      break;
     case WM_INITMENUPOPUP:
       if (HIWORD(lParam) == 0) EnableMenuItems(HMENU(wParam));
       return 0;

@@ -27,6 +27,7 @@ bool EndsWithLineEnd(const LINERECORD* line, char lineEnd) {
 int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd) {
   EditorState& a = App();
   const bool removeTrailing = a.settings.removeTrailing != 0;
+  ++buffer->changeCount;
   uint32_t pos = 0;
   while (pos < length) {
     auto* line = static_cast<LINERECORD*>(xalloc(buffer, sizeof(LINERECORD)));
@@ -63,12 +64,12 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
   EditorState& a = App();
   HFILE h = _lopen(path, OF_READ | OF_SHARE_EXCLUSIVE);
   if (h == HFILE_ERROR) {
-    CantOpenMessage(a.frame, path);
+    if (!a.quietRead) CantOpenMessage(a.frame, path);
     return 0;
   }
   auto fail = [&](UINT textId) {
     _lclose(h);
-    if (textId) MessageBoxById(textId, 0, MB_ICONEXCLAMATION);
+    if (textId && !a.quietRead) MessageBoxById(textId, 0, MB_ICONEXCLAMATION);
     return 0;
   };
   LONG length = _llseek(h, 0, 2);
@@ -78,7 +79,7 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
     LINERECORD* line = NewEmptyLine(buffer);
     if (line == nullptr) {
       _lclose(h);
-      OutOfMemoryMessage();
+      if (!a.quietRead) OutOfMemoryMessage();
       return 0;
     }
     buffer->firstLine = line;
@@ -96,7 +97,7 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
     auto* chunk = static_cast<char*>(xalloc(buffer, size));
     if (chunk == nullptr) {
       _lclose(h);
-      OutOfMemoryMessage();
+      if (!a.quietRead) OutOfMemoryMessage();
       return 0;
     }
     uint32_t want = size - 1;
@@ -111,14 +112,14 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
         lineEnd = '\n';
       else if (got > kMaxLineWithoutEnd) {
         _lclose(h);
-        NotTextMessage(buffer);
+        if (!a.quietRead) NotTextMessage(buffer);
         return 0;
       } else {
         lineEnd = '\r';
       }
     } else if (got > kMaxLineWithoutEnd && !std::memchr(chunk, lineEnd, got)) {
       _lclose(h);
-      NotTextMessage(buffer);
+      if (!a.quietRead) NotTextMessage(buffer);
       return 0;
     }
     uint32_t skip = lfMayFollow && chunk[0] == '\n' ? 1 : 0;
@@ -126,7 +127,7 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
     uint32_t linesBefore = buffer->lineCount;
     if (!BuildLineTable(buffer, chunk + skip, got - skip, lineEnd)) {
       _lclose(h);
-      OutOfMemoryMessage();
+      if (!a.quietRead) OutOfMemoryMessage();
       return 0;
     }
     remaining -= got;
@@ -141,7 +142,7 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
     if (buffer->lineCount <= linesBefore + 1) {
       // The chunk holds one unfinished line: longer than any line may be.
       _lclose(h);
-      NotTextMessage(buffer);
+      if (!a.quietRead) NotTextMessage(buffer);
       return 0;
     }
     // The cut last line is read again at the start of the next chunk.
@@ -157,10 +158,19 @@ int ReadFile(BUFFERRECORD* buffer, const char* path) {
   }
   if (a.settings.lockFiles) {
     buffer->lockHandle = h;
-  } else if (_lclose(h) == HFILE_ERROR) {
+  } else if (_lclose(h) == HFILE_ERROR && !a.quietRead) {
     MessageBoxById(IDS_CLOSE_INPUT_ERROR, 0, MB_ICONEXCLAMATION);
   }
   return 1;
+}
+
+int ReadFileQuietly(BUFFERRECORD* buffer, const char* path) {
+  EditorState& a = App();
+  uint16_t was = a.quietRead;
+  a.quietRead = 1;
+  int ok = ReadFile(buffer, path);
+  a.quietRead = was;
+  return ok;
 }
 
 int RevertBuffer(HWND window) {

@@ -154,6 +154,7 @@ struct BUFFERRECORD {
   uint16_t needsCompile;
   uint16_t sourceGiven;
   HGLOBAL ownBlock;  // the global block that holds this record
+  uint32_t changeCount;  // every change of the text adds one (never reset)
 };
 
 // ---- views -------------------------------------------------------------
@@ -370,7 +371,15 @@ struct FINDSTATE {
   uint16_t backwards;
   uint16_t filesMatchCase;
   uint16_t filesPatterns;
-  char searchText[kHistoryEntryChars];
+  char searchText[256];
+  // Find and replace: the plain search text folded once, the replacement
+  // as typed and with its escapes resolved, and the running replace.
+  char prepared[256];
+  char replaceText[256];
+  char preparedReplace[256];
+  uint16_t replaceAll;
+  uint16_t replacing;  // the Confirm Replacement window is open
+  uint32_t replaceCount;
 };
 
 // ---- line display ----------------------------------------------------------
@@ -479,6 +488,125 @@ struct CUSTOMIZESTATE {
   KOVPAGE pages[kCustomizePages];
 };
 
+// ---- find in files ----------------------------------------------------------------
+// `path` as it fits `width` pixels in `dc`: whole, else its first three
+// characters, "..." and the longest tail from a backslash that fits, or
+// nothing when not even "C:\..." fits. The length written.
+int ShortenPath(HDC dc, const char* path, int width, char* out, size_t outSize);
+
+// ---- find and replace ----------------------------------------------------------------
+#define IDD_FIND 21
+#define IDD_REPLACE 22
+#define IDD_CONFIRM 23
+#define IDC_FIND_TEXT 1601
+#define IDC_FIND_CASE 1602
+#define IDC_FIND_PATTERNS 1603
+#define IDC_FIND_PREVIOUS 1604
+#define IDC_REPLACE_TEXT 1610
+#define IDC_REPLACE_ALL 1611
+#define IDC_CONFIRM_TEXT 1750
+#define IDC_FIND_HELP 9
+#define IDM_FIND 160
+#define IDM_FINDAGAIN 161
+#define IDM_FINDFILES 162
+#define IDM_LISTFOUND 163
+#define IDM_REPLACE 164
+#define HELP_FIND 10858
+#define HELP_REPLACE 10859
+#define IDS_BAD_PATTERN 37
+#define IDS_PATTERN_NOT_FOUND 38
+#define IDS_NO_PATTERN 39
+#define IDS_REPLACE_THIS 81
+#define IDS_REPLACE_ALL_Q 82
+#define IDS_CHANGED_ONE 83
+#define IDS_CHANGED_MANY 84
+#define IDS_NO_MORE_OCCURRENCES 85
+// Searches the current document from the cursor with the live find state
+// (plain or pattern) in the given direction: 1 found (marked), 0 not
+// found (nothing moved), -1 a pattern that does not compile.
+int SearchFromCursor(bool backwards);
+// The one message for a pattern that does not compile.
+void BadPatternMessage();
+// Closes the Confirm Replacement window when it is the open modeless one.
+void CloseConfirmWindow();
+
+// ---- file compare -------------------------------------------------------------------
+// One side of a comparison: its current line record and that line's index.
+struct COMPARESIDE {
+  LINERECORD* line;  // null past the last line
+  uint32_t index;
+};
+#define CMP_NO_DIFFERENCE 0
+#define CMP_DIFFERENT 1
+#define CMP_END_FIRST 2
+#define CMP_END_SECOND 3
+#define IDS_END_OF_FILE 54
+#define IDS_DIFFER_AT 55
+#define IDS_DIFFER_AT_BOTH 56
+#define IDS_NO_DIFFERENCES 57
+#define IDS_COMPARE 58
+#define IDS_MATCH_AT 59
+#define IDS_MATCH_AT_BOTH 60
+#define IDS_NEXT_DIFFERENCE 61
+#define IDS_NO_MATCH 62
+#define IDS_NO_MORE_DIFFERENCES 63
+#define IDS_NEXT_MATCH 64
+// What one step of the Compare window found: its message and the line
+// numbers (the file number for IDS_END_OF_FILE).
+struct COMPARESTEP {
+  uint16_t messageId;
+  uint32_t first, second;
+};
+// Lines of each file that the resynchronisation looks at.
+constexpr uint32_t kCompareLookAhead = 50;
+// Equal when both are absent, or both hold the same bytes.
+bool CompareLinesEqual(const LINERECORD* a, const LINERECORD* b);
+// Steps both sides while their lines are equal; CMP_*.
+int StepToDifference(COMPARESIDE* first, COMPARESIDE* second);
+// Moves both sides to the first place, within kCompareLookAhead lines of
+// each, where two consecutive line pairs are equal; false (nothing moved)
+// when there is none.
+bool StepToMatch(COMPARESIDE* first, COMPARESIDE* second);
+// The Compare window's two actions; `firstStep` tells "No differences
+// found" (the comparison's start) from "No more differences".
+COMPARESTEP NextDifferenceStep(COMPARESIDE* first, COMPARESIDE* second, bool firstStep);
+COMPARESTEP NextMatchStep(COMPARESIDE* first, COMPARESIDE* second);
+// The step's message text.
+int FormatCompareStep(const COMPARESTEP& step, char* out, size_t outSize);
+
+// The comparison in progress (one at a time) and what the dialog keeps.
+#define IDD_COMPARE 17
+#define IDD_COMPARE_WINDOW 18
+#define IDC_COMPARE_FILE1 1730
+#define IDC_COMPARE_FILE2 1731
+#define IDC_COMPARE_LINE1 1732
+#define IDC_COMPARE_LINE2 1733
+#define IDC_COMPARE_HORIZONTAL 1734
+#define IDC_COMPARE_VERTICAL 1735
+#define IDC_COMPARE_BROWSE1 1737
+#define IDC_COMPARE_BROWSE2 1738
+#define IDC_COMPARE_HELP 9
+#define IDC_COMPARE_NEXT 1770
+#define IDC_COMPARE_MESSAGE 1771
+#define IDC_COMPARE_RECHECK 0x7F10  // posted to itself: look at the fields again
+#define HELP_COMPARE 10857
+struct COMPARESTATE {
+  HWND windows[2] = {};
+  COMPARESIDE sides[2] = {};
+  uint32_t changeCounts[2] = {};  // of the buffers when the sides were taken
+  uint16_t layout = IDC_COMPARE_HORIZONTAL;
+  uint32_t startLines[2] = {1, 1};
+  uint16_t findMatch = 0;  // the button's next action: the next match
+  uint16_t endReached = 0;
+  char message[96] = {};
+  char names[2][kHistoryEntryChars] = {};
+};
+// Closes the editor's one modeless window (Confirm, find-in-files
+// progress or Compare) as its Cancel would.
+void CloseModelessDialog();
+// A document window is going: a comparison that shows it ends.
+void CompareWindowDestroyed(HWND window);
+
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
   HINSTANCE instance = 0;
@@ -554,6 +682,8 @@ struct EditorState {
   uint16_t lastUndoGroup = 0;
   uint16_t gotoLineValue = 1;
   KEYENTRY keyTable[kKeyEntries] = {};
+  COMPARESTATE compare;
+  uint16_t quietRead = 0;  // ReadFile shows no message
   uint16_t keyTableReady = 0;
   // Key assignments: the function names and the keyboard macro.
   HGLOBAL functionNamesBlock = 0;
@@ -741,6 +871,9 @@ VIEWRECORD* ViewOfWindow(HWND window);
 // (the path cut to 80 characters), under `captionId` (0: the title).
 int PathMessageBox(UINT formatId, const char* path, UINT captionId, UINT flags);
 int ReadFile(BUFFERRECORD* buffer, const char* path);
+// The same without a message for what it refuses (find in files skips
+// such files silently).
+int ReadFileQuietly(BUFFERRECORD* buffer, const char* path);
 int BuildLineTable(BUFFERRECORD* buffer, char* chunk, uint32_t length, char lineEnd);
 int WriteBufferLines(BUFFERRECORD* buffer, HFILE file);
 // Creates `path` (KovKrnlFileCreate), runs `write` on it and closes it;
@@ -1136,6 +1269,43 @@ int select_all();
 int select_word();
 int select_line();
 int goto_line();
+
+// ---- search patterns --------------------------------------------------------------
+// Pattern code: elements 'c' x, '?', '[' n set, '!' n set, '@' element,
+// '<' (first only), '>' (last only), ended by a zero byte.
+constexpr int kPatternCodeBytes = 256;
+struct PATTERNCODE {
+  uint8_t bytes[kPatternCodeBytes];
+};
+struct PATTERNMATCH {
+  LINERECORD* line;
+  uint16_t column;  // of the first matched character
+  uint16_t length;
+};
+// The number of pattern characters consumed; 0 when the pattern is bad
+// (an unclosed set, a repeated anchor or repetition, code over 256 bytes).
+int CompilePattern(const char* text, PATTERNCODE* code);
+// The end column of the match of `code` starting at `column`, or -1.
+int MatchPatternAt(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
+                   bool matchCase);
+// The leftmost match from `column` on: its length and `*start`, or -1. An
+// empty match at the end of the text does not count in a last line.
+int SearchTextForward(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
+                      bool matchCase, bool lastLine, uint16_t* start);
+// The first match going down from `column` to 0, as above.
+int SearchTextBackward(const PATTERNCODE* code, const char* text, uint16_t length,
+                       uint16_t column, bool matchCase, uint16_t* start);
+// The same on a line record, with the live find options' case rule.
+bool SearchLineForward(const PATTERNCODE* code, LINERECORD* line, uint16_t column,
+                       PATTERNMATCH* match);
+bool SearchLineBackward(const PATTERNCODE* code, LINERECORD* line, uint16_t column,
+                        PATTERNMATCH* match);
+// The match becomes the view's block, the cursor at its end; `dirty` is
+// added to the view's redisplay flags.
+void SelectMatch(VIEWRECORD* view, const PATTERNMATCH& match, uint16_t dirty);
+// Searches the current document from the cursor in the live direction:
+// 1 found (selected), 0 not found (nothing moved), -1 a bad pattern.
+int PatternSearch(const char* pattern);
 
 // ---- key commands -----------------------------------------------------------------
 // The key table with the default bindings (filled on first use).

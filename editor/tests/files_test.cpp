@@ -114,6 +114,26 @@ TEST(Reading, RefusesWhatIsNotText) {
   e.Close();
 }
 
+TEST(Reading, QuietlyRefusesWithoutAMessage) {
+  EditorSession e;
+  e.Start();
+  e.Write("C:\\BIN.DAT", std::string(600, 'x'));
+  e.Write("C:\\TEXT.TXT", "a\r\nb\r\n");
+  size_t modals = e.s.ModalsSeen().size();
+  e.In([&] {
+    for (const char* path : {"C:\\BIN.DAT", "C:\\MISSING.TXT", "C:\\TEXT.TXT"}) {
+      BUFFERRECORD* b = InitBuffer(AllocBuffer());
+      lstrcpy(b->path, path);
+      EXPECT_EQ(ReadFileQuietly(b, path), std::string(path) == "C:\\TEXT.TXT") << path;
+      FreeBuffer(b);
+      FreeBufferBlock(b);
+    }
+    EXPECT_EQ(App().quietRead, 0);
+  });
+  EXPECT_EQ(e.s.ModalsSeen().size(), modals);
+  e.Close();
+}
+
 TEST(Reading, HundredThousandLinesRoundTrip) {
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
