@@ -123,6 +123,67 @@ QFD_EXPORT void QFD_MDIDONE();
 QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path);
 QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- actions in memory ------------------------------------------------------------
+// Records and copy-file entries are global blocks; the links between them
+// (a copy action's firstFile, an entry's next) are far values.
+// A zeroed record of `size` bytes (at least the header); null without memory.
+ACTION_GENERIC* QfdActionAlloc(WORD size);
+// Frees a record and, for a copy action, its file entries.
+void QfdActionFree(ACTION_GENERIC* action);
+// A copy of the record's own size; a copy action's file link is copied as
+// it is, so the caller moves or clears it.
+ACTION_GENERIC* QfdActionCopy(const ACTION_GENERIC* action);
+// A zeroed 257-byte file entry; null without memory.
+ACTION_FILEENTRY* QfdFileEntryAlloc();
+ACTION_FILEENTRY* QfdFirstFile(const ACTION_COPYFILES* action);
+ACTION_FILEENTRY* QfdNextFile(const ACTION_FILEENTRY* entry);
+// Hangs the entry at the end of the chain; false when it is not a block.
+bool QfdAppendFile(ACTION_COPYFILES* action, ACTION_FILEENTRY* entry);
+WORD QfdCountFiles(const ACTION_COPYFILES* action);
+// Frees the chain and clears the link.
+void QfdFreeFiles(ACTION_COPYFILES* action);
+// A record read back from the store: its size word is the length
+// delivered and, for types 1-7, the type's size.
+bool QfdActionRecordValid(const void* record, DWORD length);
+
+// ---- the action list (the job and package editors' list 193) ---------------------
+QFD_EXPORT BOOL QFD_ACTIONENUMCALLBACK(DWORD unused, void* action, DWORD length, LPARAM value);
+QFD_EXPORT BOOL QFD_FILEENUMCALLBACK(DWORD, DWORD, char* path, int16_t subdirectories,
+                                     LPARAM value);
+QFD_EXPORT void QFD_ACTIONLOADLISTBOX(WORD queue, HWND list, DWORD owner);
+// Replaces the owner's stored actions with the listed ones in one batch:
+// any error leaves the old ones. Stored records that a load does not list
+// (damaged ones) are kept.
+QFD_EXPORT void QFD_ACTIONSAVELISTBOX(WORD queue, HWND list, DWORD owner);
+QFD_EXPORT void QFD_ACTIONDRAWITEM(HWND owner, DRAWITEMSTRUCT* item);
+QFD_EXPORT void QFD_ACTIONDELETEITEM(HWND owner, DELETEITEMSTRUCT* item);
+QFD_EXPORT int16_t QFD_ACTIONMODIFY(HWND editor, ACTION_GENERIC* action);
+QFD_EXPORT UINT QFD_ACTIONHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- dialogs ---------------------------------------------------------------------------
+#define QFD_ID_HELP 19999
+// WM_ACTIVATE sets the help context; the Help button opens help on it (true:
+// the message is done).
+bool QfdDialogHelp(HWND dialog, UINT message, WPARAM wParam, WORD context);
+// Detaches the window data and ends the dialog; TRUE.
+BOOL QfdEndDialog(HWND dialog, int result);
+
+// ---- action types and their dialogs ----------------------------------------------
+// The open job editor's Server Install state (the type list and the
+// factory read it).
+extern BOOL qfdServerInstall;
+QFD_EXPORT int16_t QFD_ACTIONLIST(HWND editor, ACTION_GENERIC** result, int16_t withPackages);
+QFD_EXPORT BOOL QFD_ACTIONLISTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// A new action of `type` with its defaults, through its dialog: the
+// dialog's result; on non-zero the record is at *result and the caller's.
+int16_t QfdNewAction(HWND owner, BYTE type, ACTION_GENERIC** result, WORD queue);
+QFD_EXPORT int16_t QFD_DISPLAYMESSAGE(HWND owner, ACTION_DISPLAYMESSAGE* action);
+QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_COPYFILE(HWND owner, ACTION_COPYFILES* action);
+QFD_EXPORT int16_t QFD_COMMANDTOEXECUTE(HWND owner, ACTION_EXECUTECOMMAND* action);
+QFD_EXPORT int16_t QFD_DELETEFILE(HWND owner, ACTION_DELETEFILE* action);
+QFD_EXPORT int16_t QFD_EDITTEXT(HWND owner, ACTION_EDITTEXTFILE* action, BOOL ini);
+
 // ---- units of later work (placeholders/) ------------------------------------------
 QFD_EXPORT void JOBSTATUSINIT();
 QFD_EXPORT void JOBSTATUSDONE();

@@ -17,6 +17,7 @@ LRESULT TunnelButtonProc(HWND tunnel, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrayWindowProc(HWND tray, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TableWindowProc(HWND table, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SpinButtonProc(HWND spin, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // A string of `instance` (empty when missing), at most 255 characters.
 std::string LoadText(HINSTANCE instance, UINT id);
