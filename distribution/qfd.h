@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "console.h"
 #include "outside_calls.h"
 #include "qdq.h"
@@ -77,6 +79,10 @@ QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL
                                   WORD outSize, LPCSTR filter);
 QFD_EXPORT UINT QFD_UTILDLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QFD_EXPORT WORD QFD_LISTITEMADD(DWORD list, LPCVOID item, WORD size);
+// An open-file record of the module's instance with these buffers, filter
+// index 1, no default extension, no flags.
+void QfdOpenFileName(OPENFILENAME* ofn, HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize,
+                     LPSTR fileTitle, DWORD fileTitleSize, LPCSTR directory, LPCSTR title);
 // A "%r" box with string `textId`, caption 3000, after a stop beep, owned
 // by the console frame.
 void QfdStopBox(WORD textId);
@@ -168,6 +174,17 @@ bool QfdDialogHelp(HWND dialog, UINT message, WPARAM wParam, WORD context);
 // Detaches the window data and ends the dialog; TRUE.
 BOOL QfdEndDialog(HWND dialog, int result);
 
+// A file dialog's filter from string pairs: each id's text, then the
+// text of id + 1 (its pattern), each at most 255 characters, each ended by
+// a NUL, the list by a second NUL; cut to `size` whole pairs.
+void QfdBuildFilter(LPSTR out, size_t size, std::initializer_list<WORD> ids);
+// Shrinks or grows the dialog to end below `lastShown`, keeping its
+// position and width.
+void QfdFoldDialog(HWND dialog, int lastShown);
+// A search definition's title, else its file name, else string `emptyId`
+// (nothing for 0) into the control.
+void QfdSearchSummary(HWND dialog, int control, const SEARCHDEF& def, WORD emptyId);
+
 // ---- action types and their dialogs ----------------------------------------------
 // The open job editor's Server Install state (the type list and the
 // factory read it).
@@ -180,6 +197,18 @@ int16_t QfdNewAction(HWND owner, BYTE type, ACTION_GENERIC** result, WORD queue)
 QFD_EXPORT int16_t QFD_DISPLAYMESSAGE(HWND owner, ACTION_DISPLAYMESSAGE* action);
 QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QFD_EXPORT int16_t QFD_COPYFILE(HWND owner, ACTION_COPYFILES* action);
+QFD_EXPORT BOOL QFD_COPYFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFDFILEBROWSE(HWND dialog, HWND list);
+QFD_EXPORT UINT QFDFILEBROWSEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The owner-drawn file lists (control 123) of dialogs 702 and 705; each
+// acts only on control 123 (FALSE, or 0, for another).
+QFD_EXPORT BOOL QFD_FILEMEASUREITEM(HWND dialog, MEASUREITEMSTRUCT* item);
+QFD_EXPORT BOOL QFD_FILEDRAWITEM(HWND dialog, DRAWITEMSTRUCT* item);
+QFD_EXPORT BOOL QFD_FILEDELETEITEM(HWND dialog, DELETEITEMSTRUCT* item);
+QFD_EXPORT int16_t QFD_FILECOMPAREITEM(HWND dialog, COMPAREITEMSTRUCT* item);
+// WM_MEASUREITEM, WM_DRAWITEM and WM_DELETEITEM of list 123 (true: done).
+bool QfdFileListMessage(HWND dialog, UINT message, LPARAM lParam);
+QFD_EXPORT int16_t QFD_SEARCHDEF(HWND owner, SEARCHDEF* def);
 QFD_EXPORT int16_t QFD_COMMANDTOEXECUTE(HWND owner, ACTION_EXECUTECOMMAND* action);
 QFD_EXPORT int16_t QFD_DELETEFILE(HWND owner, ACTION_DELETEFILE* action);
 QFD_EXPORT int16_t QFD_EDITTEXT(HWND owner, ACTION_EDITTEXTFILE* action, BOOL ini);

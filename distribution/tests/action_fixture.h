@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kovgui7.h"
+#include "kovkrnl7.h"
 #include "qfd.h"
 #include "win16/testing.h"
 
@@ -73,6 +75,18 @@ class ModuleTask {
     return CreateWindow("LISTBOX", "",
                         WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL | LBS_NOTIFY,
                         0, 0, 380, 150, *owner, HMENU(193), qfdModule.instance, nullptr);
+  }
+  // Runs `fn` with an editor window whose window data is an editor block
+  // of this queue, as the job editor's dialog is for the action dialogs.
+  void AsEditor(const std::function<void(HWND)>& fn) {
+    HWND owner;
+    MakeList(&owner);
+    QFD_EDITORBLOCK block = {};
+    block.queue = queue;
+    QAutilSetWindowData(owner, reinterpret_cast<LPARAM>(&block));
+    fn(owner);
+    QAutilRemoveWindowData(owner);
+    DestroyWindow(owner);
   }
   WORD queue = 0;
 

@@ -15,20 +15,15 @@ struct Made {
 };
 Made NewAction(ModuleTask& m, int16_t withPackages) {
   Made made;
-  HWND owner;
-  m.MakeList(&owner);
-  QFD_EDITORBLOCK block = {};
-  block.queue = m.queue;
-  QAutilSetWindowData(owner, reinterpret_cast<LPARAM>(&block));
-  ACTION_GENERIC* action = nullptr;
-  made.result = QFD_ACTIONLIST(owner, &action, withPackages);
-  if (action) {
-    const BYTE* b = reinterpret_cast<const BYTE*>(action);
-    made.image.assign(b, b + action->size);
-    QfdActionFree(action);
-  }
-  QAutilRemoveWindowData(owner);
-  DestroyWindow(owner);
+  m.AsEditor([&](HWND editor) {
+    ACTION_GENERIC* action = nullptr;
+    made.result = QFD_ACTIONLIST(editor, &action, withPackages);
+    if (action) {
+      const BYTE* b = reinterpret_cast<const BYTE*>(action);
+      made.image.assign(b, b + action->size);
+      QfdActionFree(action);
+    }
+  });
   return made;
 }
 

@@ -25,6 +25,13 @@ KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dColorChange();
 KOVGUI7_API BOOL KovGuiSysColorChange();
+// KovGuiDlg3dSubclass (dialog, flags) asks the dialog once which border it
+// wants: it sends KOVDLG3D_BORDERQUERY with lParam the address of a WORD
+// preset 1, which the dialog may set to 0; the look stays the session's.
+// KovGuiDialogSetup (dialog, 0, 0) keeps the dialog as it is. Both TRUE.
+#define KOVDLG3D_BORDERQUERY 0x11EF
+KOVGUI7_API BOOL KovGuiDlg3dSubclass(HWND dialog, int16_t flags);
+KOVGUI7_API BOOL KovGuiDialogSetup(HWND dialog, WORD reserved1, WORD reserved2);
 // A dialog's WM_NCPAINT and WM_NCACTIVATE: the frame is painted as
 // DefWindowProc paints it, and its result is returned (a dialog procedure
 // stores it in DWL_MSGRESULT).
