@@ -24,36 +24,32 @@ const struct {
 } kBits[] = {{kSearch, 0x0020},     {kOverwrite, 0x0001}, {kOlder, 0x0002},    {kReadOnly, 0x0004},
              {kAttributes, 0x0008}, {kDateTime, 0x0010},  {kMinSpace, 0x0040}, {kUnc, 0x0100}};
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-
 void ApplyRules(HWND dialog) {
-  if (Checked(dialog, kUnc)) {
+  if (QfdChecked(dialog, kUnc)) {
     CheckDlgButton(dialog, kSearch, 0);
-    Enable(dialog, kSearch, false);
+    QfdEnable(dialog, kSearch, false);
   } else {
-    Enable(dialog, kSearch, true);
+    QfdEnable(dialog, kSearch, true);
   }
-  Enable(dialog, IDOK, SendDlgItemMessage(dialog, kFiles, LB_GETCOUNT, 0, 0) > 0);
-  bool search = Checked(dialog, kSearch);
-  Enable(dialog, kSummary, search);
-  Enable(dialog, kDefine, search);
-  for (int id : {kGroup, kOverwrite, kMinSpace}) Enable(dialog, id, g_expanded);
-  bool overwrite = g_expanded && Checked(dialog, kOverwrite);
-  for (int id : {kOlder, kReadOnly, kAttributes, kDateTime}) Enable(dialog, id, overwrite);
-  Enable(dialog, kSpace, Checked(dialog, kMinSpace));
+  QfdEnable(dialog, IDOK, SendDlgItemMessage(dialog, kFiles, LB_GETCOUNT, 0, 0) > 0);
+  bool search = QfdChecked(dialog, kSearch);
+  QfdEnable(dialog, kSummary, search);
+  QfdEnable(dialog, kDefine, search);
+  for (int id : {kGroup, kOverwrite, kMinSpace}) QfdEnable(dialog, id, g_expanded);
+  bool overwrite = g_expanded && QfdChecked(dialog, kOverwrite);
+  for (int id : {kOlder, kReadOnly, kAttributes, kDateTime}) QfdEnable(dialog, id, overwrite);
+  QfdEnable(dialog, kSpace, QfdChecked(dialog, kMinSpace));
 }
 
-void ShowOptions(HWND dialog) {
-  char text[QFD_TEXT_SIZE];
-  QFD_LOADSTRING(g_expanded ? 1051 : 1050, text, sizeof text);
-  SetDlgItemText(dialog, kOptions, text);
-  QfdFoldDialog(dialog, g_expanded ? kGroup : kOptions);
-}
+void ShowOptions(HWND dialog) { QfdShowOptions(dialog, g_expanded, kOptions, kGroup); }
 
 }  // namespace
 
-void QfdFoldDialog(HWND dialog, int lastShown) {
+void QfdShowOptions(HWND dialog, bool shown, int button, int lastShown) {
+  char text[QFD_TEXT_SIZE];
+  QFD_LOADSTRING(shown ? 1051 : 1050, text, sizeof text);
+  SetDlgItemText(dialog, button, text);
+  if (!shown) lastShown = button;
   RECT r;
   GetWindowRect(GetDlgItem(dialog, lastShown), &r);
   POINT bottom = {r.left, r.bottom};
@@ -171,7 +167,7 @@ QFD_EXPORT BOOL QFD_COPYFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPARA
           action->destination[249] = '\0';
           WORD options = action->head.options;
           for (const auto& b : kBits)
-            options = WORD(Checked(dialog, b.box) ? options | b.bit : options & ~b.bit);
+            options = WORD(QfdChecked(dialog, b.box) ? options | b.bit : options & ~b.bit);
           action->head.options = options;
           char space[QFD_TEXT_SIZE] = "";
           GetDlgItemText(dialog, kSpace, space, sizeof space);

@@ -10,13 +10,11 @@ namespace {
 constexpr int kText = 125, kShow = 148, kWait = 190, kPeriod = 191, kSpin = 192;
 constexpr WORD kOptionBits = 0x0007;
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
-
-void Enable(HWND dialog) {
-  bool show = Checked(dialog, kShow);
+void ApplyRules(HWND dialog) {
+  bool show = QfdChecked(dialog, kShow);
   EnableWindow(GetDlgItem(dialog, IDOK), GetWindowTextLength(GetDlgItem(dialog, kText)) > 0);
   for (int id : {kText, kWait, kPeriod}) EnableWindow(GetDlgItem(dialog, id), show);
-  EnableWindow(GetDlgItem(dialog, kSpin), show && Checked(dialog, kPeriod));
+  EnableWindow(GetDlgItem(dialog, kSpin), show && QfdChecked(dialog, kPeriod));
 }
 
 }  // namespace
@@ -45,7 +43,7 @@ QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam,
       SendMessage(spin, KOVSPIN_SETFORMAT, 1, reinterpret_cast<LPARAM>("%d"));
       SendMessage(spin, KOVSPIN_SETRANGE, 0, MAKELONG(1, 60));
       SendMessage(spin, KOVSPIN_SETPOS, WPARAM(action->period - 1), 0);
-      Enable(dialog);
+      ApplyRules(dialog);
       if (IsWindowEnabled(GetDlgItem(dialog, kText))) {
         SetFocus(GetDlgItem(dialog, kText));
         return FALSE;
@@ -58,7 +56,7 @@ QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam,
         case kShow:
         case kWait:
         case kPeriod:
-          Enable(dialog);
+          ApplyRules(dialog);
           return TRUE;
         case IDOK: {
           if (!action) return TRUE;
@@ -66,9 +64,9 @@ QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam,
           GetDlgItemText(dialog, kText, action->text, 249);  // at most 248 characters
           action->text[sizeof action->text - 1] = '\0';
           WORD options = WORD(action->head.options & ~kOptionBits);
-          if (Checked(dialog, kShow)) options |= 0x0001;
-          if (Checked(dialog, kWait)) options |= 0x0002;
-          if (Checked(dialog, kPeriod)) options |= 0x0004;
+          if (QfdChecked(dialog, kShow)) options |= 0x0001;
+          if (QfdChecked(dialog, kWait)) options |= 0x0002;
+          if (QfdChecked(dialog, kPeriod)) options |= 0x0004;
           action->head.options = options;
           action->period = WORD(SendDlgItemMessage(dialog, kSpin, KOVSPIN_GETPOS, 0, 0) + 1);
           return QfdEndDialog(dialog, 1);

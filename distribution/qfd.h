@@ -178,9 +178,12 @@ BOOL QfdEndDialog(HWND dialog, int result);
 // text of id + 1 (its pattern), each at most 255 characters, each ended by
 // a NUL, the list by a second NUL; cut to `size` whole pairs.
 void QfdBuildFilter(LPSTR out, size_t size, std::initializer_list<WORD> ids);
-// Shrinks or grows the dialog to end below `lastShown`, keeping its
-// position and width.
-void QfdFoldDialog(HWND dialog, int lastShown);
+// The options button's text (1051 shown, 1050 folded) and the dialog's
+// height: it ends below `lastShown` when the options show, below the
+// button when not; position and width are kept.
+void QfdShowOptions(HWND dialog, bool shown, int button, int lastShown);
+inline bool QfdChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
+inline void QfdEnable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 // A search definition's title, else its file name, else string `emptyId`
 // (nothing for 0) into the control.
 void QfdSearchSummary(HWND dialog, int control, const SEARCHDEF& def, WORD emptyId);
@@ -209,6 +212,12 @@ QFD_EXPORT int16_t QFD_FILECOMPAREITEM(HWND dialog, COMPAREITEMSTRUCT* item);
 // WM_MEASUREITEM, WM_DRAWITEM and WM_DELETEITEM of list 123 (true: done).
 bool QfdFileListMessage(HWND dialog, UINT message, LPARAM lParam);
 QFD_EXPORT int16_t QFD_SEARCHDEF(HWND owner, SEARCHDEF* def);
+QFD_EXPORT BOOL QFD_SEARCHDEFPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Digits (and in base 16 the letters A-F) of the text, every other
+// character passed over; wraps at 32 bits.
+DWORD QfdReadNumber(LPCSTR text, int base);
+QFD_EXPORT BOOL QFD_COMMANDTOEXECUTEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT BOOL QFD_DELETEFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QFD_EXPORT int16_t QFD_COMMANDTOEXECUTE(HWND owner, ACTION_EXECUTECOMMAND* action);
 QFD_EXPORT int16_t QFD_DELETEFILE(HWND owner, ACTION_DELETEFILE* action);
 QFD_EXPORT int16_t QFD_EDITTEXT(HWND owner, ACTION_EDITTEXTFILE* action, BOOL ini);

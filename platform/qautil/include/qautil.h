@@ -111,6 +111,18 @@ struct TIME_REC {
 static_assert(sizeof(DATE_REC) == 3);
 static_assert(sizeof(TIME_REC) == 3);
 
+// "MM/DD/YYYY" (11 bytes with the NUL) and "HH:MM", or "HH:MM:SS" with
+// `seconds` non-zero (9 bytes); "" for a record out of range (a day the
+// month does not have included).
+QAUTIL_API LPSTR QAutilFormatDate(const DATE_REC* date, LPSTR out);
+QAUTIL_API LPSTR QAutilFormatTime(const TIME_REC* time, LPSTR out, int16_t seconds);
+// Read "M/D/YY" or "M/D/YYYY" (separators / - or ., two-digit years in
+// the 1900s, years 1900-2155) and "H:MM", "H:MM:SS" with an optional "am"
+// or "pm" (1-12 then); blanks around are allowed. TRUE when the text is a
+// valid date or time; otherwise FALSE and the record is left as it was.
+QAUTIL_API BOOL QAutilParseDate(LPCSTR text, DATE_REC* date);
+QAUTIL_API BOOL QAutilParseTime(LPCSTR text, TIME_REC* time);
+
 // "Now" on the session's clock (DosGetDate, DosGetTime). Either pointer may
 // be null.
 QAUTIL_API void QAutilGetDateTime(DATE_REC* date, TIME_REC* time);
