@@ -90,8 +90,7 @@ void Fill(HWND dialog, const FileActionKind& k, const ACTION_EXECUTECOMMAND& a) 
   memcpy(path, a.path, sizeof a.path);
   SendDlgItemMessage(dialog, k.pathEdit, EM_LIMITTEXT, WPARAM(k.pathLimit), 0);
   SetDlgItemText(dialog, k.pathEdit, path);
-  HFONT font = KovGuiGetDialogFont(dialog, nullptr, 400, 0);
-  for (int id : {kBrowse, kDefine}) SendDlgItemMessage(dialog, id, WM_SETFONT, WPARAM(font), 0);
+  QfdSetButtonFont(dialog, {kBrowse, kDefine});
   for (const auto& [box, bit] : k.boxes) CheckDlgButton(dialog, box, a.head.options & bit ? 1 : 0);
 }
 
@@ -133,6 +132,7 @@ BOOL FileActionProc(const FileActionKind& k, HWND dialog, UINT message, WPARAM w
       return TRUE;
     case WM_DESTROY:
       QAutilEditFilterDone(dialog);
+      QfdDeleteButtonFont(dialog);
       return FALSE;
     case WM_COMMAND:
       if (wParam == kBrowse) {

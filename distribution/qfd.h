@@ -171,6 +171,10 @@ QFD_EXPORT UINT QFD_ACTIONHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPA
 // WM_ACTIVATE sets the help context; the Help button opens help on it (true:
 // the message is done).
 bool QfdDialogHelp(HWND dialog, UINT message, WPARAM wParam, WORD context);
+// Buttons in the normal-weight dialog font, which the dialog keeps until
+// QfdDeleteButtonFont (at its WM_DESTROY).
+void QfdSetButtonFont(HWND dialog, std::initializer_list<int> buttons);
+void QfdDeleteButtonFont(HWND dialog);
 // Detaches the window data and ends the dialog; TRUE.
 BOOL QfdEndDialog(HWND dialog, int result);
 
@@ -221,6 +225,7 @@ QFD_EXPORT BOOL QFD_DELETEFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPA
 QFD_EXPORT int16_t QFD_COMMANDTOEXECUTE(HWND owner, ACTION_EXECUTECOMMAND* action);
 QFD_EXPORT int16_t QFD_DELETEFILE(HWND owner, ACTION_DELETEFILE* action);
 QFD_EXPORT int16_t QFD_EDITTEXT(HWND owner, ACTION_EDITTEXTFILE* action, BOOL ini);
+QFD_EXPORT BOOL QFD_EDITTEXTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- units of later work (placeholders/) ------------------------------------------
 QFD_EXPORT void JOBSTATUSINIT();

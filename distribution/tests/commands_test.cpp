@@ -32,7 +32,8 @@ struct CommandsTest : ::testing::Test {
     fs::copy_file(QFD_MODULE_PATH, host + "/QFD.QNL", fs::copy_options::overwrite_existing);
     // The libraries only the module imports are found beside it.
     fs::path built = fs::path(QFD_MODULE_PATH).parent_path();
-    for (const char* name : {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL", "PROGINV.DLL"})
+    for (const char* name :
+         {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL", "PROGINV.DLL"})
       fs::copy_file(built / name, host + "/" + name, fs::copy_options::overwrite_existing);
     fs::create_directories(s.HostPath("C:\\QORVIN\\DATA"));
   }
