@@ -192,6 +192,10 @@ inline void QfdEnable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(di
 // (nothing for 0) into the control.
 void QfdSearchSummary(HWND dialog, int control, const SEARCHDEF& def, WORD emptyId);
 
+// ---- the job settings dialog (706) ---------------------------------------------------
+QFD_EXPORT int16_t QFD_GENERALSETTINGS(HWND owner, JOBINFO* job);
+QFD_EXPORT BOOL QFD_GENERALSETTINGSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- action types and their dialogs ----------------------------------------------
 // The open job editor's Server Install state (the type list and the
 // factory read it).
