@@ -121,6 +121,20 @@ TEST_F(CommandsTest, ItemsButtonAndFileTypeCarryTheModulesTexts) {
   });
 }
 
+// The action list's routines and the action dialogs are found by name, as
+// other modules reach them.
+TEST_F(CommandsTest, ActionRoutinesAreExportedByName) {
+  WithModule([&] {
+    for (const char* name :
+         {"QFD_ACTIONLOADLISTBOX", "QFD_ACTIONSAVELISTBOX", "QFD_ACTIONDRAWITEM",
+          "QFD_ACTIONDELETEITEM", "QFD_ACTIONMODIFY", "QFD_ACTIONHOOKPROC", "QFD_ACTIONLIST",
+          "QFD_DISPLAYMESSAGE", "QFD_COPYFILE", "QFDFILEBROWSE", "QFD_SEARCHDEF",
+          "QFD_COMMANDTOEXECUTE", "QFD_DELETEFILE", "QFD_EDITTEXT", "QFD_GENERALSETTINGS",
+          "qfd_actionlist"})
+      EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+  });
+}
+
 TEST_F(CommandsTest, HelpAndStatusTablesStayWithTheModule) {
   WithModule([&] {
     HELPINFO help = {};
