@@ -91,4 +91,5 @@ WIN16_EXPORT(0, "KovNetGetDataDirectory", KovNetGetDataDirectory, "vpi")
 WIN16_EXPORT(0, "KovNetUncToDrivePath", KovNetUncToDrivePath, "iwspi")
 WIN16_EXPORT(0, "KovNetMapPathForAccess", KovNetMapPathForAccess, "iwspi")
 WIN16_EXPORT(0, "KovNetFormatAddress", KovNetFormatAddress, "iwpwpwi")
+WIN16_EXPORT(0, "KovNetSelectObjects", KovNetSelectObjects, "ip")
 WIN16_EXPORTS_END
