@@ -192,6 +192,17 @@ inline void QfdEnable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(di
 // (nothing for 0) into the control.
 void QfdSearchSummary(HWND dialog, int control, const SEARCHDEF& def, WORD emptyId);
 
+// ---- the job editor (701) -------------------------------------------------------------
+QFD_EXPORT BOOL QFDINVOKEMODIFYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT BOOL QFDFILLRECIPLISTBOXCB(void* record, LPARAM block);
+QFD_EXPORT WORD QFDNSOCALLBACK(HWND window, WORD kind, LPARAM value, NETSELECTOBJECTS* request);
+QFD_EXPORT void QFD_MODIFYACTION(HWND editor);
+QFD_EXPORT void QFD_DELETEACTIONS(HWND editor);
+// Units of later work the editor calls (placeholders/).
+QFD_EXPORT void QFD_ACTIONLOADFILE(HWND editor, JOBINFO* job);
+QFD_EXPORT void QFD_ACTIONSAVEFILE(HWND editor, JOBINFO* job);
+QFD_EXPORT WORD QFD_PRINTJOB(HWND owner, JOBINFO* job, HWND recipients, HWND actions);
+
 // ---- the job settings dialog (706) ---------------------------------------------------
 QFD_EXPORT int16_t QFD_GENERALSETTINGS(HWND owner, JOBINFO* job);
 QFD_EXPORT BOOL QFD_GENERALSETTINGSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
