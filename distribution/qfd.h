@@ -198,6 +198,11 @@ QFD_EXPORT BOOL QFDFILLRECIPLISTBOXCB(void* record, LPARAM block);
 QFD_EXPORT WORD QFDNSOCALLBACK(HWND window, WORD kind, LPARAM value, NETSELECTOBJECTS* request);
 QFD_EXPORT void QFD_MODIFYACTION(HWND editor);
 QFD_EXPORT void QFD_DELETEACTIONS(HWND editor);
+// Adds (or updates) the edited job record; when the store refuses it, the
+// recipients, actions and file entries under its key are removed (for an
+// update only when the job is no longer stored). The store's error, or 0.
+WORD QfdStoreEditedJob(QFD_EDITORBLOCK* block, bool adding);
+void QfdRemoveJobParts(WORD queue, DWORD key);
 // Units of later work the editor calls (placeholders/).
 QFD_EXPORT void QFD_ACTIONLOADFILE(HWND editor, JOBINFO* job);
 QFD_EXPORT void QFD_ACTIONSAVEFILE(HWND editor, JOBINFO* job);

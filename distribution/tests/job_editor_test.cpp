@@ -5,6 +5,7 @@
 #include "action_fixture.h"
 #include "kovnet7.h"
 #include "qconcmd.h"
+#include "win16/faults.h"
 
 namespace {
 
@@ -173,6 +174,45 @@ TEST_F(JobEditor, ASecondOpenAndCloseFreesWhatTheFirstDid) {
   ASSERT_EQ(free.size(), 3u);
   EXPECT_EQ(free[1], free[0]);
   EXPECT_EQ(free[2], free[0]);
+}
+
+// A job the store refuses leaves nothing under its key; an update refused
+// while the job is still stored keeps its parts.
+TEST_F(JobEditor, ARefusedJobLeavesNoOrphans) {
+  m.Run([&] {
+    for (bool adding : {true, false}) {
+      QFD_EDITORBLOCK block = {};
+      block.queue = m.queue;
+      if (adding) {
+        JOBRECORDINIT(m.queue, &block.job);
+      } else {
+        block.job.key = AddJob(m.queue, "stored");
+        QDqJobReadByKey(m.queue, block.job.key, &block.job);
+      }
+      std::vector<BYTE> r = Recipient("ALPHA");
+      QDqRecipientAdd(m.queue, block.job.key, r.data());
+      std::vector<BYTE> a = Image(ACTION_TYPE_COPYFILES, ACTION_COPYFILES_SIZE, 5);
+      QDqActionAdd(m.queue, block.job.key, a.data(), 0);
+      DWORD actionKey;
+      memcpy(&actionKey, a.data() + 5, 4);
+      QDqActionFileAdd(m.queue, actionKey, 0, "c:\\a.exe");
+      win16::InjectFailure(adding ? "QDqJobAdd" : "QDqJobUpdate");
+      EXPECT_NE(QfdStoreEditedJob(&block, adding), 0);
+      win16::ClearInjectedFailures();
+      Stored st = ReadStored(m.queue, block.job.key);
+      EXPECT_EQ(st.images.size(), adding ? 0u : 1u) << adding;
+      EXPECT_EQ(StoredRecipients(m.queue, block.job.key).size(), adding ? 0u : 1u) << adding;
+      int files = 0;
+      QDqActionFilesEnum(
+          m.queue, actionKey,
+          [](DWORD, DWORD, char*, int16_t, LPARAM value) -> BOOL {
+            ++*reinterpret_cast<int*>(value);
+            return 1;
+          },
+          reinterpret_cast<LPARAM>(&files));
+      EXPECT_EQ(files, adding ? 0 : 1) << adding;
+    }
+  });
 }
 
 }  // namespace
