@@ -215,4 +215,27 @@ TEST_F(JobEditor, ARefusedJobLeavesNoOrphans) {
   });
 }
 
+// For a person to look at: the editor with its owner-drawn lists and
+// combos (build*/screenshots/qfd_job_editor.png).
+TEST_F(JobEditor, Screenshot) {
+  namespace fs = std::filesystem;
+  fs::path shot = fs::path(WIN16_MODULE_DIR).parent_path() / "screenshots" / "qfd_job_editor.png";
+  fs::create_directories(shot.parent_path());
+  bool taken = false;
+  s.AddRule({701,
+             "",
+             "",
+             false,
+             {{Type::Call, 0, "",
+               [&](HWND d) {
+                 SendDlgItemMessage(d, 193, LB_SETSEL, 1, 0);
+                 UpdateWindow(d);
+                 taken = s.Screenshot(shot.string(), d);
+               }},
+              {Type::Press, IDCANCEL}}});
+  Edit({"ALPHA", "J\xDCRGEN"});
+  EXPECT_TRUE(taken);
+  EXPECT_GT(fs::file_size(shot), 0u);
+}
+
 }  // namespace
