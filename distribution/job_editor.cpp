@@ -1,6 +1,7 @@
 // The job editor (dialog 701): title, recipients chosen through the
 // network library's selection, schedule, Server Install and the action
 // list; on OK it writes the recipients that changed and the actions.
+#include <algorithm>
 #include <cstring>
 
 #include "kovgui7.h"
@@ -24,6 +25,8 @@ struct StoredRecipient {
   WORD kept;
 };
 
+// The network library's cache for the open editor (its rows' bitmap).
+BYTE g_cache[KOVNET_CACHE_SIZE];
 UINT g_dragMessage = 0;
 UINT g_helpMessage = 0;
 HCURSOR g_dragCursor = 0;
@@ -230,14 +233,14 @@ void Draw(HWND dialog, DRAWITEMSTRUCT* item) {
     QFD_ACTIONDRAWITEM(dialog, item);
     return;
   }
+  if (item->CtlID == kRecipients) {
+    if (item->itemData && item->itemData != LB_ERR)
+      KovNetDrawObjectItem(dialog, item, reinterpret_cast<const void*>(item->itemData), 0);
+    return;
+  }
   if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
   char text[QFD_TEXT_SIZE] = "";
-  if (item->CtlID == kRecipients) {
-    if (item->itemData && item->itemData != LB_ERR) {
-      memcpy(text, reinterpret_cast<const NSO_OBJECT*>(item->itemData)->name, NSO_NAME_SIZE);
-      OemToAnsi(text, text);
-    }
-  } else if (item->itemData > 0 && item->itemData <= 0xFFFF) {
+  if (item->itemData > 0 && item->itemData <= 0xFFFF) {
     QFD_LOADSTRING(WORD(item->itemData), text, 129);
   }
   bool selected = item->itemState & ODS_SELECTED;
@@ -318,10 +321,11 @@ QFD_EXPORT WORD QFDNSOCALLBACK(HWND, WORD kind, LPARAM value, NETSELECTOBJECTS* 
       break;
     }
     case NSO_CB_DESCRIBELOCATION: {
-      char path[NSO_DATADIRECTORY_SIZE] = "";
+      char path[NSO_DATADIRECTORY_SIZE] = "", server[NSO_DATADIRECTORY_SIZE] = "";
       QDqGetPath(block->queue, path, sizeof path);
+      KovNetPathToServerPath(0, path, server, sizeof server);
       // At byte 93, at most 60 characters and a NUL: nothing past 153.
-      if (value) NsoDescribeLocation(reinterpret_cast<NSO_OBJECT*>(value), path);
+      if (value) NsoDescribeLocation(reinterpret_cast<NSO_OBJECT*>(value), server);
       break;
     }
     case NSO_CB_DATADIRECTORY:
@@ -359,6 +363,9 @@ QFD_EXPORT void QFD_DELETEACTIONS(HWND editor) { DeleteActions(editor); }
 
 QFD_EXPORT int16_t QFDINVOKEMODIFY(HWND owner, QFD_EDITORBLOCK* block) {
   if (!block) return 0;
+  memset(g_cache, 0, sizeof g_cache);
+  g_cache[0] = KOVNET_CACHE_SIZE;
+  KovNetCacheBegin(g_cache);
   if (!g_dragMessage) g_dragMessage = RegisterWindowMessage(KOVDRAG_MESSAGE);
   if (!g_helpMessage) g_helpMessage = RegisterWindowMessage("commdlg_help");
   g_dragCursor = LoadCursor(qfdModule.instance, MAKEINTRESOURCE(50));
@@ -370,6 +377,7 @@ QFD_EXPORT int16_t QFDINVOKEMODIFY(HWND owner, QFD_EDITORBLOCK* block) {
   block->storedRecipients = 0;
   if (g_dragCursor) DestroyCursor(g_dragCursor);
   g_dragCursor = 0;
+  KovNetCacheEnd(g_cache);
   qfdServerInstall = FALSE;  // the package editor never sees a stale state
   return int16_t(result > 0 ? 1 : 0);
 }
@@ -397,7 +405,10 @@ QFD_EXPORT BOOL QFDINVOKEMODIFYPROC(HWND dialog, UINT message, WPARAM wParam, LP
       GetTextMetrics(dc, &tm);
       SelectObject(dc, old);
       ReleaseDC(dialog, dc);
-      m->itemHeight = UINT(tm.tmHeight);
+      int height = tm.tmHeight;
+      if (m->CtlID == kRecipients)
+        height = std::max(height, KovNetCacheBitmapHeight(g_cache) + 2 * GetSystemMetrics(6));
+      m->itemHeight = UINT(height);
       return TRUE;
     }
     case WM_DRAWITEM:

@@ -73,3 +73,26 @@ KOVNET7_API int16_t KovNetFormatAddress(WORD flags, const BYTE* address, WORD fo
 #define KOVNET_DIRECTORY_FILE "C:\\WINDOWS\\KOVNET.DIR"
 struct NETSELECTOBJECTS;
 KOVNET7_API int16_t KovNetSelectObjects(NETSELECTOBJECTS* request);
+
+// ---- object lists ------------------------------------------------------------------
+// The cache of an object list's dialog: a record of KOVNET_CACHE_SIZE bytes
+// {36, 0, rest 0} that KovNetCacheBegin fills with the rows' bitmap (its
+// handle in the word at 4) and KovNetCacheEnd frees. FALSE for a record
+// whose size word is not 36. KovNetCacheBitmapHeight: the bitmap's height
+// (16), 0 without one.
+#define KOVNET_CACHE_SIZE 36
+KOVNET7_API BOOL KovNetCacheBegin(void* cache);
+KOVNET7_API BOOL KovNetCacheEnd(void* cache);
+KOVNET7_API int16_t KovNetCacheBitmapHeight(const void* cache);
+// The ANSI name of the list item's object (item data: an NSO_OBJECT*)
+// into out[size]; its length, 0 for an item without one. A text source of
+// KovGuiListSetTextSource.
+KOVNET7_API int16_t KovNetObjectItemCallback(HWND list, int16_t index, LPSTR out, int16_t size);
+// An object's row (draw-entire and select actions): its name in ANSI
+// after the bitmap's width, in the highlight colours when selected.
+KOVNET7_API BOOL KovNetDrawObjectItem(HWND dialog, const DRAWITEMSTRUCT* item, const void* object,
+                                      WORD flags);
+// The server-relative form of a path: "SERVER/VOLUME:rest" for a network
+// path "\\SERVER\VOLUME\rest" or a drive path the share table maps to
+// one; any other path as it is. Its length; 0 and "" when it does not fit.
+KOVNET7_API int16_t KovNetPathToServerPath(WORD flags, LPCSTR path, LPSTR out, int16_t size);
