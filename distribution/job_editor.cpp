@@ -271,6 +271,7 @@ void InitDialog(HWND dialog, QFD_EDITORBLOCK* block) {
                     reinterpret_cast<LPARAM>(block));
   SendMessage(recipients, WM_SETREDRAW, 1, 0);
   QFD_ACTIONLOADLISTBOX(block->queue, GetDlgItem(dialog, kActions), block->job.key);
+  KovGuiListSetTextSource(recipients, KovNetObjectItemCallback);
   FillCombo(dialog, kPriority, 1100, 1102);
   FillCombo(dialog, kFrequency, 1103, 1113);
   ShowSchedule(dialog, block->job);

@@ -307,6 +307,16 @@ KOVGUI7_API void** KovGuiGetPageData(HWND page);
 #define KOVSPIN_SETPOS 0x040B
 #define KOVSPIN_SETRANGE 0x040E
 
+// ---- list type-ahead -------------------------------------------------------------
+// KovGuiListSetTextSource (list, proc): a typed character selects the next
+// item after the caret whose text, read through proc (list, index, out,
+// size, returning the length), begins with it (case-insensitive; the list's
+// parent hears LBN_SELCHANGE); for an extended-selection list it becomes
+// the only selected item. A repeat call changes the source. FALSE for a
+// list that does not exist.
+typedef int16_t (*KOVTEXTSOURCEPROC)(HWND list, int16_t index, LPSTR out, int16_t size);
+KOVGUI7_API BOOL KovGuiListSetTextSource(HWND list, KOVTEXTSOURCEPROC proc);
+
 // ---- drag lists -------------------------------------------------------------------
 // KovGuiMakeDragList (list, flags, drag cursor, no-drop cursor, id)
 // subclasses a list box; `id` names it in the notifications. Flags:
