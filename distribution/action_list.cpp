@@ -90,9 +90,11 @@ struct KeyCollector {
   std::vector<DWORD> keys;
 };
 BOOL CollectListedKeys(DWORD, void* record, DWORD length, LPARAM value) {
-  if (QfdActionRecordValid(record, length))
-    reinterpret_cast<KeyCollector*>(value)->keys.push_back(
-        reinterpret_cast<const ACTION_GENERIC*>(record)->key);
+  if (QfdActionRecordValid(record, length)) {
+    DWORD key =
+        reinterpret_cast<const ACTION_GENERIC*>(record)->key;  // a copy: the field is packed
+    reinterpret_cast<KeyCollector*>(value)->keys.push_back(key);
+  }
   return 1;
 }
 

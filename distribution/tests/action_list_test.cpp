@@ -70,7 +70,7 @@ TEST(QfdActionList, SavedImagesCarryNoLinksAndTheFilesInChainOrder) {
     ACTION_FILEENTRY* f = QfdFirstFile(loaded);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->path, "c:\\src\\*.*");
-    EXPECT_EQ(f->subdirectories, 1);
+    EXPECT_EQ(WORD(f->subdirectories), 1);
     ASSERT_NE(QfdNextFile(f), nullptr);
     EXPECT_EQ(QfdNextFile(QfdNextFile(f)), nullptr);
     EXPECT_EQ(QfdCountFiles(loaded), 2);

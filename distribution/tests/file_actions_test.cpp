@@ -89,8 +89,8 @@ TEST(QfdSearchDefinition, WhatTheUserTypesIsStored) {
     def.lowestDate = {9, 9, 9};
     m.Run([&] { m.AsEditor([&](HWND editor) { EXPECT_EQ(QFD_SEARCHDEF(editor, &def), 1); }); });
     EXPECT_STREQ(def.fileName, c.storedName);
-    EXPECT_EQ(def.checksum, c.checksumValue) << c.checksum;
-    EXPECT_EQ(def.smallestSize, c.sizeValue) << c.size;
+    EXPECT_EQ(DWORD(def.checksum), c.checksumValue) << c.checksum;
+    EXPECT_EQ(DWORD(def.smallestSize), c.sizeValue) << c.size;
     EXPECT_EQ(def.matchKind, 5);
     EXPECT_TRUE(def.lowestDate.month == c.storedDate.month &&
                 def.lowestDate.day == c.storedDate.day && def.lowestDate.year == c.storedDate.year)
@@ -117,7 +117,7 @@ TEST(QfdSearchDefinition, AChosenProductFillsItAtOnceInAnsi) {
   EXPECT_STREQ(def.fileName, "BTEXT.EXE");
   EXPECT_STREQ(def.productText1, "M\xFCller Systeme");
   EXPECT_EQ(def.matchKind, 2);
-  EXPECT_EQ(def.smallestSize, 220160u);
+  EXPECT_EQ(DWORD(def.smallestSize), 220160u);
 }
 
 // A new execute or delete action through its dialog, as the factory makes it.

@@ -85,7 +85,7 @@ TEST(QfdJobSettings, WhatTheUserSetsIsStored) {
     EXPECT_EQ(RunSettings(m, &job), 1);
     EXPECT_EQ(job.errorRetries, c.errors);
     EXPECT_EQ(job.refusalRetries, c.refusals);
-    EXPECT_EQ(job.minimumSpace, c.space);
+    EXPECT_EQ(DWORD(job.minimumSpace), c.space);
     EXPECT_EQ(job.spaceDrive, c.drive);
     EXPECT_EQ(job.flags1, c.flags1);
     EXPECT_EQ(job.flags2, c.flags2);

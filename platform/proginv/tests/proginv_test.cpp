@@ -37,14 +37,14 @@ TEST(ProgInv, AChosenProductFillsTheSelectionWithItsOemTexts) {
   PROGINV_SELECTION sel;
   memset(&sel, 0xEE, sizeof sel);
   EXPECT_EQ(Choose(s, &sel), 1);
-  EXPECT_EQ(sel.product, 2);
+  EXPECT_EQ(WORD(sel.product), 2);
   EXPECT_STREQ(sel.title, "B\x81rotext 2");  // OEM in the record
   EXPECT_STREQ(sel.fileName, "BTEXT.EXE");
   EXPECT_EQ(sel.searchBits, 0x21);
   EXPECT_EQ(sel.matchKind, 2);
-  EXPECT_EQ(sel.smallestSize, 220160u);
-  EXPECT_EQ(sel.largestSize, 220160u);
-  EXPECT_EQ(sel.checksum, 0x00C0FFEEu);
+  EXPECT_EQ(DWORD(sel.smallestSize), 220160u);
+  EXPECT_EQ(DWORD(sel.largestSize), 220160u);
+  EXPECT_EQ(DWORD(sel.checksum), 0x00C0FFEEu);
   EXPECT_EQ(sel.reserved1[0], 0);  // zero-padded, not left as it was
   EXPECT_EQ(sel.title[64], 0);
   EXPECT_FALSE(ProgInvProductTitle(0, title, sizeof title));
@@ -57,7 +57,7 @@ TEST(ProgInv, CancelWritesNothing) {
   PROGINV_SELECTION sel;
   memset(&sel, 0xEE, sizeof sel);
   EXPECT_EQ(Choose(s, &sel), 0);
-  EXPECT_EQ(sel.product, 0xEEEE);
+  EXPECT_EQ(WORD(sel.product), 0xEEEE);
 }
 
 }  // namespace
