@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "kovgui7.h"
-#include "kovutil7.h"
 #include "qautil.h"
 #include "qfd.h"
 
@@ -28,11 +27,7 @@ QFD_EXPORT LONG QFD_OPENPROC(DBINFO* info, DWORD* count) {
       QDQUPDATEHEADERFORMAT(info->path) == 0)
     error = QDqOpen(info->path, &info->queue);
   if (error) {
-    char text[QFD_TEXT_SIZE] = "";
-    QDqErrorText(error, text, sizeof text);
-    MessageBeep(MB_ICONHAND);
-    KovUtilFormatMessageBox(qfdModule.instance, QCON_GETCONSOLEWINDOW(), 2000, 3000, MB_ICONHAND,
-                            text, info->path);
+    QfdQueueErrorBox(error, info->path);
     if (info->queue) QDqClose(info->queue);  // a failed open keeps nothing open
     info->queue = 0;
     return 0xFFFF;

@@ -53,6 +53,7 @@ struct QFDDATA {
   DWORD jobKey;            // a job status window's job; else 0
   WORD queue;              // this window's own queue handle
   LOGHEADERRECORD status;  // a workstation log window's workstation; else zero
+  WORD openError;          // why this window's own open failed; 0 once reported
 };
 
 // ---- library entry, command procedure ------------------------------------------------
@@ -86,6 +87,9 @@ void QfdOpenFileName(OPENFILENAME* ofn, HWND owner, LPCSTR filter, LPSTR file, D
 // A "%r" box with string `textId`, caption 3000, after a stop beep, owned
 // by the console frame.
 void QfdStopBox(WORD textId);
+// The queue store's error text over `path`, after a stop beep, owned by the
+// console frame (QFD_DISPLAYQDQERROR's box, for a path without a handle).
+void QfdQueueErrorBox(WORD error, LPCSTR path);
 
 // ---- jobs and their texts ----------------------------------------------------------
 QFD_EXPORT WORD JOBRECORDINIT(WORD queue, JOBINFO* job);

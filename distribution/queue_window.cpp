@@ -225,7 +225,16 @@ void Load(HWND window, QFDDATA* data) {
   QFD_LOADDATABASE(window, data->path, &data->dataSource, data);
   QFD_UTILUPDATESTATUS(window);
   UpdateButtons(window);
-  if (!data->dataSource) PostMessage(window, WM_CLOSE, 0, 0);
+  bool close = !data->dataSource;  // the loader has said why
+  if (data->dataSource && !data->queue && data->openError) {
+    // The loader read the queue, but every change from this window would
+    // go through the handle it could not open: say why once, as the
+    // loader does, and close.
+    QfdQueueErrorBox(data->openError, data->path);
+    data->openError = 0;
+    close = true;
+  }
+  if (close) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -289,6 +298,7 @@ QFD_EXPORT void QFD_MDIEXECUTE(HWND console, LPCSTR path) {
     if (convert) QAutilConvertDatabase(queuePath);
     return;
   }
+  data->openError = error;  // reported at the load, unless the loader reports its own
   if (!data->table) {
     if (data->queue) QDqClose(data->queue);
     DestroyWindow(child);

@@ -30,15 +30,20 @@ void QfdStopBox(WORD textId) {
                           textId);
 }
 
-QFD_EXPORT void QFD_DISPLAYQDQERROR(WORD queue, WORD error) {
-  char path[QFD_TEXT_SIZE] = "";
+void QfdQueueErrorBox(WORD error, LPCSTR path) {
   char text[QFD_TEXT_SIZE] = "";
-  if (queue) QDqGetPath(queue, path, sizeof path);
   QDqErrorText(error, text, sizeof text);
-  path[sizeof path - 1] = text[sizeof text - 1] = '\0';
+  text[sizeof text - 1] = '\0';
   MessageBeep(MB_ICONHAND);
   KovUtilFormatMessageBox(qfdModule.instance, QCON_GETCONSOLEWINDOW(), 2000, 3000, MB_ICONHAND,
-                          text, path);
+                          text, path ? path : "");
+}
+
+QFD_EXPORT void QFD_DISPLAYQDQERROR(WORD queue, WORD error) {
+  char path[QFD_TEXT_SIZE] = "";
+  if (queue) QDqGetPath(queue, path, sizeof path);
+  path[sizeof path - 1] = '\0';
+  QfdQueueErrorBox(error, path);
 }
 
 QFD_EXPORT void QFD_UTILUPDATESTATUS(HWND view) {

@@ -19,8 +19,12 @@ void TimerWork(HWND window) {
 // the message came to may be gone.
 LRESULT Tail() {
   EditorState& a = App();
-  if (a.currentBuffer) a.currentBuffer->undoGroup = a.undoGroupCounter++;
-  UpdateView();
+  // A macro replays as one undo group and one update at its end.
+  if (a.currentBuffer && !a.macroPlaying) a.currentBuffer->undoGroup = a.undoGroupCounter++;
+  if (a.macroPlaying)
+    CursorScreenPosition();
+  else
+    UpdateView();
   // Consecutive vertical moves keep the goal column.
   a.previousCommandFlags = a.commandFlags;
   a.commandFlags = 0;
@@ -180,8 +184,26 @@ bool OnMenuCommand(HWND hwnd, UINT id) {
     case IDM_ABOUT:
       about();
       return true;
+    case IDM_RECORDMACRO:
+      record_macro();
+      return true;
+    case IDM_PLAYMACRO:
+      play_macro();
+      return true;
+    case IDM_DOCPREFS:
+      ShowDocumentPreferences();
+      return true;
     case IDM_FOCUS:
       SetFocus(hwnd);
+      return true;
+    case IDM_CUSTOMIZE:
+      customizing();
+      return true;
+    case IDM_STATUSBAR:
+      toggle_status();
+      return true;
+    case IDM_TOOLBAR:
+      ToggleToolbar();
       return true;
     case SC_MAXIMIZE:
       zoom_window();
@@ -203,7 +225,8 @@ LRESULT OnCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   }
   if (IsToolbarCommand(id)) {
     // The next timer tick gives the document the focus back from the bar.
-    if (ToolbarCommand(id) && ((id >= 4099 && id <= 4105) || id == 4107 || id == 8194))
+    if (ToolbarCommand(hwnd, id, lParam) &&
+        ((id >= 4099 && id <= 4105) || id == 4107 || id == 8194))
       App().deferredFocus = 1;
     return Tail();
   }
@@ -260,7 +283,9 @@ void OnSetFocus(HWND hwnd, VIEWRECORD* v) {
 
 }  // namespace
 
-LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT DocumentMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EditorState& a = App();
   if (a.commdlgHelpMessage != 0 && msg == a.commdlgHelpMessage) {
     KovUtilHelpShow(a.frame, nullptr, nullptr, 0, 0);
@@ -431,8 +456,25 @@ LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (a.lastBarsWindow != hwnd || a.lastBarsState != wParam) {
         a.lastBarsWindow = hwnd;
         a.lastBarsState = wParam;
+        EnableToolbarButtons(wParam ? 1 : 0);
       }
       return 0;
   }
   return DefMDIChildProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT DocumentWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EditorState& a = App();
+  // Only the outermost message goes to the macro: what it sends on is
+  // replayed by replaying it.
+  if (a.macroRecording && a.macroDepth == 0 && (msg < WM_MOUSEMOVE || msg > WM_MBUTTONDBLCLK))
+    RecordMacroStep(msg, wParam, lParam);
+  ++a.macroDepth;
+  LRESULT result = DocumentMessage(hwnd, msg, wParam, lParam);
+  // The task's values may be gone once its last window is.
+  EditorState& after = App();
+  if (after.macroDepth) --after.macroDepth;
+  return result;
 }

@@ -102,7 +102,7 @@ void OnAfterRestore() {
 }
 
 // Commands with no shown document window to take them.
-void OnOwnCommand(UINT id) {
+void OnOwnCommand(HWND hwnd, UINT id, LPARAM lParam) {
   EditorState& a = App();
   if (id >= 2000 && id <= 2999) {
     RunKeyCommand(id, true);
@@ -115,7 +115,7 @@ void OnOwnCommand(UINT id) {
     return;
   }
   if (IsToolbarCommand(id)) {
-    ToolbarCommand(id);
+    ToolbarCommand(hwnd, id, lParam);
     return;
   }
   if (HelpMenuCommand(id)) return;
@@ -131,6 +131,9 @@ void OnOwnCommand(UINT id) {
       break;
     case IDM_ARRANGE:
       SendMessage(a.mdiClient, WM_MDIICONARRANGE, 0, 0);
+      break;
+    case IDM_CUSTOMIZE:
+      customizing();
       break;
     case IDM_ABOUT:
       about();
@@ -152,7 +155,7 @@ LRESULT OnCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DocumentWndProc(active, WM_COMMAND, wParam, lParam);
     return DefFrameProc(hwnd, a.mdiClient, msg, wParam, lParam);
   }
-  OnOwnCommand(wParam);
+  OnOwnCommand(hwnd, wParam, lParam);
   return 0;
 }
 
@@ -203,8 +206,7 @@ LRESULT FrameWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       KeepFrameRect(hwnd);
       if (wParam != SIZE_MINIMIZED) {
         a.settings.frameMaximised = IsZoomed(hwnd) ? 1 : 0;
-        if (a.mdiClient) MoveWindow(a.mdiClient, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        RelayoutBars();
+        RelayoutFrame();
       }
       RepaintBars();
       return 0;

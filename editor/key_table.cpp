@@ -19,29 +19,29 @@ constexpr uint16_t kCommands[kKeyEntries] = {
     2439, 2440, 2441, 2450, 2451, 2452, 2453, 2454, 2455, 2460, 2461, 2462, 2463, 2470, 2471, 2472,
     2473, 2491, 2492, 2493, 2500, 2510, 2511, 2512, 2513, 0};
 
-int CloseCurrentWindow() {
-  VIEWRECORD* v = App().currentView;
-  if (v == nullptr) return 0;
-  close_window(v->window);
-  return 1;
-}
-
 struct Binding {
   uint16_t command;
   KEYFUNCTION function;
 };
 
-// The defaults of the functions that exist.
+// The 79 bindings at start.
 constexpr Binding kDefaults[] = {
     {2103, delete_line},
     {2110, delete_to_eol},
     {2113, next_window},
+    {2115, PrintKey},
+    {2117, wx_help},
     {2121, about},
     {2123, save_all_exit},
+    {2200, find_again},
     {2201, to_bottom},
     {2202, copy},
+    {2205, find_files_containing},
     {2206, goto_line},
+    {2211, list_files_containing},
     {2213, split_line},
+    {2217, replace},
+    {2218, find},
     {2219, to_top},
     {2221, paste},
     {2222, toggle_wordwrap},
@@ -49,12 +49,18 @@ constexpr Binding kDefaults[] = {
     {2225, undo},
     {2301, save_file},
     {2302, open_file},
+    {2303, ShowDocumentPreferences},
+    {2306, record_macro},
+    {2307, play_macro},
     {2311, wrap_para},
-    {2343, CloseCurrentWindow},
+    {2343, CloseWindowKey},
     {2344, restore_window},
     {2345, next_window},
     {2349, zoom_window},
+    {2360, token_help},
     {2361, stamp},
+    {2363, wx_compile},
+    {2364, wx_run},
     {2400, cursor_up},
     {2401, cursor_down},
     {2402, cursor_left},
@@ -102,17 +108,28 @@ constexpr Binding kDefaults[] = {
 };
 
 // The functions that run without a document window.
-constexpr KEYFUNCTION kWithoutDocument[] = {open_file, about, save_all_exit};
+constexpr KEYFUNCTION kWithoutDocument[] = {
+    new_file,
+    open_file,
+    about,
+    exit_editor,
+    exit_windows,
+    save_all_exit,
+    save_all_exit_windows,
+    find_files_containing,
+    list_files_containing,
+    editor_help,
+};
 
 }  // namespace
 
 KEYENTRY* KeyTable() {
   EditorState& a = App();
   if (!a.keyTableReady) {
-    for (int i = 0; i < kKeyEntries; ++i) a.keyTable[i] = KEYENTRY{kCommands[i], {}, nullptr};
+    for (int i = 0; i < kKeyEntries; ++i) a.keyTable[i] = KEYENTRY{kCommands[i], {}, 0};
     for (const Binding& d : kDefaults)
       for (KEYENTRY* e = a.keyTable; e->command; ++e)
-        if (e->command == d.command) e->function = d.function;
+        if (e->command == d.command) e->function = KeyFunctionNumber(d.function);
     a.keyTableReady = 1;
   }
   return a.keyTable;
@@ -121,13 +138,14 @@ KEYENTRY* KeyTable() {
 int RunKeyCommand(UINT command, bool withoutDocument) {
   for (KEYENTRY* e = KeyTable(); e->command; ++e) {
     if (e->command != command) continue;
-    if (e->function == nullptr) return 0;
+    KEYFUNCTION function = KeyFunctionAt(e->function);
+    if (function == nullptr) return 0;
     if (withoutDocument) {
       bool allowed = false;
-      for (KEYFUNCTION f : kWithoutDocument) allowed |= f == e->function;
+      for (KEYFUNCTION f : kWithoutDocument) allowed |= f == function;
       if (!allowed) return 0;
     }
-    e->function();
+    function();
     return 1;
   }
   return 0;

@@ -36,13 +36,9 @@ void SetFrameMenu(HMENU bar, HMENU windowMenu) {
 // The status bar goes, the bars are laid out again and the toolbar is
 // disabled: no document window is shown.
 void BarsWithoutDocuments() {
-  EditorState& a = App();
-  if (a.statusBar) {
-    DestroyWindow(a.statusBar);
-    a.statusBar = 0;
-  }
+  DestroyStatusBar();
   RelayoutBars();
-  if (a.toolbar) EnableWindow(a.toolbar, FALSE);
+  EnableToolbarButtons(0);
 }
 
 HMENU MenuBar(int resource) {
@@ -88,6 +84,7 @@ void LoadMenus() {
   a.documentMenu = MenuBar(mnemonics ? 3 : 4);
   int table = mnemonics ? (a.basicMode ? 7 : 5) : 6;
   a.accelerators = LoadAccelerators(a.instance, MAKEINTRESOURCE(table));
+  RebuildKeyNames();
   a.noDocumentWindowMenu = GetSubMenu(a.noDocumentMenu, 0);
   int count = GetMenuItemCount(a.documentMenu);
   a.documentWindowMenu = count >= 2 ? GetSubMenu(a.documentMenu, count - 2) : 0;
@@ -111,10 +108,20 @@ void ShowDocumentMenus() {
     SetFrameMenu(a.documentMenu, a.documentWindowMenu);
     DrawMenuBar(a.frame);
   }
+  // A new status bar is shown only once the layout has placed it: the menu
+  // bar just set has changed the frame's client area.
+  HWND status = 0;
+  if (!a.statusBar && a.settings.toolbar.statusBarShown) status = CreateStatusBar();
   CheckMenuItem(a.documentMenu, IDM_STATUSBAR, a.statusBar ? MF_CHECKED : MF_UNCHECKED);
-  if (a.toolbar) {
+  CheckMenuItem(a.documentMenu, IDM_TOOLBAR,
+                a.settings.toolbar.toolbarShown ? MF_CHECKED : MF_UNCHECKED);
+  if (!a.toolbar && CreateToolbarWindow())
+    CreateToolbar();
+  else
     RelayoutBars();
-    EnableWindow(a.toolbar, TRUE);
+  if (status) ShowWindow(status, SW_SHOWNA);
+  if (a.toolbar) {
+    EnableToolbarButtons(1);
     ShowWindow(a.toolbar, SW_SHOWNA);
   }
 }
@@ -184,6 +191,14 @@ void EnableMenuItems(HMENU popup) {
     grey(IDM_UNDO, !CanUndo());
     CheckMenuItem(popup, IDM_WORDWRAP,
                   MF_BYCOMMAND | ((v->buffer->optionFlags & BUFOPT_WORDWRAP) ? MF_CHECKED : 0));
+    if (GetMenuState(popup, IDM_RECORDMACRO, MF_BYCOMMAND) != UINT(0xFFFF)) {
+      char text[64];
+      lstrcpyn(text, GetResString(a.macroRecording ? IDS_RECORD_STOP : IDS_RECORD_START),
+               sizeof(text));
+      ModifyMenu(popup, IDM_RECORDMACRO, MF_BYCOMMAND | MF_STRING, IDM_RECORDMACRO, text);
+      grey(IDM_RECORDMACRO, a.macroPlaying != 0);
+      grey(IDM_PLAYMACRO, a.macroLength <= 0);
+    }
   }
   FillRecentFilesMenu(popup);
 }

@@ -110,7 +110,9 @@ bool CursorToRow(VIEWRECORD* v, int row, int column) {
 // Drag above or below the window: scrolls until a mouse message waits.
 // The first empty look after drawing returns at once; the second waits
 // for time to move, so the scroll keeps the pace of the session's clock.
+// The status bar shows each step: its paint would wait behind the loop.
 bool MouseMessageWaiting() {
+  if (App().statusBar) UpdateWindow(App().statusBar);
   MSG msg;
   for (int look = 0; look < 2; ++look)
     if (PeekMessage(&msg, 0, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) return true;

@@ -271,7 +271,8 @@ int RunEditor(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLin
   if (s.keyboardFile[0]) {
     char path[129];
     lstrcpyn(path, s.keyboardFile, sizeof(path));
-    ReadKeyboardFile(path, 0);
+    // Menus, accelerators and key names follow what the file set.
+    if (ReadKeyboardFile(path, 0)) LoadMenus();
   }
   if (a.documentCount == 0 && s.restoreSession) RestoreFiles();
 

@@ -164,6 +164,7 @@ void MeasureFonts() {
   a.statusBarHeight = int16_t(tm.tmHeight * 5 / 3);
   SelectObject(dc, old);
   ReleaseDC(a.frame, dc);
+  SetButtonSizes();
   RelayoutBars();
 }
 

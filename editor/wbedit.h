@@ -393,15 +393,91 @@ struct EXPANDCACHE {
 };
 
 // ---- key table ----------------------------------------------------------------
-// A key command (2100-2513) and the function bound to it; the table ends
-// with command 0. Key names are filled by the keyboard settings.
+// A key command (2100-2513), its key name (rebuilt from the accelerator
+// table) and the function bound to it; the table ends with command 0. The
+// function is its number in the key-function table (0: unbound), so that
+// the entry keeps its 54-byte layout.
 typedef int (*KEYFUNCTION)();
+constexpr int kKeyNameChars = 48;
+#pragma pack(push, 1)
 struct KEYENTRY {
   uint16_t command;
-  char keyName[48];
-  KEYFUNCTION function;
+  char keyName[kKeyNameChars];
+  uint32_t function;
 };
+#pragma pack(pop)
+static_assert(sizeof(KEYENTRY) == 54);
+static_assert(offsetof(KEYENTRY, keyName) == 2);
+static_assert(offsetof(KEYENTRY, function) == 50);
 constexpr int kKeyEntries = 186;
+
+// The names of the key functions (strings 304 + i), built on first use in
+// a global block: 101 in BASIC mode, 93 otherwise.
+constexpr int kFunctionNameChars = 50;
+constexpr int kFunctionNamesPlain = 93;
+constexpr int kFunctionNamesBasic = 101;
+#pragma pack(push, 1)
+struct FUNCNAMETABLE {
+  uint16_t count;
+  char names[kFunctionNamesBasic][kFunctionNameChars];
+};
+#pragma pack(pop)
+static_assert(sizeof(FUNCNAMETABLE) == 2 + 101 * 50);
+constexpr uint32_t kFunctionNameBlock = 5100;
+static_assert(sizeof(FUNCNAMETABLE) <= kFunctionNameBlock);
+
+// One recorded step of the keyboard macro.
+#pragma pack(push, 1)
+struct MACROSTEP {
+  uint16_t message;
+  uint16_t wParam;
+  uint32_t lParam;
+  uint16_t flag;  // always 0
+};
+#pragma pack(pop)
+static_assert(sizeof(MACROSTEP) == 10);
+constexpr int kMacroSteps = 256;
+
+// ---- status bar, toolbar and Customize records -----------------------------
+// The status text: 255 characters and the terminator.
+constexpr int kStatusChars = 255;
+// The indicators' first column: "WRAP OVR REC" ends at the text's end.
+constexpr int kMaxIndicatorColumn = kStatusChars - 12;
+constexpr int kMinIndicatorColumn = 30;
+constexpr int kToolbarButtons = 17;
+constexpr int kToolbarLabelChars = 12;
+
+// The button bar's record (its native form: a label pointer).
+typedef KOVBUTTONRECORD TOOLBUTTON;
+// One row of a toolbar table; command 0 is a separator, 0x3000 the end.
+struct TOOLBARROW {
+  uint16_t command;
+  uint16_t labelId;
+  uint16_t image;
+};
+constexpr uint16_t kToolbarEnd = 0x3000;
+struct BARRECT {
+  int16_t x, y, width, height;
+};
+
+struct BARSTATE {
+  // First byte 0: no message pending, the next paint shows the position.
+  char statusText[kStatusChars + 2];
+  WNDPROC statusKeptProc;
+  // Button sizes of the three styles (text, icons, both).
+  int16_t buttonWidth[3], buttonHeight[3];
+  int16_t currentWidth, currentHeight;
+  BARRECT toolbarRect, clientRect;  // the last layout
+  char labels[kToolbarButtons][kToolbarLabelChars];
+  TOOLBUTTON buttons[kToolbarButtons];
+};
+
+constexpr int kCustomizePages = 3;
+
+struct CUSTOMIZESTATE {
+  KOVPAGEHEADER header;
+  KOVPAGE pages[kCustomizePages];
+};
 
 // ---- application-wide values (one copy per task) ---------------------------
 struct EditorState {
@@ -479,6 +555,16 @@ struct EditorState {
   uint16_t gotoLineValue = 1;
   KEYENTRY keyTable[kKeyEntries] = {};
   uint16_t keyTableReady = 0;
+  // Key assignments: the function names and the keyboard macro.
+  HGLOBAL functionNamesBlock = 0;
+  FUNCNAMETABLE* functionNames = nullptr;
+  MACROSTEP macro[kMacroSteps] = {};
+  uint16_t macroRecording = 0, macroPlaying = 0;
+  int16_t macroCounter = 0, macroLength = 0;
+  uint16_t macroDepth = 0;  // messages of the document window under way
+  // Status bar, toolbar and the Customize dialog's records.
+  BARSTATE bars = {};
+  CUSTOMIZESTATE customize = {};
 };
 
 // The current task's values; a fresh copy for a task that has none.
@@ -1059,6 +1145,206 @@ KEYENTRY* KeyTable();
 // Nonzero when a function ran.
 int RunKeyCommand(UINT command, bool withoutDocument);
 
+// ---- key assignments and keyboard files --------------------------------------------
+#define IDD_DOCPREFS 27
+#define IDD_KEYASSIGN 29
+#define IDC_KEY_FUNCTION 1701
+#define IDC_KEY_CURRENTKEYS 1702
+#define IDC_KEY_KEY 1703
+#define IDC_KEY_CURRENTFUNCTION 1704
+#define IDC_KEY_MENUACCEL 1705
+#define IDC_KEY_FILE 1706
+#define IDC_KEY_ASSIGN 1707
+#define IDC_KEY_UNASSIGN 1708
+#define IDC_KEY_LOAD 1709
+#define IDC_KEY_SAVE 1710
+#define IDC_DLG_HELP 1643
+#define IDS_NO_SUCH_FILE 33
+#define IDS_BAD_KEYFILE 34
+#define IDS_WRITE_SUCCESSFUL 115
+#define IDS_KEYASSIGN_TITLE 123
+#define IDS_FILTER_KEYS 125
+#define IDS_BAD_KEYNAME 126
+#define IDS_BAD_FUNCTIONNAME 127
+#define IDS_ERROR_CAPTION 128
+#define IDS_NO_FILENAME 130
+#define IDS_KEYFILE_WRITE 145
+#define IDS_KEY_NONE 181
+#define IDS_KEY_JOIN 182
+#define IDS_FUNCTION_NAMES 304
+#define HELP_KEYASSIGN 10862
+#define HELP_KEYFILE_BROWSE 10875
+
+// The key functions `close_window` and `print` (on the current view).
+int CloseWindowKey();
+int PrintKey();
+// The function-name table of the mode (null when it cannot be had).
+const FUNCNAMETABLE* FunctionNames();
+// The number of a key function in the key-function table (0: none).
+uint32_t KeyFunctionNumber(KEYFUNCTION function);
+// The function of a number (null for 0 or one out of range).
+KEYFUNCTION KeyFunctionAt(uint32_t number);
+// The number of the function named `name` (ASCII letters folded; only the
+// names of the mode); 0 for an unknown name.
+uint32_t KeyFunctionByName(const char* name);
+// The name of function number `number`, or null when it has none.
+const char* KeyFunctionName(uint32_t number);
+// The entry whose key name is `keyName` (Windows string comparison, cut
+// at the field's width); null for an unknown or empty name.
+KEYENTRY* FindKeyEntry(const char* keyName);
+// Binds the named key to the named function; 0 (and nothing changed) for
+// an unknown key or function.
+int BindKey(const char* keyName, const char* functionName);
+// Clears the named key's binding; 0 for an unknown key.
+int UnassignKey(const char* keyName);
+// The name of an accelerator's key: the held Alt, Shift and Ctrl, then
+// the key, joined by "+"; empty for a key the keyboard cannot name.
+void BuildKeyName(BYTE flags, WORD key, char* out, size_t outSize);
+// Gives each key-table entry the name of its key in the current
+// accelerator table (empty when the table has no such command).
+void RebuildKeyNames();
+// Reads a keyboard file into the key table and the menu-accelerator
+// setting; `complain` shows why a file cannot be read. 1 when it was read.
+int ReadKeyboardFile(const char* path, int complain);
+// Writes the bindings that have names as a keyboard file (through a
+// temporary file); failures are shown. 1 on success.
+int WriteKeyboardFile(const char* path);
+// The Key Assignments page (dialog 29) of the Customize dialog.
+BOOL CALLBACK KeyAssignmentsPageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- keyboard macro and document preferences ---------------------------------------
+#define IDM_RECORDMACRO 180
+#define IDM_PLAYMACRO 181
+#define IDM_DOCPREFS 200
+#define IDS_RECORD_STOP 70
+#define IDS_RECORD_START 71
+#define IDS_MACRO_DEFINED 48
+#define IDS_MACRO_FULL 49
+#define IDS_NO_MACRO 50
+#define IDS_TAB_RANGE 119
+#define IDS_MARGIN_RANGE 121
+#define HELP_DOCPREFS 10860
+
+int record_macro();
+int play_macro();
+// Nonzero while a macro is recorded (the status bar's "REC").
+int MacroRecording();
+// Stores one message of the document window while a macro is recorded
+// (only WM_COMMAND and WM_CHAR).
+void RecordMacroStep(UINT msg, WPARAM wParam, LPARAM lParam);
+// The Document Preferences dialog for the current view's buffer; 1 on OK.
+int ShowDocumentPreferences();
+
+// ---- status bar, toolbar and the frame's layout ---------------------------------
+#define IDS_STATUS_POSITION 40
+#define IDS_STATUS_MODIFIED 41
+#define IDS_STATUS_WRAP 43
+#define IDS_STATUS_NOWRAP 44
+#define IDS_STATUS_OVR 45
+#define IDS_STATUS_INSERT 46
+#define IDS_STATUS_REC 47
+#define IDM_TOOLBAR 208
+#define IDM_DIALOG_EDITOR 216
+#define HELP_QUICK 10870
+
+LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The indicators' column for a frame client width (signed, 30 to 243).
+int IndicatorColumn(int frameWidth, int charWidth);
+// The position text of the current view, padded to 255 characters.
+void BuildStatusText(char* out);
+void ShowStatusText(const char* text, int now);
+void ShowStatusMessage(UINT id, int now);
+void ClearStatusMessage();
+// Makes the status window at the bottom of the frame (0 when it cannot
+// be made) and drops it.
+HWND CreateStatusBar();
+void DestroyStatusBar();
+int toggle_status();
+void SyncStatusBar();
+
+// The toolbar table of the mode.
+const TOOLBARROW* ToolbarTable(bool basic);
+// Makes the toolbar window (child 3 of the frame) when there is none.
+HWND CreateToolbarWindow();
+void CreateToolbar();
+void SetButtonSizes();
+// A toolbar command (4096-4110, 8192-8196) from a button (HIWORD(lParam)
+// 6); nonzero when it was carried out.
+int ToolbarCommand(HWND window, UINT command, LPARAM lParam);
+inline bool IsToolbarCommand(UINT id) {
+  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
+}
+void EnableToolbarButtons(int enable);
+// Command 208: the toolbar on or off.
+void ToggleToolbar();
+// The rectangles of the toolbar and MDI client for a frame client of w x h
+// with a status bar of `status` pixels; false for a position that has no
+// rule (both left as they were).
+bool LayoutBars(int w, int h, int status, bool toolbar, int position, int buttonWidth,
+                int buttonHeight, BARRECT* toolbarRect, BARRECT* clientRect);
+// Moves the MDI client, the toolbar and the status bar by the layout rule.
+void RelayoutFrame();
+// The button size and bar style of the toolbar style, then RelayoutFrame.
+void RelayoutBars();
+
+// ---- Customize dialog ----------------------------------------------------------
+#define IDS_CUSTOMIZE 224
+#define IDS_PAGE_EDITOR 188
+#define IDS_PAGE_KEYS 190
+#define IDS_PAGE_TOOLBAR 191
+#define IDS_UNDO_RANGE 93
+#define IDS_INVALID_ENTRY 94
+#define IDI_PAGE_KEYS 46
+#define IDI_PAGE_TOOLBAR 47
+#define IDD_EDITOR_PAGE 28
+#define IDD_KEYS_PAGE 29
+#define IDD_TOOLBAR_PAGE 31
+#define IDD_ADVANCED 32
+#define IDM_CUSTOMIZE 206
+#define HELP_CUSTOMIZE 10862
+#define HELP_ADVANCED 10864
+// Editor page.
+#define IDC_FONT_SYSTEM 1620
+#define IDC_FONT_ANSI 1621
+#define IDC_FONT_OEM 1622
+#define IDC_CARET_BLOCK 1623
+#define IDC_CARET_UNDERLINE 1624
+#define IDC_CARET_BAR 1625
+#define IDC_CARET_BLINKS 1626
+#define IDC_PAGE_HELP 1643
+#define IDC_AUTOSAVE_MINUTES 1693
+#define IDC_AUTOSAVE_CHANGES 1694
+#define IDC_ADVANCED 1942
+// Advanced dialog.
+#define IDC_REPLACE_BLOCK 1684
+#define IDC_BACKUPS 1685
+#define IDC_REMOVE_TRAILING 1686
+#define IDC_RESTORE_SESSION 1687
+#define IDC_CUT_LINE 1689
+#define IDC_UNDO_LEVELS 1691
+#define IDC_LOCK_FILES 1695
+// Toolbar page.
+#define IDC_TB_TEXT 1011
+#define IDC_TB_ICONS 1012
+#define IDC_TB_BOTH 1013
+#define IDC_TB_NONE 1014
+#define IDC_TB_TOP 1021
+#define IDC_TB_LEFT 1022
+#define IDC_TB_RIGHT 1023
+#define IDC_TB_BOTTOM 1024
+#define IDC_TB_FIFTH 1025
+#define IDC_TB_STATUS 1032
+#define IDC_TB_HELP 19999
+#define TOOLBAR_PROP "ToolBarProp"
+int InitCustomizePages();
+void DestroyCustomizeIcons();
+// The dialog from `page` (0-2; any other value keeps the start page).
+void RunCustomize(int page);
+int customizing();
+BOOL EditorPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL AdvancedDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL ToolbarPageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // ---- units that later work replaces (editor/placeholders) ----------------------
 // Script runs.
 int ScriptIsRunning();
@@ -1070,32 +1356,38 @@ int LoadBasicLibraries();
 void FreeBasicLibraries();
 // Recorder.
 LRESULT RecorderWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Keyboard files.
-int ReadKeyboardFile(const char* path, int complain);
+// Search, find in files and file compare (key functions).
+int find();
+int find_again();
+int replace();
+int find_files_containing();
+int list_files_containing();
+int compare();
+// Help key functions.
+int editor_help();
+int token_help();
 // Printing.
 void print();
 void FreePrinterSetup();
-// Customize dialog.
-int InitCustomizePages();
-void DestroyCustomizeIcons();
 // Reference lists.
-// Status bar and toolbar.
-LRESULT StatusWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void RelayoutBars();
-// A toolbar command (4096-4110, 8192-8196); nonzero when it was carried out.
-int ToolbarCommand(UINT id);
-inline bool IsToolbarCommand(UINT id) {
-  return (id >= 4096 && id <= 4110) || (id >= 8192 && id <= 8196);
-}
-void ShowStatusText(const char* text, int now);
-void ShowStatusMessage(UINT id, int now);
-void ClearStatusMessage();
+// BASIC tools: the compile, run and abort buttons by the current buffer,
+// and the BASIC-mode key functions (some behind the toolbar's BASIC
+// buttons).
+void UpdateToolsButtons();
+int wx_abort();
+int wx_compile();
+int wx_dialog_editor();
+int wx_help();
+int wx_recorder();
+int wx_run();
+int wx_save_code();
+int wx_save_exe();
+// Icon choice: the history list of icon files.
+HISTORYLIST* IconFileHistory();
 
 // ---- what the placeholders record for tests -------------------------------------
 struct PlaceholderLog {
   int printCount;
   char printedPaths[4][MAX_PATHNAME + 1];  // the current buffer of each print
-  int keyboardFileReads;
-  char statusText[256];  // the last status message ("" once cleared)
 };
 PlaceholderLog& Placeholders();

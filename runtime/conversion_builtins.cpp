@@ -157,6 +157,12 @@ WORD NewTextOrFail(RunContext* c, const char* text, size_t length, int16_t failC
   return h;
 }
 
+void ReplaceArgText(RunContext* c, int16_t n, const std::string& text) {
+  WORD h = NewTextOrFail(c, text.data(), text.size(), 1);
+  FreeStringValue(c, GetArgString(c, n));
+  SetArgString(c, n, h);
+}
+
 void FillConversionBuiltins(BUILTINPROC* t) {
   t[89] = HexText;
   t[148] = OctText;

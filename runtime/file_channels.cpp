@@ -179,13 +179,6 @@ LONG ChannelPosition(RunContext* c, const CHANNELRECORD* r) {
   return at + LONG(r->fill) + 1;
 }
 
-// Replaces a string argument's old string.
-void StoreString(RunContext* c, int16_t n, const std::string& text) {
-  WORD h = NewTextOrFail(c, text.data(), text.size(), 1);
-  FreeStringValue(c, GetArgString(c, n));
-  SetArgString(c, n, h);
-}
-
 // ---- open and close ---------------------------------------------------------------
 
 // The file of an Open: the DOS error with the mode's own number on failure.
@@ -495,7 +488,7 @@ void InputItems(RunContext* c) {
     } else if (type == kItemLong) {
       SetArgDWord(c, var, ReadWholeField(&f));
     } else if (type == kItemString) {
-      StoreString(c, var, ReadStringField(&f));
+      ReplaceArgText(c, var, ReadStringField(&f));
     } else {
       double v = ReadRealField(&f);
       if (type == kItemDouble) {

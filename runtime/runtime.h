@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kovrun7.h"
@@ -405,6 +406,9 @@ struct ArgText {
 // A new string value of `length` bytes (NULs allowed); out of memory raises
 // (301, failCode).
 WORD NewTextOrFail(RunContext* c, const char* text, size_t length, int16_t failCode);
+// Replaces the string of argument n (a string variable) with a new one and
+// frees the old; out of memory raises (301, 1).
+void ReplaceArgText(RunContext* c, int16_t n, const std::string& text);
 
 // Opcode operand counts and the verifier.
 extern const std::array<uint8_t, 121> kOperandCount;
@@ -483,6 +487,8 @@ HWND FindOwningDialog(HWND window);
 // ---- Windows environment ----------------------------------------------------------
 void FillWindowsEnvironmentBuiltins(BUILTINPROC* table);
 void FillArrayListBuiltins(BUILTINPROC* table);
+void FillWindowsModuleBuiltins(BUILTINPROC* table);
+void FillScreenCaptureBuiltins(BUILTINPROC* table);
 // Frees every element string and makes the array one-dimensional with
 // `count` empty strings (no dimension for 0), its lower bound kept (0 when
 // it had none). The heap may move a block that grows, so the handle is

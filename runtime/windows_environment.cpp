@@ -167,6 +167,17 @@ void SecondsOfDay(RunContext* c) {
 
 void FreeMemory(RunContext* c) { SetArgDWord(c, 0, GetFreeSpace(0)); }
 
+// The blocks of the global heap that are not free (TOOLHELP's walk, with
+// its 36-byte entry) and the free space.
+void TotalMemory(RunContext* c) {
+  GLOBALENTRY e{};
+  e.dwSize = sizeof(e);
+  DWORD used = 0;
+  for (BOOL more = GlobalFirst(&e, GLOBAL_ALL); more; more = GlobalNext(&e, GLOBAL_ALL))
+    if (e.wType != GT_FREE) used += e.dwBlockSize;
+  SetArgDWord(c, 0, used + GetFreeSpace(0));
+}
+
 typedef UINT (*FREERESOURCESPROC)(UINT kind);
 typedef DWORD (*HEAPSPACESPROC)(HMODULE module);
 
@@ -308,6 +319,7 @@ void FillWindowsEnvironmentBuiltins(BUILTINPROC* table) {
   table[107] = SetWallpaper;
   table[110] = WindowsDir;
   table[112] = WriteIniText;
+  table[104] = TotalMemory;
   table[113] = RestartWindows;
   table[130] = DiskFree;
   table[138] = FreeMemory;
@@ -320,4 +332,6 @@ void FillWindowsEnvironmentBuiltins(BUILTINPROC* table) {
   table[255] = RuntimeVersionText;
   table[261] = AlwaysZero;
   FillArrayListBuiltins(table);
+  FillWindowsModuleBuiltins(table);
+  FillScreenCaptureBuiltins(table);
 }

@@ -82,6 +82,18 @@ bool Write(VIOX* v, const void* buffer, WORD count, WORD* moved) {
   return true;
 }
 
+IStorage* RootOf(const VIOX* v) {
+  Open* o = Find(v);
+  return o ? o->storage : nullptr;
+}
+
+void AttachStream(VIOX* v, IStream* stream) {
+  CloseViox(v);
+  DWORD key = FarPtrFromPointer(v);
+  Table()[key].stream = stream;
+  v->stream = key;
+}
+
 bool ModifiedTime(VIOX* v, FILETIME* time) {
   Open* o = Find(v);
   STATSTG st{};

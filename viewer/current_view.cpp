@@ -108,7 +108,10 @@ void Finish(HWND dialog, VWRSELECTINFO* info, bool withSelection) {
   }
   info->chosen = 0;
   Dialogs().erase(dialog);
-  EndDialog(dialog, result);
+  if (info->page)
+    KovGuiEndPageDialog(dialog, int16_t(result));
+  else
+    EndDialog(dialog, result);
 }
 
 }  // namespace
@@ -166,6 +169,10 @@ KOVVWR7_API BOOL VWRPARSERSELDLGPROC(HWND dialog, UINT msg, WPARAM wp, LPARAM lp
       Finish(dialog, info, false);
       return TRUE;
     case WM_DESTROY:
+      // A page that another page's OK closed never finished: its start
+      // atom goes with it.
+      if (info->start) GlobalDeleteAtom(info->start);
+      info->start = info->chosen = 0;
       Dialogs().erase(dialog);
       return FALSE;
   }

@@ -5,10 +5,6 @@
 
 namespace vwr {
 
-// Placeholders (placeholders/): ticks and the default viewer commands.
-LRESULT TickMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
-void DefaultCommand(HWND window, UINT msg, WPARAM wp, LPARAM lp);
-
 namespace {
 
 bool DisplayLoaded(HWND w) { return GetWindowWord(w, VWRW_DISPLAYLOADED) != 0; }
@@ -66,6 +62,7 @@ LRESULT Create(HWND w) {
 void Destroyed(HWND w) {
   Hourglass busy;
   --E().displayWindows;
+  DropTicks(w);
   SetMessageText(w, 0);
   if (VwrFILEINFO* r = Record(w)) DeleteTemporaryFile(r);
   VWRFILEINFODESTROY(w);

@@ -8,6 +8,9 @@
 
 #include "kovvwr7.h"
 
+struct IStorage;  // win16/ole2.h
+struct IStream;
+
 namespace vwr {
 
 // Error codes: string number | severity (0xC000 error, 0x4000 warning).
@@ -43,6 +46,22 @@ enum : UINT {
   kStrCurrentPage = 18,
   kStrCannotDisplay = 57,
   kStrLoading = 60,
+  kStrMenuCopy = 256,
+  kStrMenuDefaultViewer = 257,
+  kStrMenuCurrentViewer = 258,
+  kStrMenuFind = 259,
+  kStrMenuFindNext = 260,
+  kStrMenuFindPrev = 261,
+  kStrMenuDraft = 262,
+  kStrMenuFont = 263,
+  kStrMenuColumnSelect = 264,
+  kStrMenuImageToFrame = 265,
+  kStrMenuFrameToImage = 266,
+  kStrMenuGoto = 267,
+  kStrMenuFields = 268,
+  kStrMenuQuery = 269,
+  kStrMenuSort = 270,
+  kStrMenuTableOptions = 271,
   kStrDefaults = 2048,
   kStrDefaultViewer = 2049,
   kStrFileMap = 2050,
@@ -120,6 +139,11 @@ bool Seek(VIOX* v, LONG offset, int origin, DWORD* position);
 bool Read(VIOX* v, void* buffer, WORD count, WORD* moved);
 bool Write(VIOX* v, const void* buffer, WORD count, WORD* moved);
 bool ModifiedTime(VIOX* v, FILETIME* time);
+// The open storage of a VIOX (not AddRef'ed), or null.
+IStorage* RootOf(const VIOX* v);
+// Makes a stream opened elsewhere the VIOX's own (its reference taken);
+// CloseViox releases it.
+void AttachStream(VIOX* v, IStream* stream);
 }  // namespace stg
 
 // ---- fonts (fonts.cpp)
@@ -127,6 +151,15 @@ void ClearDefaultFonts();
 void CopyDefaultFont(LOGFONT* out);
 LRESULT SetFont(HWND window, VwrFILEINFO* record, const LOGFONT* font);
 LRESULT GetFont(HWND window, VwrFILEINFO* record, LOGFONT* out);
+
+// ---- default commands (default_commands.cpp): a WM_COMMAND that the
+// loaded display module answered with 0
+void DefaultCommand(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- settings (settings.cpp)
+// The stored settings, or the all-zero default unless the store holds a
+// whole record of version 3; the store's result.
+WORD ReadSettings(VWRCONFIGRECORD* out);
 
 // ---- the library (library.cpp): its start and end, exported by the table
 // only (hidden names, since every module has a LibMain and a WEP)
@@ -153,6 +186,14 @@ std::string AtomName(ATOM atom);
 WORD RunCurrentViewDialog(HWND owner, HWND window, WORD kind);
 ATOM ParserAtom(HWND window);
 WORD ChangeViewer(HWND window, ATOM parser, LRESULT* answer);
+
+// ---- ticks (ticks.cpp): the tick messages of a display window, and the
+// slots of a window that is going
+LRESULT TickMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
+void DropTicks(HWND window);
+
+// ---- the handshake (version.cpp): the unnamed export 2000
+WORD BuildNumber();
 
 // ---- temporary files (temp_files.cpp)
 void DeleteTemporaryFile(VwrFILEINFO* record);

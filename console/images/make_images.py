@@ -1,24 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the console's icon and its three button pictures (run once; the files are kept)."""
-import struct
+"""Writes the console's icon and its three button pictures (run once here; the files are kept)."""
+import os
+import sys
 
-VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-       (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-       (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-PALETTE = b''.join(struct.pack('BBBB', b, g, r, 0) for (r, g, b) in VGA)
-
-
-def packed_rows(px, width):
-    rows = b''
-    for y in reversed(range(len(px))):
-        row = px[y] + [0] * ((8 - width % 8) % 8)
-        data = bytes((row[x] << 4) | row[x + 1] for x in range(0, len(row), 2))
-        rows += data + bytes((4 - len(data) % 4) % 4)
-    return rows
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '../../tools/icons'))
+from ico16 import blank, write_bitmap, write_icon  # noqa: E402
 
 
 def icon(path):
-    px = [[15] * 32 for _ in range(32)]
+    px = blank()
     for y in range(32):
         for x in range(32):
             if 3 <= x <= 28 and 5 <= y <= 24 and (x in (3, 28) or y in (5, 24)):
@@ -29,26 +19,14 @@ def icon(path):
                 px[y][x] = 6
             elif 12 <= x <= 19 and 25 <= y <= 28:
                 px[y][x] = 8
-    rows = packed_rows(px, 32)
-    mask = bytes(4 * 32)
-    header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 4, 0, len(rows) + len(mask), 0, 0, 16, 0)
-    image = header + PALETTE + rows + mask
-    data = struct.pack('<HHH', 0, 1, 1)
-    data += struct.pack('<BBBBHHII', 32, 32, 16, 0, 1, 4, len(image), 22)
-    with open(path, 'wb') as f:
-        f.write(data + image)
+    write_icon(path, px)
 
 
 def bitmap(path, draw):
     w, h = 20, 18
-    px = [[7] * w for _ in range(h)]
+    px = blank(w, h, 7)
     draw(px, w, h)
-    rows = packed_rows(px, w)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 4, 0, len(rows), 0, 0, 16, 0)
-    offset = 14 + len(info) + len(PALETTE)
-    head = struct.pack('<2sIHHI', b'BM', offset + len(rows), 0, 0, offset)
-    with open(path, 'wb') as f:
-        f.write(head + info + PALETTE + rows)
+    write_bitmap(path, px)
 
 
 def printer(px, w, h):

@@ -4,7 +4,6 @@
 // module opens its view once every module is loaded, the screen is saved
 // once the console is idle and the console closes.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,38 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "png_image.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Image {
-  uint32_t width = 0, height = 0;
-  std::vector<std::vector<uint8_t>> rows;  // RGB
-};
-
-bool ReadPng(const fs::path& file, Image* image) {
-  FILE* f = fopen(file.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_png(png, info, PNG_TRANSFORM_STRIP_ALPHA | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_EXPAND,
-               nullptr);
-  image->width = png_get_image_width(png, info);
-  image->height = png_get_image_height(png, info);
-  bool rgb = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB;
-  png_bytepp rows = png_get_rows(png, info);
-  for (uint32_t y = 0; rgb && y < image->height; ++y)
-    image->rows.emplace_back(rows[y], rows[y] + 3 * image->width);
-  png_destroy_read_struct(&png, &info, nullptr);
-  fclose(f);
-  return rgb;
-}
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

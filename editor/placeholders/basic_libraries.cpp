@@ -71,3 +71,17 @@ void EndBasic() {
     unreg(App().instance);
   FreeBasicLibraries();
 }
+
+// BASIC tools. Minimum: the compile, run and abort buttons stay as the
+// toolbar's enabling left them; the BASIC-mode key functions (also behind
+// the toolbar's BASIC buttons) do nothing and return 0, as they do outside
+// BASIC mode.
+void UpdateToolsButtons() {}
+int wx_abort() { return 0; }
+int wx_compile() { return 0; }
+int wx_dialog_editor() { return 0; }
+int wx_help() { return 0; }
+int wx_recorder() { return 0; }
+int wx_run() { return 0; }
+int wx_save_code() { return 0; }
+int wx_save_exe() { return 0; }

@@ -77,9 +77,8 @@ TEST_P(Edits, GiveTheTextAndUndoBackToTheOriginal) {
     EXPECT_EQ(B()->stateFlags & BUF_MODIFIED, 0);
     EXPECT_EQ(B()->undoNewest, nullptr);
     EXPECT_EQ(B()->undoGroups, 0);
-    Placeholders().statusText[0] = 0;
     EXPECT_EQ(undo(), 0);
-    EXPECT_STREQ(Placeholders().statusText, " Nothing left to undo");
+    EXPECT_EQ(editor_test::StatusBarText(), " Nothing left to undo");
   });
 }
 
@@ -285,9 +284,8 @@ TEST(Limits, LongLinesRefuseTypingJoinAndPaste) {
   e.In([&] {
     SetLines({"ab", half});
     CursorTo(1, 1);
-    Placeholders().statusText[0] = 0;
     paste();
-    EXPECT_STREQ(Placeholders().statusText, " Block too big");
+    EXPECT_EQ(editor_test::StatusBarText(), " Block too big");
     EXPECT_EQ(LinesOf(B()), "ab|" + half);
     // The same text at the start of a short line goes in.
     CursorTo(0, 0);
@@ -308,9 +306,8 @@ TEST(Undo, LevelsKeepOnlyTheNewestGroups) {
   e.Step([] { undo(); });
   EXPECT_EQ(e.Text(), "a");
   e.In([&] {
-    Placeholders().statusText[0] = 0;
     EXPECT_EQ(undo(), 0);
-    EXPECT_STREQ(Placeholders().statusText, " Nothing left to undo");
+    EXPECT_EQ(editor_test::StatusBarText(), " Nothing left to undo");
   });
   EXPECT_GE(e.Events("beep"), 1);
   // Lowering the levels trims every buffer at once; 0 turns undo off.
@@ -404,10 +401,9 @@ TEST(Clipboard, CutRemovesNothingTheClipboardDidNotTakeAndUndoMarksItAgain) {
   EXPECT_EQ(e.s.ClipboardText(), "ab");
   e.In([&] {
     SetLines({"x"});
-    Placeholders().statusText[0] = 0;
     App().settings.cutLineWhenNone = 0;
     EXPECT_EQ(copy(), 0);
-    EXPECT_STREQ(Placeholders().statusText, " No block marked");
+    EXPECT_EQ(editor_test::StatusBarText(), " No block marked");
     App().settings.cutLineWhenNone = 1;
     SetLines({"one", "two"});
     CursorTo(1, 2);

@@ -21,6 +21,16 @@ namespace editor_test {
 
 using win16::testing::Session;
 
+// The status bar's text without its trailing blanks ("" without a status
+// bar); call inside the editor's task.
+inline std::string StatusBarText() {
+  char text[300] = {};
+  if (App().statusBar) GetWindowText(App().statusBar, text, sizeof(text));
+  std::string t = text;
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
 struct Editor {
   Session s;
   HTASK task = 0;
@@ -49,6 +59,11 @@ struct Editor {
     for (const auto& m : s.ModalsSeen())
       if (m.kind == "messagebox" && m.text.find(text) != std::string::npos) ++n;
     return n;
+  }
+  std::string Status() {
+    std::string text;
+    In([&] { text = StatusBarText(); });
+    return text;
   }
   int Events(const std::string& kind) {
     int n = 0;

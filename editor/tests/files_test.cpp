@@ -175,7 +175,7 @@ TEST(Saving, BackupIsMadeAndReplaced) {
   EXPECT_TRUE(e.Names("C:\\~*.TMP").empty());
   // Nothing changed since: no write, the status says so.
   ASSERT_EQ(SaveCurrent(e), 1);
-  EXPECT_STREQ(Placeholders().statusText, " Buffer not modified");
+  EXPECT_EQ(e.Status(), " Buffer not modified");
   e.Close();
 }
 
@@ -306,7 +306,7 @@ TEST(Saving, TemporaryNameThatDoesNotFitIsRefused) {
   OpenAndEdit(e, path.c_str());
   EXPECT_EQ(SaveCurrent(e), 0);
   EXPECT_EQ(e.MessageBoxesWith("Error creating output file"), 1);
-  EXPECT_STREQ(Placeholders().statusText, " Save failed");
+  EXPECT_EQ(e.Status(), " Save failed");
   EXPECT_EQ(e.Read(path), "old\r\n");
   e.s.AnswerMessageBox("has been changed", IDNO);
   e.Close();
@@ -478,7 +478,7 @@ TEST(Revert, AFailedReadLeavesTheBufferAsItWas) {
   // Cancel at the question only says so.
   e.s.AnswerMessageBox("Go back to last-saved version?", IDCANCEL);
   e.In([&] { revert(); });
-  EXPECT_STREQ(Placeholders().statusText, " Command cancelled");
+  EXPECT_EQ(e.Status(), " Command cancelled");
   e.s.AnswerMessageBox("has been changed", IDNO);
   e.Close();
 }

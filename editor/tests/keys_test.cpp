@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                   NoIndent();
                   for (KEYENTRY* e = KeyTable(); e->command; ++e)
-                    if (e->command == 2220) e->function = change_case;  // Ctrl+U
+                    if (e->command == 2220) e->function = KeyFunctionNumber(change_case);  // Ctrl+U
                 },
                 [](Keys& k) {
                   k.Press(VK_RIGHT, {VK_SHIFT});
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] {
                   NoIndent();
                   for (KEYENTRY* e = KeyTable(); e->command; ++e)
-                    if (e->command == 2493) e->function = nullptr;
+                    if (e->command == 2493) e->function = 0;
                 },
                 [](Keys& k) { k.Press(VK_SUBTRACT); }, "ab-"}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });

@@ -39,6 +39,27 @@ Png ReadHeader(const fs::path& file) {
   return p;
 }
 
+// Pixels of the screenshot for which `match` holds (r, g, b).
+template <typename Match>
+int CountPixels(const fs::path& file, Match match) {
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return -1;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+  int n = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+    if (match(rgb[i], rgb[i + 1], rgb[i + 2])) ++n;
+  return n;
+}
+
+// Dark pixels of the screenshot (text drawn on the light windows).
+int DarkPixels(const fs::path& file) {
+  return CountPixels(file, [](int r, int g, int b) { return r < 64 && g < 64 && b < 64; });
+}
+
 TEST(MainJob, ScreenshotOfTheIdleEditorThenItCloses) {
   fs::path work = fs::temp_directory_path() / ("wbedit-main-job-" + std::to_string(getpid()));
   fs::remove_all(work);
@@ -54,6 +75,9 @@ TEST(MainJob, ScreenshotOfTheIdleEditorThenItCloses) {
   EXPECT_TRUE(p.ok);
   EXPECT_EQ(p.width, 640u);
   EXPECT_EQ(p.height, 480u);
+  // The BASIC toolbar: its Compile button's picture is the one green one.
+  EXPECT_GT(CountPixels(shot, [](int r, int g, int b) { return r == 0 && g == 128 && b == 0; }),
+            40);
   // With the BASIC libraries installed beside it the editor starts in
   // BASIC mode: no word of missing libraries nor of mismatched versions.
   std::ifstream e(err);
@@ -65,21 +89,6 @@ TEST(MainJob, ScreenshotOfTheIdleEditorThenItCloses) {
        {"WBEDIT.EXE", "KOVKRNL7.DLL", "KOVRUN7.DLL", "KOVCOM7.DLL", "KOVPUB7.DLL"})
     EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / module)) << module;
   fs::remove_all(work);
-}
-
-// Dark pixels of the screenshot (text drawn on the light windows).
-int DarkPixels(const fs::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
-  int dark = 0;
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-    if (rgb[i] < 64 && rgb[i + 1] < 64 && rgb[i + 2] < 64) ++dark;
-  return dark;
 }
 
 // Runs the editor on `name` from `folder` (the launcher's folder is the

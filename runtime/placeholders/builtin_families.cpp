@@ -8,8 +8,6 @@ namespace {
 
 void PendingBuiltin(RunContext* c) { RaiseRuntimeError(c, 349, 349); }
 
-// Windows environment: the parts that need a session module not built yet.
-const uint16_t kWindowsEnvironment[] = {72, 73, 102, 104, 111, 177};
 // Keystroke and mouse playback.
 const uint16_t kPlayback[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 134, 146, 195, 196};
 // Control automation.
@@ -40,7 +38,6 @@ void Fill(BUILTINPROC* table, const uint16_t (&numbers)[N]) {
 }  // namespace
 
 void FillPendingBuiltins(BUILTINPROC* table) {
-  Fill(table, kWindowsEnvironment);
   Fill(table, kPlayback);
   Fill(table, kControls);
   Fill(table, kWindows);

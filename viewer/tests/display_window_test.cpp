@@ -83,7 +83,8 @@ TEST(ViewerWindow, OpenRoutesToTheModulesAndCloseClearsTheView) {
     EXPECT_STREQ(v.Rec()->path, "C:\\DATA\\A.TXT");
     EXPECT_STREQ(v.Rec()->fileName, "A.TXT");
     EXPECT_STREQ(v.Rec()->extension, "TXT");
-    // Commands and keys go to the module, which answers for itself.
+    // Commands and keys go to the module, which answers for itself; the
+    // command it leaves alone (0) comes back as the engine's Find.
     SendMessage(v.w, WM_COMMAND, 1009, 0);
     SendMessage(v.w, WM_KEYDOWN, VK_DOWN, 0);
     ATOM parser = ATOM(SendMessage(v.w, VWRM_GETPARSER, 0, 0));
@@ -95,8 +96,8 @@ TEST(ViewerWindow, OpenRoutesToTheModulesAndCloseClearsTheView) {
   CloseFile(*v.h, v.w);
   EXPECT_EQ(EventsOf(v.s, "vwrdisplay"),
             (std::vector<std::string>{"VTDISP open C:\\DATA\\A.TXT size=469 text=first file",
-                                      "VTDISP command 1009", "VTDISP keydown 40", "VTDISP unload",
-                                      "VTDISP wep"}));
+                                      "VTDISP command 1009", "VTDISP find", "VTDISP keydown 40",
+                                      "VTDISP unload", "VTDISP wep"}));
   v.h->Run([&] {
     EXPECT_EQ(GetWindowWord(v.w, VWRW_DISPLAYLOADED), 0);
     EXPECT_EQ(GetWindowWord(v.w, VWRW_PARSERLOADED), 0);

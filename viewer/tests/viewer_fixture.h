@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,5 +185,44 @@ inline std::vector<std::string> EventsOf(Session& s, const std::string& kind, si
     if (events[i].kind == kind) out.push_back(events[i].detail);
   return out;
 }
+
+// A display window showing one of the three kinds of test modules:
+// C:\DATA\A.PIC through VTPICT.DSP (a picture), A.TXT through VTTEXT.DSP
+// (a text), A.TBL through VTTABLE.DSP (a table), with `style` set.
+struct KindViewer {
+  Session s;
+  std::unique_ptr<Host> h;
+  HWND w = 0;
+  explicit KindViewer(const std::string& file = "", DWORD style = 0) {
+    PutViewerModules(s);
+    PutIni(s,
+           "[Viewer-FileMap]\nPIC=VTPICTP.PRS\nTXT=VTTEXTP.PRS\nTBL=VTTABLP.PRS\n"
+           "[Viewer-Parsers]\nVTPICTP.PRS=Pictures\nVTTEXTP.PRS=Texts\nVTTABLP.PRS=Tables\n");
+    for (const char* name : {"A.PIC", "A.TXT", "A.TBL"})
+      PutFile(s, std::string("C:\\DATA\\") + name, "contents\r\n");
+    h = std::make_unique<Host>(s);
+    w = h->Display();
+    if (file.empty()) return;
+    OpenFile(*h, w, "C:\\DATA\\" + file);
+    SetStyle(style);
+  }
+  void SetStyle(DWORD style) {
+    h->Run([&] { SendMessage(w, VWRM_SETSTYLE, 0, LPARAM(style)); });
+  }
+  DWORD Style() {
+    DWORD style = 0;
+    h->Run([&] { style = DWORD(SendMessage(w, VWRM_GETSTYLE, 0, 0)); });
+    return style;
+  }
+  // The stored settings (VWRCONFIGGET), and its result.
+  VWRCONFIGRECORD Settings(WORD* result = nullptr) {
+    VWRCONFIGRECORD r{};
+    h->Run([&] {
+      WORD got = VWRCONFIGGET(&r, sizeof r);
+      if (result) *result = got;
+    });
+    return r;
+  }
+};
 
 }  // namespace vwrtest

@@ -31,6 +31,15 @@ std::vector<std::string> EventsOf(Session& s, const std::string& kind) {
   return out;
 }
 
+// The installed modules and the test viewer modules in the program folder.
+void InstallViewer() {
+  std::string why;
+  ASSERT_TRUE(win16::InstallModules(WIN16_MODULE_DIR, "C:\\QORVIN", &why)) << why;
+  ASSERT_TRUE(
+      win16::InstallModules(std::string(WIN16_TEST_MODULE_DIR) + "/viewer", "C:\\QORVIN", &why))
+      << why;
+}
+
 // Pixels of a window's client area that are not the window colour.
 int InkIn(HWND w) {
   HDC dc = GetDC(w);
@@ -46,11 +55,7 @@ int InkIn(HWND w) {
 
 TEST(ViewerHost, AFileShownThroughTheMapAndATemporaryOneDeletedOnClose) {
   Session s;
-  std::string why;
-  ASSERT_TRUE(win16::InstallModules(WIN16_MODULE_DIR, "C:\\QORVIN", &why)) << why;
-  ASSERT_TRUE(
-      win16::InstallModules(std::string(WIN16_TEST_MODULE_DIR) + "/viewer", "C:\\QORVIN", &why))
-      << why;
+  InstallViewer();
   Put(s, "C:\\WINDOWS\\KOVVWR7.INI",
       "[Viewer-FileMap]\nTXT=VTREFUSE.PRS VTACCEPT.PRS\n"
       "[Viewer-Parsers]\nVTACCEPT.PRS=Accepting\nVTREFUSE.PRS=Refusing\n");
@@ -127,6 +132,47 @@ TEST(ViewerHost, TheLauncherShowsAFileWithTheDefaultViewer) {
   for (const char* module : {"VWRHOST.EXE", "KOVVWR7.DLL", "KOVDOC7.PRS", "KOVDOCV.DSP"})
     EXPECT_TRUE(fs::exists(work / "root" / "C" / "QORVIN" / module)) << module;
   fs::remove_all(work);
+}
+
+// The host's idle loop drives the engine's ticks: a module registered at
+// open hears them on the virtual clock while the host only polls, also
+// across a wrap of the tick counter.
+TEST(ViewerHost, TheIdleLoopKeepsTicking) {
+  struct Case {
+    uint32_t startTick;
+    const char* line;  // interval, one-shot, value
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {0, "100 0 5", {"5 at 101", "5 at 202", "5 at 303"}},
+      // 100 ms before the counter wraps: the first tick comes after the wrap.
+      {0xFFFFFF9Cu, "100 0 6", {"6 at 101", "6 at 202", "6 at 303"}},
+      {0, "40 1 7", {"7 at 41"}},
+  };
+  for (const Case& c : cases) {
+    win16::testing::BootOptions options;
+    options.startTick = c.startTick;
+    Session s(options);
+    InstallViewer();
+    Put(s, "C:\\WINDOWS\\KOVVWR7.INI",
+        "[Viewer-FileMap]\nTIK=VTTICKP.PRS\n[Viewer-Parsers]\nVTTICKP.PRS=Ticking\n");
+    Put(s, "C:\\DATA\\CLOCK.TIK", c.line);
+    HTASK host = s.StartProgram("C:\\QORVIN\\VWRHOST.EXE", "C:\\DATA\\CLOCK.TIK");
+    ASSERT_NE(host, 0);
+    s.RunUntilIdle();
+    ASSERT_EQ(EventsOf(s, "vwrtick"), (std::vector<std::string>{"register 1"})) << c.line;
+    s.RunFor(330);
+    std::vector<std::string> ticks = EventsOf(s, "vwrtick");
+    ticks.erase(ticks.begin());
+    // Ticks carry the tick count: print them from the start of the run.
+    for (std::string& t : ticks) {
+      size_t at = t.rfind(' ');
+      uint32_t when = uint32_t(std::stoul(t.substr(at + 1))) - c.startTick;
+      t = t.substr(0, at + 1) + std::to_string(when);
+    }
+    EXPECT_EQ(ticks, c.ticks) << c.line;
+    s.RunInTask(host, [&] { PostQuitMessage(0); });
+    EXPECT_TRUE(s.RunUntil([&] { return !s.TaskRunning(host); }, 5000));
+  }
 }
 
 }  // namespace

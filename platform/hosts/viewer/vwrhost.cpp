@@ -61,10 +61,18 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
     ATOM path = GlobalAddAtom(file.c_str());
     if (path) SendMessage(g_display, VWRM_OPENFILE, path, 0);
   }
-  MSG m;
-  while (GetMessage(&m, 0, 0, 0)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+  // The idle loop: between messages the engine posts the ticks that are
+  // due. The empty peek yields, so other tasks run and the clock moves.
+  MSG m{}, last{};
+  for (;;) {
+    if (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) break;
+      last = m;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+      continue;
+    }
+    VWRBACKGROUND(&last);
   }
   VWRINIT(0);
   return int(m.wParam);

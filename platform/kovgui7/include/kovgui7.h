@@ -13,6 +13,9 @@
 #endif
 
 KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out);
+// The version check of the handshake (2001): as KovKrnlCheckVersion
+// (kovkrnl7.h) against this library's version.
+KOVGUI7_API int16_t KovGuiCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback);
 
 // The library exports LibMain (through its export table only): it keeps the
 // library's instance, under which the classes are registered, and answers 1.
@@ -170,8 +173,9 @@ KOVGUI7_API BOOL KovGuiMenuHelpStatus(HINSTANCE instance, HWND tray, WORD pane, 
 
 // ---- button bar "QGButtonBar:7:WIN" -----------------------------------------
 // A row of buttons (a column when the window is taller than wide), laid out
-// from the top left with 2 pixels of margin; a separator takes the metric's
-// width (or height). A press and release on an enabled button sends the
+// from the top left with 2 pixels of margin; across a bar no thicker than
+// its buttons the margin shrinks and the buttons take the whole thickness.
+// A separator takes the metric's width (or height). A press and release on an enabled button sends the
 // parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
 #define KOVBAR_ADDBUTTON (WM_USER + 1)      // 0 / KOVBUTTONRECORD*: index, -1 on failure
 #define KOVBAR_CLEAR (WM_USER + 2)          // removes every button
@@ -255,7 +259,8 @@ struct KOVPAGE {
   WORD shortNameId;    // 22: string: the page's item in the page list (0: the title)
   WORD reserved24;     // 24
   void* data;          // 26: the page's data (WM_INITDIALOG lParam)
-  WORD userWords[6];   // 30..41: the caller's own; the service leaves them alone
+  WORD okWord;         // 30: set to 1 by the service when a toolbar page ends with OK
+  WORD userWords[5];   // 32..41: the caller's own; the service leaves them alone
 };
 
 // The sheet (48 bytes in the original layout). Native; `size` keeps 48 and
@@ -274,6 +279,43 @@ struct KOVPAGEHEADER {
   WORD startPage;       // 24: in: the first page shown (too large: 0); out: the last shown
   BYTE reserved26[22];  // 26..47
 };
+
+// A toolbar page: a page without a procedure whose data is a
+// KOVTOOLBARPAGE (size word 14) is run by the service from that data;
+// other pages without a procedure handle nothing. Its template holds
+// radio buttons for the toolbar's look and place and a check box:
+//   first choice  1 text only (1011), 2 icons only (1012), 3 text and
+//                 icons (1013); out of range: 3
+//   first switch  the toolbar shown; off checks "no toolbar" (1014)
+//                 instead of the first choice
+//   second choice 1 top (1021), 2 bottom (1022), 3 left (1023), 4 right
+//                 (1024); out of range: 1
+//   second switch the status bar shown (check box 1032)
+// Its OK reads the controls back into the data (a choice stays as it was
+// while "no toolbar" is checked), sets the page's okWord to 1 and ends the
+// sheet with IDOK; its Cancel ends the sheet with IDCANCEL, the data and
+// okWord untouched. Help (19999) does nothing.
+#pragma pack(push, 1)
+struct KOVTOOLBARPAGE {
+  WORD size;        // 0: 14
+  WORD reserved2;   // 2: 0
+  WORD switch1;     // 4: 1 = on
+  WORD choice1;     // 6
+  WORD choice2;     // 8
+  WORD switch2;     // 10: 1 = on
+  WORD reserved12;  // 12: 0
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVTOOLBARPAGE) == 14);
+#define KOVTB_TEXT 1011
+#define KOVTB_ICONS 1012
+#define KOVTB_TEXTICONS 1013
+#define KOVTB_NONE 1014
+#define KOVTB_TOP 1021
+#define KOVTB_BOTTOM 1022
+#define KOVTB_LEFT 1023
+#define KOVTB_RIGHT 1024
+#define KOVTB_STATUSBAR 1032
 
 KOVGUI7_API int16_t KovGuiRunPageDialog(KOVPAGEHEADER* header, WORD reserved1, WORD reserved2);
 // From a page of a running sheet: ends the sheet, whose run returns

@@ -44,15 +44,21 @@ void Layout(HWND hwnd, Bar& b) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   bool vertical = (rc.bottom - rc.top) > (rc.right - rc.left);
+  // Across the bar the buttons keep inside it: a bar no thicker than its
+  // buttons gives them its whole thickness, without margin.
+  int thickness = vertical ? rc.right - rc.left : rc.bottom - rc.top;
+  int across = vertical ? b.width : b.height;
+  int margin = std::clamp((thickness - across) / 2, 0, kMargin);
+  if (across > thickness - 2 * margin) across = std::max(1, thickness - 2 * margin);
   int pos = kMargin;
   for (Button& btn : b.buttons) {
     int along = btn.separator ? Metric(b) : (vertical ? b.height : b.width);
     if (vertical)
       btn.rect =
-          RECT{int16_t(kMargin), int16_t(pos), int16_t(kMargin + b.width), int16_t(pos + along)};
+          RECT{int16_t(margin), int16_t(pos), int16_t(margin + across), int16_t(pos + along)};
     else
       btn.rect =
-          RECT{int16_t(pos), int16_t(kMargin), int16_t(pos + along), int16_t(kMargin + b.height)};
+          RECT{int16_t(pos), int16_t(margin), int16_t(pos + along), int16_t(margin + across)};
     pos += along;
   }
   InvalidateRect(hwnd, nullptr, TRUE);

@@ -40,6 +40,12 @@ KOVGUI7_API void KovGuiGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kovgui::kOwnVersion;
 }
 
+KOVGUI7_API int16_t KovGuiCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback) {
+  const KOVLIBVERSION& own = kovgui::kOwnVersion;
+  return KovCompareVersions(given, own.majorVersion, own.minorVersion, own.interfaceLevel,
+                            kovgui::Instance(), callback);
+}
+
 namespace {
 
 // Hidden, so that no other library's LibMain in the same process takes its
@@ -60,6 +66,7 @@ WIN16_EXPORT(401, "KovGuiGetPageData", KovGuiGetPageData, "pw")
 WIN16_EXPORT(403, "KovGuiEndPageDialog", KovGuiEndPageDialog, "iwi")
 WIN16_EXPORT(1017, "KovGuiDlg3dNcPaint", KovGuiDlg3dNcPaint, "qwwwq")
 WIN16_EXPORT(0, "KovGuiGetVersion", KovGuiGetVersion, "vp")
+WIN16_EXPORT(2001, "KovGuiCheckVersion", KovGuiCheckVersion, "ipf")
 WIN16_EXPORT(0, "KovGuiDlg3dRegister", KovGuiDlg3dRegister, "iw")
 WIN16_EXPORT(0, "KovGuiDlg3dAutoSubclass", KovGuiDlg3dAutoSubclass, "iw")
 WIN16_EXPORT(0, "KovGuiDlg3dUnregister", KovGuiDlg3dUnregister, "iw")

@@ -72,6 +72,64 @@ bool PageOf(HWND h, Sheet** sheet, int* index) {
 
 BOOL NoPageProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+// The toolbar page's data, when a page without a procedure carries it.
+KOVTOOLBARPAGE* ToolbarData(const KOVPAGE& p) {
+  auto* data = static_cast<KOVTOOLBARPAGE*>(p.data);
+  if (p.proc || !data) return nullptr;
+  WORD size;
+  std::memcpy(&size, data, sizeof size);
+  return size == sizeof(KOVTOOLBARPAGE) ? data : nullptr;
+}
+
+void ShowToolbarData(HWND page, const KOVTOOLBARPAGE& d) {
+  WORD look = d.choice1 >= 1 && d.choice1 <= 3 ? d.choice1 : 3;
+  WORD place = d.choice2 >= 1 && d.choice2 <= 4 ? d.choice2 : 1;
+  CheckRadioButton(page, KOVTB_TEXT, KOVTB_NONE, d.switch1 ? KOVTB_TEXT + look - 1 : KOVTB_NONE);
+  CheckRadioButton(page, KOVTB_TOP, KOVTB_RIGHT, KOVTB_TOP + place - 1);
+  CheckDlgButton(page, KOVTB_STATUSBAR, d.switch2 ? 1 : 0);
+}
+
+void ReadToolbarData(HWND page, KOVTOOLBARPAGE* d) {
+  d->switch1 = IsDlgButtonChecked(page, KOVTB_NONE) ? 0 : 1;
+  for (WORD i = 0; i < 3; ++i)
+    if (IsDlgButtonChecked(page, KOVTB_TEXT + i)) d->choice1 = i + 1;
+  for (WORD i = 0; i < 4; ++i)
+    if (IsDlgButtonChecked(page, KOVTB_TOP + i)) d->choice2 = i + 1;
+  d->switch2 = IsDlgButtonChecked(page, KOVTB_STATUSBAR) ? 1 : 0;
+}
+
+BOOL ToolbarPageProc(HWND page, UINT msg, WPARAM wParam, LPARAM) {
+  Sheet* s = nullptr;
+  int i = 0;
+  if (!PageOf(page, &s, &i)) return FALSE;
+  KOVPAGE& p = s->header->pages[i];
+  KOVTOOLBARPAGE* data = ToolbarData(p);
+  if (!data) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG:
+      ShowToolbarData(page, *data);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK) {
+        ReadToolbarData(page, data);
+        p.okWord = 1;
+        EndDialog(s->window, IDOK);
+        return TRUE;
+      }
+      if (wParam == IDCANCEL) {
+        EndDialog(s->window, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+DLGPROC PageProc(const KOVPAGE& p) {
+  if (p.proc) return p.proc;
+  return ToolbarData(p) ? ToolbarPageProc : NoPageProc;
+}
+
 // A page template's size in the sheet's dialog units; 0, 0 when unreadable.
 SIZE TemplateSize(const Sheet& s, int i) {
   SIZE out = {0, 0};
@@ -142,7 +200,7 @@ HWND MakePage(Sheet& s, int i) {
   const KOVPAGE& p = PageRecord(s, i);
   s.creating = i;
   HWND page = CreateDialogParam(PageInstance(s, i), MAKEINTRESOURCE(p.templateId), s.window,
-                                p.proc ? p.proc : NoPageProc, reinterpret_cast<LPARAM>(p.data));
+                                PageProc(p), reinterpret_cast<LPARAM>(p.data));
   s.creating = -1;
   s.pages[size_t(i)] = page;
   if (page) PlaceAsChild(s, page);

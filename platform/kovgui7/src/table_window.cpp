@@ -120,6 +120,15 @@ void Sort(Table& t, DWORD column) {
   }
 }
 
+// A heading or cell text kept inside its column, so that a long text
+// never runs into the next one.
+void CellOut(HDC dc, int column, int width, int y, int height, int dy, const char* text,
+             size_t length) {
+  RECT cell = {int16_t(column * width), int16_t(y), int16_t((column + 1) * width - 1),
+               int16_t(y + height)};
+  ExtTextOut(dc, cell.left + 2, y + dy, ETO_CLIPPED, &cell, text, UINT(length), nullptr);
+}
+
 void Paint(HWND window, Table& t) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
@@ -129,8 +138,8 @@ void Paint(HWND window, Table& t) {
   int width = columns ? (client.right - client.left) / columns : 0;
   int y = Top(t) - kHeaderHeight;
   for (int c = 0; c < columns; ++c)
-    TextOut(dc, c * width + 2, y + 2, t.columns[size_t(c)].caption,
-            int(strnlen(t.columns[size_t(c)].caption, 64)));
+    CellOut(dc, c, width, y, kHeaderHeight, 2, t.columns[size_t(c)].caption,
+            strnlen(t.columns[size_t(c)].caption, 64));
   y = Top(t);
   for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += kRowHeight) {
     bool selected = !Empty(t) && r >= t.first && r <= t.last;
@@ -141,7 +150,7 @@ void Paint(HWND window, Table& t) {
     SetBkMode(dc, TRANSPARENT);
     for (int c = 0; c < columns; ++c) {
       std::string text = CellText(t, r, WORD(c + 1));
-      TextOut(dc, c * width + 2, y + 1, text.c_str(), int(text.size()));
+      CellOut(dc, c, width, y, kRowHeight, 1, text.c_str(), text.size());
     }
   }
   EndPaint(window, &ps);

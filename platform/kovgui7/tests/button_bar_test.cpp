@@ -125,6 +125,26 @@ TEST_F(ButtonBar, AClickSendsTheCommandWithTheBarAndSix) {
   }
 }
 
+// The editor's toolbar is exactly as thick as its buttons, border included.
+TEST_F(ButtonBar, ABarNoThickerThanItsButtonsGivesThemItsWholeThickness) {
+  Send(KOVBAR_SETBUTTONSIZE, 0, MAKELPARAM(40, 20));
+  Add(Editor(4096, 128, "New"));
+  for (bool vertical : {false, true}) {
+    host_.Run([&] { MoveWindow(bar_, 0, 0, vertical ? 40 : 480, vertical ? 200 : 20, TRUE); });
+    RECT rc{};
+    host_.Run([&] { GetClientRect(bar_, &rc); });
+    const int thickness = vertical ? 38 : 18;
+    ASSERT_EQ(vertical ? rc.right : rc.bottom, thickness);
+    // The first and last pixel across the bar belong to the button.
+    for (int at : {0, thickness - 1}) {
+      g_commands.clear();
+      Click(vertical ? at : 20, vertical ? 10 : at);
+      ASSERT_EQ(g_commands.size(), 1u) << vertical << " " << at;
+      EXPECT_EQ(g_commands[0].id, 4096);
+    }
+  }
+}
+
 TEST_F(ButtonBar, LabelsAreCopiedAndShownWithoutMnemonics) {
   // The console writes every module's label into one buffer; each button
   // must keep its own.

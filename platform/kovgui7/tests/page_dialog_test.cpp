@@ -1,6 +1,7 @@
 // The page dialog: pages from two instances, the start page, switching by
 // the page list, page data, ending from a page, and KovGuiEndPageDialog on a
 // dialog that is not a page.
+#include <cstring>
 #include <filesystem>
 
 #include "kovgui_fixture.h"
@@ -62,8 +63,8 @@ class PageDialog : public ::testing::Test {
   // The editor's page (template 28 of the test) and the console's page
   // (template 318 of KGPAGES.DLL).
   void Fill(HINSTANCE task, HINSTANCE other) {
-    pages_[0] = KOVPAGE{42, 0, 0, PageProc, 0, 0, 0, 28, 224, 188, 0, &dataA_, {}};
-    pages_[1] = KOVPAGE{42, 0, 0, PageProc, other, 0, 0, 318, 316, 317, 0, &dataB_, {}};
+    pages_[0] = KOVPAGE{42, 0, 0, PageProc, 0, 0, 0, 28, 224, 188, 0, &dataA_, 0, {}};
+    pages_[1] = KOVPAGE{42, 0, 0, PageProc, other, 0, 0, 318, 316, 317, 0, &dataB_, 0, {}};
     header_ = KOVPAGEHEADER{};
     header_.instance = task;
     header_.listLabelId = 192;
@@ -259,6 +260,75 @@ TEST(PageDialogOutsideASheet, EndPageDialogEndsTheDialogsOwnModalCall) {
       win16_resources, win16_resources_size);
   EXPECT_EQ(result, 42);
   EXPECT_TRUE(s.Failures().empty());
+}
+
+// A page without a procedure whose data is a toolbar record: the service
+// shows the record on the template's controls and, on OK only, reads them
+// back and sets the page's OK word.
+TEST(ToolbarPage, TheServiceRunsItFromItsData) {
+  using T = Action::Type;
+  struct Case {
+    KOVTOOLBARPAGE in;
+    std::vector<Action> actions;
+    int result;
+    KOVTOOLBARPAGE out;
+    WORD okWord;
+  } cases[] = {
+      {{14, 0, 1, 2, 3, 1, 0}, {{T::Press, IDOK}}, IDOK, {14, 0, 1, 2, 3, 1, 0}, 1},
+      // Out-of-range choices show as text and icons, at the top.
+      {{14, 0, 1, 5, 0, 0, 0}, {{T::Press, IDOK}}, IDOK, {14, 0, 1, 3, 1, 0, 0}, 1},
+      // The toolbar off: "no toolbar" is checked and the look kept.
+      {{14, 0, 0, 2, 4, 1, 0}, {{T::Press, IDOK}}, IDOK, {14, 0, 0, 2, 4, 1, 0}, 1},
+      {{14, 0, 1, 1, 1, 1, 0},
+       {{T::Check, KOVTB_NONE},
+        {T::Check, KOVTB_BOTTOM},
+        {T::Uncheck, KOVTB_STATUSBAR},
+        {T::Press, IDOK}},
+       IDOK,
+       {14, 0, 0, 1, 2, 0, 0},
+       1},
+      {{14, 0, 0, 1, 1, 0, 0},
+       {{T::Check, KOVTB_ICONS},
+        {T::Check, KOVTB_RIGHT},
+        {T::Check, KOVTB_STATUSBAR},
+        {T::Press, IDOK}},
+       IDOK,
+       {14, 0, 1, 2, 4, 1, 0},
+       1},
+      {{14, 0, 1, 1, 1, 1, 0},
+       {{T::Check, KOVTB_TEXTICONS}, {T::Check, KOVTB_LEFT}, {T::Press, IDCANCEL}},
+       IDCANCEL,
+       {14, 0, 1, 1, 1, 1, 0},
+       0},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    Rule r;
+    r.dialogId = 24302;
+    r.actions = c.actions;
+    s.AddRule(r);
+    KOVTOOLBARPAGE data = c.in;
+    KOVPAGE page{42, 0, 0, nullptr, 0, 0, 0, 24302, 224, 0, 0, &data, 0, {0, 1000}};
+    KOVPAGEHEADER header{};
+    header.size = 48;
+    header.pageCount = 1;
+    header.pages = &page;
+    int result = -99;
+    InTask(
+        s,
+        [&](HINSTANCE inst) {
+          header.instance = inst;
+          result = KovGuiRunPageDialog(&header, 0, 0);
+        },
+        win16_resources, win16_resources_size);
+    SCOPED_TRACE(c.actions.size());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(std::memcmp(&data, &c.out, sizeof data), 0)
+        << data.switch1 << " " << data.choice1 << " " << data.choice2 << " " << data.switch2;
+    EXPECT_EQ(page.okWord, c.okWord);
+    EXPECT_EQ(page.userWords[1], 1000) << "the caller's words are left alone";
+    EXPECT_TRUE(s.Failures().empty());
+  }
 }
 
 }  // namespace

@@ -196,4 +196,24 @@ TEST_F(TableWindowTest, ButtonsAreChildrenWhoseCommandsReachTheView) {
   });
 }
 
+// A text longer than its column is cut at the column's edge: nothing is
+// drawn on the line between two columns, in the headings or the rows.
+TEST_F(TableWindowTest, TextsStayInsideTheirColumns) {
+  Add({{1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}, {2, "short"}});
+  int inked = 0, inkedInColumn = 0;
+  host.Run([&] {
+    MoveWindow(table, 0, 0, 400, 200, TRUE);
+    UpdateWindow(table);
+    HDC dc = GetDC(table);
+    COLORREF paper = GetPixel(dc, 399, 199);
+    for (int y = 0; y < 200; ++y) {
+      inked += GetPixel(dc, 199, y) != paper;  // the last pixel of column 1
+      inkedInColumn += GetPixel(dc, 150, y) != paper;
+    }
+    ReleaseDC(table, dc);
+  });
+  EXPECT_GT(inkedInColumn, 0);  // the long text is there
+  EXPECT_EQ(inked, 0);
+}
+
 }  // namespace

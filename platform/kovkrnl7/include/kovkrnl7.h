@@ -52,6 +52,55 @@ KOVKRNL7_API int16_t KovKrnlCheckLibraryVersions(HWND owner, int16_t count,
                                                  WORD namesSize);
 KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out);
 
+// ---- the version handshake ------------------------------------------------
+// The version record that the viewer engine's handshake passes (12 bytes):
+// 16-bit fields, the major version at byte 4, the minor at 6 and the build
+// at 10, the other bytes 0.
+#pragma pack(push, 1)
+struct KOVVERSIONRECORD {
+  WORD reserved0;
+  WORD reserved2;
+  WORD majorVersion;  // 4
+  WORD minorVersion;  // 6
+  WORD reserved8;
+  WORD build;  // 10
+};
+#pragma pack(pop)
+static_assert(sizeof(KOVVERSIONRECORD) == 12);
+// The caller's answer when a library is newer than the record it was given:
+// (the library's instance, the record it was given, the library's own).
+typedef int16_t (*KOVVERSIONPROC)(HINSTANCE library, const KOVVERSIONRECORD* given,
+                                  const KOVVERSIONRECORD* own);
+// The version checks of the in-house libraries (KOVKRNL7 2002, KOVGUI7
+// 2001, KOVUTIL7 2001) compare `given` with the library's own version as
+// numbers, field by field: major, minor, then the build of `given` with
+// the library's interface level (52, the build of the interface a caller
+// is made for; the libraries' own builds, 76, 60 and 40, are not
+// interfaces). They answer with the sign of given - own: 1 when `given` is
+// the newer, 0 when they are equal. When the library is the newer one they
+// call `callback` with the library's instance, `given` and the library's
+// own record (its interface level as the build), and return its answer
+// (-1 without a callback). A null record gives -1. Nothing is kept.
+KOVKRNL7_API int16_t KovKrnlCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback);
+// The comparison the checks and the viewer engine's handshake share.
+inline int16_t KovCompareVersions(const KOVVERSIONRECORD* given, WORD major, WORD minor, WORD build,
+                                  HINSTANCE library, KOVVERSIONPROC callback) {
+  if (!given) return -1;
+  const WORD mine[3] = {major, minor, build};
+  const WORD theirs[3] = {given->majorVersion, given->minorVersion, given->build};
+  for (int i = 0; i < 3; ++i) {
+    if (theirs[i] > mine[i]) return 1;
+    if (theirs[i] < mine[i]) {
+      KOVVERSIONRECORD own{};
+      own.majorVersion = major;
+      own.minorVersion = minor;
+      own.build = build;
+      return callback ? callback(library, given, &own) : int16_t(-1);
+    }
+  }
+  return 0;
+}
+
 // Opens a file (ANSI name). Mode: access in the low two bits (0 read,
 // 1 write, 2 read/write) ORed with a sharing mode: 0x00 compatibility,
 // 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none (the
@@ -231,3 +280,53 @@ KOVKRNL7_API int16_t KovKrnlFormatTime(const KOVTIME* time, LPSTR out, int16_t o
 // Nonzero when a double-byte character set is active. The session's code
 // pages are single-byte: always 0.
 KOVKRNL7_API WORD KovKrnlIsDbcsEnabled();
+
+// ---- the configuration store (the viewer engine's settings) ---------------
+// Blocks of bytes kept by a 16-bit id in the stand-in's own file
+// KOVKRNL7.CFG in KovKrnlGetConfigDirectory (the Windows directory), so
+// they outlive the task that wrote them and the session's programs share
+// them. The file is read at every call: "KOVCFG1" and a 0x1A byte, then
+// one record per block {WORD id, WORD size, size bytes}; a record cut short
+// ends the file (what came before it stays readable).
+
+// The descriptor (16 bytes in the original layout: id, 0, size, far
+// buffer, 4 zero bytes). Native: it passes only in memory.
+struct KOVCONFIGBLOCK {
+  WORD id;         // 0: the block's id (the viewer's settings: 3008)
+  WORD reserved2;  // 2: 0
+  WORD size;       // 4: bytes of the buffer
+  void* buffer;    // 6
+  DWORD reserved;  // 10: 0
+};
+
+// Results of the block calls.
+#define KOVCFG_OK 0
+#define KOVCFG_ERR_ARGUMENT 1  // no descriptor or buffer, or size 0
+#define KOVCFG_ERR_NOBLOCK 2   // no block of that id is stored
+#define KOVCFG_ERR_FILE 3      // the store's file cannot be written
+
+// Reads a block into the buffer: min(stored size, size) bytes, the rest of
+// the buffer zeroed. A missing block gives KOVCFG_ERR_NOBLOCK with the
+// buffer zeroed.
+KOVKRNL7_API WORD KovKrnlConfigBlockRead(KOVCONFIGBLOCK* block);
+// Stores `size` bytes of the buffer as the block (replacing one of the
+// same id). The file is written whole to KOVKRNL7.CF$ and renamed over the
+// old one, so a failed write leaves the stored blocks as they were.
+// win16::InjectFailure("KovKrnlConfigBlockWrite") makes it fail with
+// KOVCFG_ERR_FILE.
+KOVKRNL7_API WORD KovKrnlConfigBlockWrite(KOVCONFIGBLOCK* block);
+// Take and release the store (`reserved` 0). The store needs neither (its
+// file is read at every call); they count their users and return 0.
+KOVKRNL7_API WORD KovKrnlConfigLoad(WORD reserved);
+KOVKRNL7_API WORD KovKrnlConfigUnload(WORD reserved);
+
+// ---- texts ----------------------------------------------------------------
+// Shortens `path` to fit out[outSize] (a caption's 130): whole when it
+// fits, else its root, "...\" and as many of its last components as fit
+// ("C:\...\DOCS\REPORT.TXT"); a last component too long for that is cut at
+// the end. Returns the length written; 0 with `out` empty for a missing
+// argument or outSize < 1.
+KOVKRNL7_API int16_t KovKrnlCompactPath(LPCSTR path, LPSTR out, int16_t outSize);
+// The first character `ch` (its low byte) in `text` (its terminating NUL
+// for 0), or null; null for a null text.
+KOVKRNL7_API LPSTR KovKrnlStrChr(LPCSTR text, WORD ch);

@@ -100,6 +100,12 @@ KOVKRNL7_API void KovKrnlGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kOwnVersion;
 }
 
+KOVKRNL7_API int16_t KovKrnlCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback) {
+  const KOVLIBVERSION& own = kOwnVersion;
+  return KovCompareVersions(given, own.majorVersion, own.minorVersion, own.interfaceLevel,
+                            GetModuleHandle("KOVKRNL7.DLL"), callback);
+}
+
 KOVKRNL7_API int16_t KovKrnlCheckLibraryVersions(HWND owner, int16_t count,
                                                  const KOVLIBCHECK* records, const char* names,
                                                  WORD namesSize) {
@@ -265,6 +271,7 @@ WIN16_EXPORT(603, "KovKrnlStripFileName", KovKrnlStripFileName, "ip")
 WIN16_EXPORT(705, "KovKrnlGetConfigDirectory", KovKrnlGetConfigDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlCheckLibraryVersions", KovKrnlCheckLibraryVersions, "iwippw")
 WIN16_EXPORT(0, "KovKrnlGetVersion", KovKrnlGetVersion, "vp")
+WIN16_EXPORT(2002, "KovKrnlCheckVersion", KovKrnlCheckVersion, "ipf")
 WIN16_EXPORT(0, "KovKrnlFullPath", KovKrnlFullPath, "ispi")
 WIN16_EXPORT(0, "KovKrnlFindFirst", KovKrnlFindFirst, "iswp")
 WIN16_EXPORT(0, "KovKrnlFindNext", KovKrnlFindNext, "iip")
@@ -281,4 +288,12 @@ WIN16_EXPORT(401, "KovKrnlRemoveDirectory", KovKrnlRemoveDirectory, "is")
 WIN16_EXPORT(424, "KovKrnlFileLength", KovKrnlFileLength, "li")
 WIN16_EXPORT(429, "KovKrnlGetFileDateTime", KovKrnlGetFileDateTime, "iiwp")
 WIN16_EXPORT(472, "KovKrnlSplitDateTime", KovKrnlSplitDateTime, "ippp")
+// The configuration store and the texts of the viewer engine's settings
+// and captions.
+WIN16_EXPORT(700, "KovKrnlConfigLoad", KovKrnlConfigLoad, "ww")
+WIN16_EXPORT(701, "KovKrnlConfigUnload", KovKrnlConfigUnload, "ww")
+WIN16_EXPORT(707, "KovKrnlConfigBlockRead", KovKrnlConfigBlockRead, "wp")
+WIN16_EXPORT(708, "KovKrnlConfigBlockWrite", KovKrnlConfigBlockWrite, "wp")
+WIN16_EXPORT(620, "KovKrnlCompactPath", KovKrnlCompactPath, "ispi")
+WIN16_EXPORT(3060, "KovKrnlStrChr", KovKrnlStrChr, "psw")
 WIN16_EXPORTS_END

@@ -142,3 +142,42 @@ KOVKRNL7_API DWORD KovKrnlParseLong(LPCSTR text) {
   }
   return DWORD(value);
 }
+
+KOVKRNL7_API int16_t KovKrnlCompactPath(LPCSTR path, LPSTR out, int16_t outSize) {
+  if (out == nullptr || outSize < 1) return 0;
+  out[0] = 0;
+  if (path == nullptr) return 0;
+  std::string p(path, strnlen(path, 0x7FFF));
+  if (p.size() < size_t(outSize)) {
+    CopyCut(p, out, outSize);
+    return int16_t(p.size());
+  }
+  // Root, "...\" and the last components that fit, taken from the end.
+  size_t root = RootLength(p);
+  std::string head = p.substr(0, root);
+  if (!head.empty() && !IsSeparator(head.back())) head += '\\';
+  head += "...";
+  std::string tail;
+  size_t end = p.size();
+  while (end > root) {
+    size_t sep = p.find_last_of("\\/", end - 1);
+    size_t start = sep == std::string::npos || sep < root ? root : sep + 1;
+    std::string part = "\\" + p.substr(start, end - start);
+    if (head.size() + tail.size() + part.size() >= size_t(outSize)) break;
+    tail = part + tail;
+    if (sep == std::string::npos || sep < root) break;
+    end = sep;
+  }
+  if (tail.empty()) {
+    // Not even the last component fits beside the root: the name alone, cut.
+    CopyCut(p.substr(NamePart(path)), out, outSize);
+    return int16_t(std::strlen(out));
+  }
+  CopyCut(head + tail, out, outSize);
+  return int16_t(std::strlen(out));
+}
+
+KOVKRNL7_API LPSTR KovKrnlStrChr(LPCSTR text, WORD ch) {
+  if (text == nullptr) return nullptr;
+  return const_cast<LPSTR>(std::strchr(text, char(ch & 0xFF)));
+}

@@ -12,6 +12,9 @@
 #endif
 
 KOVUTIL7_API void KovUtilGetVersion(KOVLIBVERSION* out);
+// The version check of the handshake (2001): as KovKrnlCheckVersion
+// (kovkrnl7.h) against this library's version.
+KOVUTIL7_API int16_t KovUtilCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback);
 
 // Shows `text` under `caption` with the MB_* style through MessageBox and
 // returns the button pressed (IDOK, IDYES, ...), 0 when the box could not

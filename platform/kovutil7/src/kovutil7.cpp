@@ -11,6 +11,12 @@ KOVUTIL7_API void KovUtilGetVersion(KOVLIBVERSION* out) {
   if (out) *out = kOwnVersion;
 }
 
+KOVUTIL7_API int16_t KovUtilCheckVersion(const KOVVERSIONRECORD* given, KOVVERSIONPROC callback) {
+  const KOVLIBVERSION& own = kOwnVersion;
+  return KovCompareVersions(given, own.majorVersion, own.minorVersion, own.interfaceLevel,
+                            GetModuleHandle("KOVUTIL7.DLL"), callback);
+}
+
 KOVUTIL7_API int16_t KovUtilShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style,
                                            WORD, WORD, DWORD, DWORD) {
   return int16_t(MessageBox(owner, text ? text : "", caption, style));
@@ -30,6 +36,7 @@ WIN16_EXPORT(0, "KovUtilHelpMenuCommand", KovUtilHelpMenuCommand, "iww")
 WIN16_EXPORT(0, "KovUtilHelpDone", KovUtilHelpDone, "vw")
 WIN16_EXPORT(0, "KovUtilHelpGetCurrent", KovUtilHelpGetCurrent, "wpip")
 WIN16_EXPORT(0, "KovUtilGetVersion", KovUtilGetVersion, "vp")
+WIN16_EXPORT(2001, "KovUtilCheckVersion", KovUtilCheckVersion, "ipf")
 WIN16_EXPORT(0, "KovUtilShowMessageBox", KovUtilShowMessageBox, "iwsswwwdd")
 // The inserts are variable: no descriptor, so foreign calls refuse it.
 WIN16_EXPORT(0, "KovUtilFormatMessageBox", KovUtilFormatMessageBox, "")

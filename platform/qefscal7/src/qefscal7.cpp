@@ -75,7 +75,23 @@ int16_t QefScalGetDatabasePath(DWORD source, LPSTR out, WORD size) {
   return TabDataGetPath(WORD(source), out, size) ? 0 : 1;
 }
 
+namespace qefscal {
+extern HINSTANCE g_instance;  // table_dialogs.cpp
+}  // namespace qefscal
+
+namespace {
+// Keeps the instance whose templates the table dialogs use.
+int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+  qefscal::g_instance = instance;
+  return 1;
+}
+}  // namespace
+
 WIN16_EXPORTS_BEGIN
+WIN16_EXPORT(0, "LibMain", LibMain, "nwwws")
+WIN16_EXPORT(0, "QSFieldSelectDlg", QSFieldSelectDlg, "wwpswww")
+WIN16_EXPORT(0, "QSQuerySelectDlgEx", QSQuerySelectDlgEx, "wwpsppwww")
+WIN16_EXPORT(0, "QSSortSelectDlg", QSSortSelectDlg, "wwppp")
 WIN16_EXPORT(0, "QefScalGetRowKey", QefScalGetRowKey, "iddsp")
 WIN16_EXPORT(0, "QefScalResolvePath", QefScalResolvePath, "ispw")
 WIN16_EXPORT(0, "QefScalGetDatabasePath", QefScalGetDatabasePath, "idpw")

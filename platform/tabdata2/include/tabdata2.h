@@ -82,7 +82,9 @@ TABDATA2_API WORD TabDataGetViewSource(HWND view);
 
 // For the scan library: the view of a source (0 when unknown), the path
 // of its loader record, and whether `record` is one of its records (its
-// size then filled; a superseded source's records count while they live).
+// size then filled; a superseded source's records count while they live,
+// both for that source and for the view's source that replaced it, since
+// the view's table shows them until it refills).
 TABDATA2_API HWND TabDataGetView(WORD source);
 TABDATA2_API BOOL TabDataGetPath(WORD source, LPSTR out, WORD size);
 TABDATA2_API BOOL TabDataOwnsRecord(WORD source, const void* record, WORD* size);

@@ -205,12 +205,17 @@ BOOL TabDataGetPath(WORD source, LPSTR out, WORD size) {
 BOOL TabDataOwnsRecord(WORD source, const void* record, WORD* size) {
   Source* s = Find(source);
   if (!s || !record) return FALSE;
-  for (const auto* list : {&s->records, &s->retired})
-    for (const Record& r : *list)
-      if (r.data == record) {
-        if (size) *size = r.size;
-        return TRUE;
-      }
+  // The view's table may still show a superseded load's rows until it
+  // refills: those resolve through the source that replaced them.
+  for (const auto& [h, other] : g_sources) {
+    if (h != source && (other.view != s->view || !other.superseded)) continue;
+    for (const auto* list : {&other.records, &other.retired})
+      for (const Record& r : *list)
+        if (r.data == record) {
+          if (size) *size = r.size;
+          return TRUE;
+        }
+  }
   return FALSE;
 }
 

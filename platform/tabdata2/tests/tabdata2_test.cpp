@@ -65,8 +65,22 @@ TEST_F(Fixture, ReplacedRecordsLiveUntilTheViewEnumeratesAgain) {
   WORD second = Load(view);
   ASSERT_NE(second, first);
   EXPECT_EQ(TabDataGetViewSource(view), second);
-  // The table may still show the first load's rows until it refills.
+  // The table may still show the first load's rows until it refills; they
+  // resolve through the source that replaced them, another view's do not.
   EXPECT_EQ(loader::g_live.size(), 3u);
+  std::set<void*> before = loader::g_live;
+  HWND other = View();
+  WORD foreign = Load(other);
+  for (void* r : firstRecords) {
+    WORD size = 0;
+    EXPECT_TRUE(TabDataOwnsRecord(second, r, &size));
+    EXPECT_NE(size, 0);
+  }
+  for (void* r : loader::g_live) {
+    if (before.count(r)) continue;
+    EXPECT_FALSE(TabDataOwnsRecord(second, r, nullptr));
+  }
+  EXPECT_EQ(TabDataUnload(other, foreign), 0);
   EXPECT_EQ(Keys(view, second), (std::vector<DWORD>{3}));
   EXPECT_EQ(loader::g_live.size(), 1u);
   for (void* r : firstRecords) EXPECT_FALSE(loader::g_live.count(r));

@@ -11,6 +11,7 @@
 #include "win16/messages.h"
 #include "win16/resources.h"
 #include "win16/shell.h"
+#include "win16/toolhelp.h"
 #include "win16/types.h"
 #include "win16/unwind.h"
 #include "win16/user.h"

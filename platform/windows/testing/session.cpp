@@ -85,6 +85,7 @@ Session::~Session() {
     sched::TeardownTasks();
     user::ClipboardOnSessionEnded();
     user::SystemOnSessionEnded();
+    shell::RegistryOnSessionEnded();
     sched::CloseTrace();
   }
   // What no test took fails the test that leaves it.

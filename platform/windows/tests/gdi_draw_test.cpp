@@ -74,7 +74,8 @@ TEST(GdiDraw, FourBitScreenQuantisesToTheVgaPalette) {
     EXPECT_EQ(SetPixel(s.dc, 3, 3, c.in), c.out);
     EXPECT_EQ(GetPixel(s.dc, 3, 3), c.out);
     EXPECT_EQ(GetNearestColor(s.dc, c.in), c.out);
-    // A non-palette solid brush paints its nearest colour.
+    // A solid brush off the palette dithers (gdi_dib_test); the cell at
+    // (7, 7) of its pattern holds the nearest colour for these.
     HBRUSH b = CreateSolidBrush(c.in);
     RECT r{10, 10, 20, 20};
     FillRect(s.dc, &r, b);

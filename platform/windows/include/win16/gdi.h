@@ -626,8 +626,15 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG cb, void* bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD cb, const void* bits);
 DWORD SetBitmapDimension(HBITMAP bitmap, int x, int y);
 DWORD GetBitmapDimension(HBITMAP bitmap);
-// DIBs: 1, 4, 8 and 24 bpp, BI_RGB, DIB_RGB_COLORS (DIB_PAL_COLORS as indices
-// into the default palette).
+// DIBs: 1, 4, 8 and 24 bpp, DIB_RGB_COLORS (DIB_PAL_COLORS as indices into
+// the palette selected into the DC). A table holds biClrUsed entries when that is not 0
+// (at most 1 << biBitCount). BI_RLE8 (8 bpp) and BI_RLE4 (4 bpp) data is
+// bottom-up and biSizeImage bytes long: one decoder reads it within that
+// size and writes only within the bitmap; pixels that its delta and
+// end-of-line codes skip keep what the bitmap held (CreateDIBitmap: black).
+// SetDIBits takes run-length data for the whole bitmap, whatever the scans.
+// GetDIBits of a 16-colour bitmap into an 8-bit DIB gives the colour
+// numbers 0-15, the 16 VGA colours first in the table and black after them.
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT numScans, const void* bits,
@@ -783,6 +790,11 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 int GetTextFace(HDC hdc, int cb, LPSTR face);
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int16_t* widths);
 
+// On a 16-colour surface (the 4-bpp screen and bitmaps compatible with it) a
+// solid brush of a colour the VGA palette lacks (PALETTERGB values too)
+// paints a fixed 8 x 8 ordered dither of two VGA colours, aligned to the
+// brush origin; pens, text and pixels take the nearest VGA colour.
+//
 // ---- Session settings of the display (not Windows API). The screen mode
 // is 640x480 at 4 bpp unless changed; changing it clears the screen.
 // bitsPerPixel is 4 (VGA palette), 8 (the 256-colour palette: 20 system

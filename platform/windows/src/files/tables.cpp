@@ -4,9 +4,8 @@
 #include "files/internal.h"
 
 namespace win16::files {
-namespace {
 
-std::string Escape(const std::string& s) {
+std::string EscapeField(const std::string& s) {
   std::string out;
   for (char c : s) {
     if (c == '\\')
@@ -23,7 +22,7 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-std::string Unescape(const std::string& s) {
+std::string UnescapeField(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
@@ -35,8 +34,6 @@ std::string Unescape(const std::string& s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<std::vector<std::string>> ReadTable(const std::string& host) {
   std::vector<std::vector<std::string>> rows;
@@ -53,7 +50,7 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& host) {
     for (;;) {
       size_t t = line.find('\t', s);
       fields.push_back(
-          Unescape(line.substr(s, t == std::string::npos ? std::string::npos : t - s)));
+          UnescapeField(line.substr(s, t == std::string::npos ? std::string::npos : t - s)));
       if (t == std::string::npos) break;
       s = t + 1;
     }
@@ -65,7 +62,7 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& host) {
 bool WriteTable(const std::string& host, const std::vector<std::vector<std::string>>& rows) {
   std::string data;
   for (const std::vector<std::string>& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) data += (i ? "\t" : "") + Escape(row[i]);
+    for (size_t i = 0; i < row.size(); ++i) data += (i ? "\t" : "") + EscapeField(row[i]);
     data += "\n";
   }
   return WriteHostFileAtomic(host, data);

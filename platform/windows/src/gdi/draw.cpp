@@ -63,13 +63,14 @@ void FillSpanValue(Target& t, int x0, int x1, int y, uint32_t v, int rop2) {
   }
 }
 
-bool BrushPixel(DC& dc, GdiObject* brush, int sx, int sy, COLORREF* out) {
+bool BrushPixel(DC& dc, GdiObject* brush, int bpp, int sx, int sy, COLORREF* out) {
   if (!brush) return false;
   const LOGBRUSH& lb = brush->brush;
   int px = (sx - dc.st.brushOrg.x) & 7, py = (sy - dc.st.brushOrg.y) & 7;
   switch (lb.lbStyle) {
     case BS_SOLID:
       *out = ResolveColor(lb.lbColor);
+      if (bpp == 4) *out = ValueToColor(4, DitherValue(*out, px, py));
       return true;
     case BS_HATCHED: {
       bool on = false;
@@ -120,14 +121,18 @@ void FillWithBrush(Target& t, DC& dc, const RECT& r, HBRUSH hbrush, int rop2) {
   if (!Intersect(r, t.box, &a)) return;
   int bpp = t.surface->bpp;
   if (brush->brush.lbStyle == BS_SOLID) {
-    uint32_t v = ColorToValue(bpp, ResolveColor(brush->brush.lbColor));
-    for (int y = a.top; y < a.bottom; ++y) FillSpanValue(t, a.left, a.right, y, v, rop2);
-    return;
+    COLORREF c = ResolveColor(brush->brush.lbColor);
+    // A colour the 16-colour palette has fills solid; others dither.
+    if (bpp != 4 || Quantize(4, c) == c) {
+      uint32_t v = ColorToValue(bpp, c);
+      for (int y = a.top; y < a.bottom; ++y) FillSpanValue(t, a.left, a.right, y, v, rop2);
+      return;
+    }
   }
   for (int y = a.top; y < a.bottom; ++y)
     for (int x = a.left; x < a.right; ++x) {
       COLORREF c;
-      if (BrushPixel(dc, brush, x - t.ox, y - t.oy, &c))
+      if (BrushPixel(dc, brush, bpp, x - t.ox, y - t.oy, &c))
         PutValue(t, x, y, ColorToValue(bpp, c), rop2);
     }
 }
@@ -378,7 +383,7 @@ void Blit(Drawing& d, const RECT& dst, const Source* src, DWORD rop) {
       }
       if (needP) {
         COLORREF c;
-        P = BrushPixel(*d.dc, brush, x - d.t.ox, y - d.t.oy, &c) ? ColorToValue(bpp, c) : 0;
+        P = BrushPixel(*d.dc, brush, bpp, x - d.t.ox, y - d.t.oy, &c) ? ColorToValue(bpp, c) : 0;
       }
       uint32_t D = ColorToValue(bpp, ds.At(x, y));
       ds.Put(x, y, ValueToColor(bpp, RopBits(idx, P, S, D) & mask));
@@ -773,7 +778,7 @@ int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int xSrc, int ySrc, int
   Drawing d(hdc);
   if (!d.dc) return 0;
   Surface img;
-  if (!DibToSurface(info, usage, bits, &img)) return 0;
+  if (!DibToSurface(hdc, info, usage, bits, &img)) return 0;
   if (!d.ok) return img.height;
   Source s;
   s.surface = &img;

@@ -33,6 +33,10 @@ uint32_t ValueMask(int bpp);
 inline COLORREF Quantize(int bpp, COLORREF rgb) {
   return ValueToColor(bpp, ColorToValue(bpp, rgb));
 }
+// The VGA value at (x, y) of the fixed 8 x 8 ordered dither that a solid
+// brush of `rgb` paints on a 16-colour surface (x and y taken modulo 8 from
+// the brush origin). A VGA colour comes back solid.
+uint32_t DitherValue(COLORREF rgb, int x, int y);
 // A COLORREF as an application gives it (PALETTEINDEX / PALETTERGB forms).
 COLORREF ResolveColor(COLORREF c);
 const PALETTEENTRY* DefaultPalette(int* count);
@@ -81,7 +85,8 @@ HGDIOBJ AddObject(GdiObject obj);
 HBITMAP DefaultBitmap();  // the stock 1x1 monochrome bitmap of memory DCs
 int DCDepth(HDC hdc);     // bits per pixel of what the DC draws on
 // Decodes a DIB (BI_RGB, 1/4/8/24 bpp) into a top-down 24-bit surface.
-bool DibToSurface(const BITMAPINFO* info, UINT usage, const void* bits, Surface* out);
+// DIB_PAL_COLORS entries index the palette selected into `hdc`.
+bool DibToSurface(HDC hdc, const BITMAPINFO* info, UINT usage, const void* bits, Surface* out);
 
 // ---- Device contexts. The device kind decides where drawing goes. A
 // printer DC has no surface: its drawing is accepted and clipped to the
@@ -177,7 +182,8 @@ void PutValue(Target& t, int x, int y, uint32_t v, int rop2);
 void FillSpanValue(Target& t, int x0, int x1, int y, uint32_t v, int rop2);
 // Paints a rectangle (surface coordinates) with a brush and ROP2.
 void FillWithBrush(Target& t, DC& dc, const RECT& r, HBRUSH brush, int rop2);
-bool BrushPixel(DC& dc, GdiObject* brush, int sx, int sy, COLORREF* out);
+// The brush's colour at device pixel (sx, sy) of a surface of `bpp` bits.
+bool BrushPixel(DC& dc, GdiObject* brush, int bpp, int sx, int sy, COLORREF* out);
 uint32_t RopBits(uint32_t index, uint32_t p, uint32_t s, uint32_t d);
 
 // ---- Fonts

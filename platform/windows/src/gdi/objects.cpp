@@ -158,10 +158,14 @@ struct DibLayout {
   bool bottomUp = true;
   int bpp = 0;
   int stride = 0;
+  DWORD compression = BI_RGB;
+  DWORD imageSize = 0;  // bytes of run-length data
   std::vector<COLORREF> colors;
 };
 
-bool ParseDib(const BITMAPINFO* info, UINT usage, DibLayout* out) {
+// DIB_PAL_COLORS entries index the palette selected into `hdc` (the default
+// palette without a DC).
+bool ParseDib(const BITMAPINFO* info, UINT usage, HDC hdc, DibLayout* out) {
   if (!info) return false;
   DWORD size = 0;
   std::memcpy(&size, info, sizeof size);
@@ -171,12 +175,22 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DibLayout* out) {
   if (size >= sizeof(BITMAPINFOHEADER)) {
     BITMAPINFOHEADER h;
     std::memcpy(&h, info, sizeof h);
-    if (h.biCompression != BI_RGB) return false;
+    // Run-length data is bottom-up, 8 bits for BI_RLE8, 4 for BI_RLE4,
+    // and needs its size.
+    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+      if (h.biBitCount != (h.biCompression == BI_RLE8 ? 8 : 4)) return false;
+      if (h.biHeight <= 0 || h.biSizeImage == 0) return false;
+    } else if (h.biCompression != BI_RGB) {
+      return false;
+    }
+    out->compression = h.biCompression;
+    out->imageSize = h.biSizeImage;
     out->width = int(h.biWidth);
     out->bottomUp = h.biHeight > 0;
     out->height = int(h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight);
     out->bpp = h.biBitCount;
-    clrUsed = int(std::min<DWORD>(h.biClrUsed, 256));
+    if (out->bpp >= 1 && out->bpp <= 8)
+      clrUsed = int(std::min<DWORD>(h.biClrUsed, DWORD(1) << out->bpp));
     colorBytes = reinterpret_cast<const uint8_t*>(info) + size;
   } else if (size == sizeof(BITMAPCOREHEADER)) {
     BITMAPCOREHEADER h;
@@ -196,6 +210,12 @@ bool ParseDib(const BITMAPINFO* info, UINT usage, DibLayout* out) {
     int n = clrUsed ? clrUsed : (1 << out->bpp);
     int palN = 0;
     const PALETTEENTRY* pal = DefaultPalette(&palN);
+    DC* dc = hdc ? GetDCRecord(hdc) : nullptr;
+    if (GdiObject* p = dc ? Object(dc->st.palette, ObjKind::Palette) : nullptr)
+      if (!p->palette.empty()) {
+        pal = p->palette.data();
+        palN = int(p->palette.size());
+      }
     for (int i = 0; i < n; ++i) {
       if (usage == DIB_PAL_COLORS) {
         uint16_t idx = 0;
@@ -231,6 +251,68 @@ COLORREF DibPixel(const DibLayout& d, const uint8_t* row, int x) {
   return v < d.colors.size() ? d.colors[v] : RGB(0, 0, 0);
 }
 
+COLORREF DibColor(const DibLayout& d, uint32_t v) {
+  return v < d.colors.size() ? d.colors[v] : RGB(0, 0, 0);
+}
+
+// A whole DIB as colours, top-down; `given` marks the pixels that its data
+// sets (run-length data can skip pixels with its delta and end-of-line
+// codes). Run-length data is read only within its size and written only
+// within the bitmap: whatever lies past either end is dropped.
+void DecodeDib(const DibLayout& d, const uint8_t* bits, std::vector<COLORREF>* px,
+               std::vector<uint8_t>* given) {
+  size_t w = size_t(d.width), h = size_t(d.height);
+  px->assign(w * h, DibColor(d, 0));
+  given->assign(w * h, d.compression == BI_RGB ? 1 : 0);
+  if (d.compression == BI_RGB) {
+    for (size_t y = 0; y < h; ++y) {
+      size_t srcRow = d.bottomUp ? h - 1 - y : y;
+      const uint8_t* row = bits + srcRow * size_t(d.stride);
+      for (size_t x = 0; x < w; ++x) (*px)[y * w + x] = DibPixel(d, row, int(x));
+    }
+    return;
+  }
+  const bool four = d.compression == BI_RLE4;
+  const size_t end = d.imageSize;
+  size_t at = 0, x = 0, row = 0;  // row counts from the bottom
+  auto put = [&](uint32_t v) {
+    if (x < w && row < h) {
+      size_t i = (h - 1 - row) * w + x;
+      (*px)[i] = DibColor(d, v);
+      (*given)[i] = 1;
+    }
+    ++x;
+  };
+  while (at + 2 <= end && row < h) {
+    uint8_t count = bits[at], value = bits[at + 1];
+    at += 2;
+    if (count) {  // a run
+      for (unsigned i = 0; i < count; ++i)
+        put(four ? ((i & 1) ? value & 15u : unsigned(value >> 4)) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++row;
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta
+      if (at + 2 > end) break;
+      x += bits[at];
+      row += bits[at + 1];
+      at += 2;
+    } else {  // absolute: `value` pixels, padded to a word
+      size_t bytes = four ? (size_t(value) + 1) / 2 : value;
+      if (at + bytes > end) break;
+      for (unsigned i = 0; i < value; ++i) {
+        uint8_t b = bits[at + (four ? i / 2 : i)];
+        put(four ? ((i & 1) ? b & 15u : unsigned(b >> 4)) : b);
+      }
+      at += (bytes + 1) & ~size_t(1);
+    }
+  }
+}
+
 }  // namespace
 
 HGDIOBJ AddObject(GdiObject obj) {
@@ -253,16 +335,12 @@ HBITMAP DefaultBitmap() {
 }
 
 // Used by the DIB drawing calls.
-bool DibToSurface(const BITMAPINFO* info, UINT usage, const void* bits, Surface* out) {
+bool DibToSurface(HDC hdc, const BITMAPINFO* info, UINT usage, const void* bits, Surface* out) {
   DibLayout d;
-  if (!bits || !ParseDib(info, usage, &d)) return false;
+  if (!bits || !ParseDib(info, usage, hdc, &d)) return false;
   out->Reset(d.width, d.height, 24, 0);
-  const uint8_t* b = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < d.height; ++y) {
-    int srcRow = d.bottomUp ? d.height - 1 - y : y;
-    const uint8_t* row = b + size_t(srcRow) * size_t(d.stride);
-    for (int x = 0; x < d.width; ++x) out->Put(x, y, DibPixel(d, row, x));
-  }
+  std::vector<uint8_t> given;
+  DecodeDib(d, static_cast<const uint8_t*>(bits), &out->px, &given);
   return true;
 }
 
@@ -508,21 +586,29 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   return hbm;
 }
 
-int SetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT numScans, const void* bits,
+int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT numScans, const void* bits,
               const BITMAPINFO* info, UINT usage) {
   GdiObject* o = Object(bitmap, ObjKind::Bitmap);
   DibLayout d;
-  if (!o || o->stock || !bits || !ParseDib(info, usage, &d)) return 0;
+  if (!o || o->stock || !bits || !ParseDib(info, usage, hdc, &d)) return 0;
   const uint8_t* b = static_cast<const uint8_t*>(bits);
   int done = 0;
+  std::vector<COLORREF> px;
+  std::vector<uint8_t> given;
+  // Run-length data always describes the whole bitmap.
+  bool whole = d.compression != BI_RGB;
+  if (whole) DecodeDib(d, b, &px, &given);
   for (UINT i = 0; i < numScans; ++i) {
     int dibRow = int(startScan + i);  // counted in the DIB's own order
     if (dibRow >= d.height) break;
     int y = d.bottomUp ? d.height - 1 - dibRow : dibRow;
     if (y >= o->bitmap.height) continue;
     const uint8_t* row = b + size_t(i) * size_t(d.stride);
-    for (int x = 0; x < d.width && x < o->bitmap.width; ++x)
-      o->bitmap.Put(x, y, Quantize(o->bitmap.bpp, DibPixel(d, row, x)));
+    for (int x = 0; x < d.width && x < o->bitmap.width; ++x) {
+      size_t k = size_t(y) * size_t(d.width) + size_t(x);
+      if (whole && !given[k]) continue;
+      o->bitmap.Put(x, y, Quantize(o->bitmap.bpp, whole ? px[k] : DibPixel(d, row, x)));
+    }
     ++done;
   }
   return done;
@@ -549,11 +635,16 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT numScans, void* bits, BI
   h.biSizeImage = DWORD(stride) * DWORD(s.height);
   h.biClrUsed = 0;
   std::memcpy(info, &h, sizeof h);
+  // A 16-colour bitmap read as 8 bits gives its own colour numbers, with
+  // the VGA colours first in the table (the rest black), as the 16-colour
+  // driver does.
+  const bool vgaNumbers = s.bpp == 4 && bpp == 8;
+  const int tableBpp = vgaNumbers ? 4 : bpp;
   // The colour table of the requested depth (palette of that mode).
   if (bpp <= 8 && usage == DIB_RGB_COLORS) {
     uint8_t* table = reinterpret_cast<uint8_t*>(info) + sizeof(BITMAPINFOHEADER);
     for (int i = 0; i < (1 << bpp); ++i) {
-      COLORREF c = ValueToColor(bpp, uint32_t(i));
+      COLORREF c = i < (1 << tableBpp) ? ValueToColor(tableBpp, uint32_t(i)) : RGB(0, 0, 0);
       RGBQUAD q{GetBValue(c), GetGValue(c), GetRValue(c), 0};
       std::memcpy(table + size_t(i) * 4, &q, 4);
     }
@@ -576,7 +667,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT startScan, UINT numScans, void* bits, BI
         p[1] = GetGValue(c);
         p[2] = GetRValue(c);
       } else {
-        uint32_t v = ColorToValue(bpp, c);
+        uint32_t v = ColorToValue(tableBpp, c);
         if (bpp == 1) *p |= uint8_t(v << (7 - bit % 8));
         if (bpp == 4) *p |= uint8_t((bit % 8) ? v : (v << 4));
         if (bpp == 8) *p = uint8_t(v);

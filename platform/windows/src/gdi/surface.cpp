@@ -2,6 +2,8 @@
 // rectangle-list set operations that regions and clipping use.
 #include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
 
 #include "gdi/gdi_internal.h"
 
@@ -64,6 +66,58 @@ uint32_t NearestEntry(const PALETTEENTRY* pal, int n, COLORREF c) {
     }
   }
   return best;
+}
+
+namespace {
+// The ordered-dither thresholds (8 x 8 Bayer matrix), by row.
+constexpr uint8_t kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                  {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                  {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                  {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+
+// The pair of VGA colours and the share of the second (in 64ths) whose mix
+// comes nearest to `rgb`.
+std::array<uint8_t, 64> BuildDither(COLORREF rgb) {
+  long r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+  int bestA = 0, bestB = 0, bestN = 0;
+  long bestErr = -1;
+  for (int i = 0; i < 16; ++i)
+    for (int j = i; j < 16; ++j) {
+      const PALETTEENTRY &a = kVga[i], &c = kVga[j];
+      long dr = c.peRed - a.peRed, dg = c.peGreen - a.peGreen, db = c.peBlue - a.peBlue;
+      long len = dr * dr + dg * dg + db * db;
+      long dot = (r - a.peRed) * dr + (g - a.peGreen) * dg + (b - a.peBlue) * db;
+      long n = len ? std::clamp((dot * 64 + len / 2) / len, 0L, 64L) : 0;
+      // Errors in 64ths, kept integral so that every run picks the same pair.
+      long er = r * 64 - (a.peRed * 64 + dr * n), eg = g * 64 - (a.peGreen * 64 + dg * n),
+           eb = b * 64 - (a.peBlue * 64 + db * n);
+      long err = er * er + eg * eg + eb * eb;
+      if (bestErr < 0 || err < bestErr) {
+        bestErr = err;
+        bestA = i;
+        bestB = j;
+        bestN = int(n);
+      }
+    }
+  std::array<uint8_t, 64> cells{};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      cells[size_t(y * 8 + x)] = uint8_t(kBayer[y][x] < bestN ? bestB : bestA);
+  return cells;
+}
+}  // namespace
+
+uint32_t DitherValue(COLORREF rgb, int x, int y) {
+  rgb &= 0xFFFFFF;
+  static std::mutex lock;
+  static std::map<COLORREF, std::array<uint8_t, 64>> cache;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = cache.find(rgb);
+  if (it == cache.end()) {
+    if (cache.size() >= 4096) cache.clear();
+    it = cache.emplace(rgb, BuildDither(rgb)).first;
+  }
+  return it->second[size_t((y & 7) * 8 + (x & 7))];
 }
 
 void Surface::Reset(int w, int h, int bitsPerPixel, COLORREF fill) {

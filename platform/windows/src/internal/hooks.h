@@ -122,8 +122,8 @@ HTASK StartProgram(const std::string& dosPath, const std::string& commandLine,
 // ---- files (src/files): drives and the current directory ---------------
 namespace files {
 
-// A new task inherits its parent's current drive and directories (the
-// first task starts at C:\); the task's state goes when it ends.
+// A new task inherits its parent's current drive and directories as they are
+// when it is created (the first task starts at C:\); its state goes when it ends.
 void OnTaskCreated(HTASK task, HTASK parent);
 void OnTaskEnded(HTASK task);
 
@@ -134,6 +134,10 @@ struct Drive {
   std::string hostPath;
 };
 bool Boot(const std::string& root, const std::vector<Drive>& extraDrives);
+// The escapes of the session's own text tables: backslash, tab and line
+// ends in a field as \\, \t, \n, \r.
+std::string EscapeField(const std::string& s);
+std::string UnescapeField(const std::string& s);
 void Shutdown();
 // Network shares after Boot: each "\\SERVER\SHARE" (any case) stands for
 // a mapped drive's root. False (and no shares) when one is malformed or
@@ -242,6 +246,9 @@ namespace shell {
 // `window` or its nearest ancestor with WS_EX_ACCEPTFILES (false, nothing
 // posted, when none accepts files).
 bool DropFiles(HWND window, const std::vector<std::string>& dosPaths);
+// The session ends: the registration database's open key handles go (the
+// database itself stays in its file).
+void RegistryOnSessionEnded();
 
 }  // namespace shell
 

@@ -520,10 +520,17 @@ const BuiltinName kKeyboard[] = {
     {"GetKeyNameText", "_Z14GetKeyNameTextiPci", "nlsn"},
 };
 const BuiltinName kShell[] = {
+    {"ShellExecute", "_Z12ShellExecutetPKcS0_S0_S0_i", "wwssssn"},
     {"DragAcceptFiles", "_Z15DragAcceptFilests", "vwi"},
     {"DragQueryFile", "_Z13DragQueryFilettPct", "wwwsw"},
     {"DragQueryPoint", "_Z14DragQueryPointtP5POINT", "iwp"},
     {"DragFinish", "_Z10DragFinisht", "vw"},
+    {"RegOpenKey", "_Z10RegOpenKeyjPKcPj", "ldsp"},
+    {"RegCreateKey", "_Z12RegCreateKeyjPKcPj", "ldsp"},
+    {"RegCloseKey", "_Z11RegCloseKeyj", "ld"},
+    {"RegEnumKey", "_Z10RegEnumKeyjjPcj", "lddsd"},
+    {"RegQueryValue", "_Z13RegQueryValuejPKcPcPi", "ldssp"},
+    {"RegSetValue", "_Z11RegSetValuejPKcjS0_j", "ldsdsd"},
 };
 const BuiltinName kCommdlg[] = {
     {"CommDlgExtendedError", "_Z20CommDlgExtendedErrorv", "d"},
@@ -533,7 +540,8 @@ const BuiltinName kCommdlg[] = {
     {"PrintDlg", "_Z8PrintDlgP8PRINTDLG", "ip"},
 };
 const BuiltinName kToolhelp[] = {
-    {"", "", ""},
+    {"GlobalFirst", "_Z11GlobalFirstP11GLOBALENTRYt", "ipw"},
+    {"GlobalNext", "_Z10GlobalNextP11GLOBALENTRYt", "ipw"},
 };
 const BuiltinName kWin87em[] = {
     {"", "", ""},
@@ -549,7 +557,7 @@ const std::vector<BuiltinTable>& BuiltinTables() {
       {"KEYBOARD", "KEYBOARD.DRV", kKeyboard, sizeof(kKeyboard) / sizeof(BuiltinName)},
       {"SHELL", "SHELL.DLL", kShell, sizeof(kShell) / sizeof(BuiltinName)},
       {"COMMDLG", "COMMDLG.DLL", kCommdlg, sizeof(kCommdlg) / sizeof(BuiltinName)},
-      {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, 0},
+      {"TOOLHELP", "TOOLHELP.DLL", kToolhelp, sizeof(kToolhelp) / sizeof(BuiltinName)},
       {"WIN87EM", "WIN87EM.DLL", kWin87em, 0},
   };
   return modules;

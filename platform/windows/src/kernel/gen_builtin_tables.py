@@ -53,7 +53,7 @@ KINDS = [
     (r"^(int)$", "n"),
     (r"^(BOOL|int16_t|INT16|short)$", "i"),
     (r"^(LONG|int32_t)$", "l"),
-    (r"^(DWORD|COLORREF|uint32_t|ULONG|unsigned|unsigned int)$", "d"),
+    (r"^(DWORD|COLORREF|HKEY|uint32_t|ULONG|unsigned|unsigned int)$", "d"),
     (r"^(LPARAM|LRESULT|intptr_t|uintptr_t)$", "q"),
     (r"^(WORD|UINT|WPARAM|ATOM|BYTE|uint16_t|uint8_t|char|HANDLE|H[A-Z]+)$", "w"),
     (r"^(LPSTR|LPCSTR|PSTR|PCSTR|(const )?char ?\*)$", "s"),

@@ -32,3 +32,21 @@ std::string ProgramFolder();
 std::string UpperAscii(std::string s);
 
 }  // namespace win16::kernel
+
+namespace win16::kernel {
+
+// memory.cpp: a global block as the heap walk (TOOLHELP) sees it.
+struct GlobalBlockView {
+  uint16_t handle = 0;
+  DWORD size = 0;  // as GlobalSize reports it
+  UINT flags = 0;
+  uint16_t locks = 0;
+  uint16_t pageLocks = 0;
+  HTASK ownerTask = 0;
+  HMODULE ownerModule = 0;
+};
+// The block with the lowest handle at or above `from` that holds memory
+// (neither discarded nor a registered range); false when there is none.
+bool NextGlobalBlock(uint32_t from, GlobalBlockView* out);
+
+}  // namespace win16::kernel

@@ -131,6 +131,23 @@ bool GiveBlockToSession(HGLOBAL block) {
   return true;
 }
 
+bool NextGlobalBlock(uint32_t from, GlobalBlockView* out) {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  bool found = false;
+  Blocks().ForEach([&](uint16_t h, Block& b) {
+    if (found || h < from || b.registered || !b.data) return;
+    found = true;
+    out->handle = h;
+    out->size = b.capacity;
+    out->flags = b.flags;
+    out->locks = b.locks;
+    out->pageLocks = b.pageLocks;
+    out->ownerTask = b.ownerTask;
+    out->ownerModule = b.ownerModule;
+  });
+  return found;
+}
+
 void FreeSessionBlock(HGLOBAL block) {
   std::lock_guard<std::recursive_mutex> g(Lock());
   Block* b = GetBlock(block);

@@ -133,7 +133,6 @@ void TaskMain(Task* t) {
   t->lock = &lk;
   s.cv.wait(lk, [&] { return s.owner == t->handle; });
   tl_task = t;
-  files::OnTaskCreated(t->handle, t->parent);
   int code = 0;
   if (!t->unwind) {
     try {
@@ -410,9 +409,13 @@ HTASK CreateTask(TaskStart start) {
   t->start = std::move(start);
   s->order.push_back(h);
   s->exitCodes.erase(h);
+  // The directories are the parent's as they are now, as a DOS program
+  // start copies them, not as they are when the task first runs.
+  files::OnTaskCreated(h, t->parent);
   try {
     t->thread = std::thread(TaskMain, t);
   } catch (...) {
+    files::OnTaskEnded(h);
     s->order.pop_back();
     s->tasks.Remove(h);
     return 0;

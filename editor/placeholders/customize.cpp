@@ -1,6 +1,0 @@
-// Customize dialog. Minimum: no pages and no icons yet.
-#include "wbedit.h"
-
-int InitCustomizePages() { return 1; }
-
-void DestroyCustomizeIcons() {}

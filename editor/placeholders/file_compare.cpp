@@ -1,0 +1,4 @@
+// File compare (key function). Minimum: nothing is compared; returns 0.
+#include "wbedit.h"
+
+int compare() { return 0; }
