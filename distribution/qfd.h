@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "console.h"
 #include "kovgui7.h"
@@ -81,6 +82,10 @@ QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL
                                   WORD outSize, LPCSTR filter);
 QFD_EXPORT UINT QFD_UTILDLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 QFD_EXPORT WORD QFD_LISTITEMADD(DWORD list, LPCVOID item, WORD size);
+// An open-file record of the module's instance with these buffers, filter
+// index 1, no default extension, no flags.
+void QfdOpenFileName(OPENFILENAME* ofn, HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize,
+                     LPSTR fileTitle, DWORD fileTitleSize, LPCSTR directory, LPCSTR title);
 // A "%r" box with string `textId`, caption 3000, after a stop beep, owned
 // by the console frame.
 void QfdStopBox(WORD textId);
@@ -211,6 +216,125 @@ struct QFD_VIEWCURSOR {
 extern QT_COLUMN qfdStatusColumns[QFD_STATUS_COLUMNS];
 extern QFD_BUTTONRECORD qfdStatusButtons[QFD_STATUS_BUTTONS];
 LRESULT QfdFillStatusRow(QT_FILLRECORD* fill);
+// ---- actions in memory ------------------------------------------------------------
+// Records and copy-file entries are global blocks; the links between them
+// (a copy action's firstFile, an entry's next) are far values.
+// A zeroed record of `size` bytes (at least the header); null without memory.
+ACTION_GENERIC* QfdActionAlloc(WORD size);
+// Frees a record and, for a copy action, its file entries.
+void QfdActionFree(ACTION_GENERIC* action);
+// A copy of the record's own size; a copy action's file link is copied as
+// it is, so the caller moves or clears it.
+ACTION_GENERIC* QfdActionCopy(const ACTION_GENERIC* action);
+// A zeroed 257-byte file entry; null without memory.
+ACTION_FILEENTRY* QfdFileEntryAlloc();
+ACTION_FILEENTRY* QfdFirstFile(const ACTION_COPYFILES* action);
+ACTION_FILEENTRY* QfdNextFile(const ACTION_FILEENTRY* entry);
+// Hangs the entry at the end of the chain; false when it is not a block.
+bool QfdAppendFile(ACTION_COPYFILES* action, ACTION_FILEENTRY* entry);
+WORD QfdCountFiles(const ACTION_COPYFILES* action);
+// Frees the chain and clears the link.
+void QfdFreeFiles(ACTION_COPYFILES* action);
+// A record read back from the store: its size word is the length
+// delivered and, for types 1-7, the type's size.
+bool QfdActionRecordValid(const void* record, DWORD length);
+
+// ---- the action list (the job and package editors' list 193) ---------------------
+QFD_EXPORT BOOL QFD_ACTIONENUMCALLBACK(DWORD unused, void* action, DWORD length, LPARAM value);
+QFD_EXPORT BOOL QFD_FILEENUMCALLBACK(DWORD, DWORD, char* path, int16_t subdirectories,
+                                     LPARAM value);
+QFD_EXPORT void QFD_ACTIONLOADLISTBOX(WORD queue, HWND list, DWORD owner);
+// Replaces the owner's stored actions with the listed ones in one batch:
+// any error leaves the old ones. Stored records that a load does not list
+// (damaged ones) are kept.
+QFD_EXPORT void QFD_ACTIONSAVELISTBOX(WORD queue, HWND list, DWORD owner);
+QFD_EXPORT void QFD_ACTIONDRAWITEM(HWND owner, DRAWITEMSTRUCT* item);
+QFD_EXPORT void QFD_ACTIONDELETEITEM(HWND owner, DELETEITEMSTRUCT* item);
+QFD_EXPORT int16_t QFD_ACTIONMODIFY(HWND editor, ACTION_GENERIC* action);
+QFD_EXPORT UINT QFD_ACTIONHOOKPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- dialogs ---------------------------------------------------------------------------
+#define QFD_ID_HELP 19999
+// WM_ACTIVATE sets the help context; the Help button opens help on it (true:
+// the message is done).
+bool QfdDialogHelp(HWND dialog, UINT message, WPARAM wParam, WORD context);
+// Buttons in the normal-weight dialog font, which the dialog keeps until
+// QfdDeleteButtonFont (at its WM_DESTROY).
+void QfdSetButtonFont(HWND dialog, std::initializer_list<int> buttons);
+void QfdDeleteButtonFont(HWND dialog);
+// Detaches the window data and ends the dialog; TRUE.
+BOOL QfdEndDialog(HWND dialog, int result);
+
+// A file dialog's filter from string pairs: each id's text, then the
+// text of id + 1 (its pattern), each at most 255 characters, each ended by
+// a NUL, the list by a second NUL; cut to `size` whole pairs.
+void QfdBuildFilter(LPSTR out, size_t size, std::initializer_list<WORD> ids);
+// The options button's text (1051 shown, 1050 folded) and the dialog's
+// height: it ends below `lastShown` when the options show, below the
+// button when not; position and width are kept.
+void QfdShowOptions(HWND dialog, bool shown, int button, int lastShown);
+inline bool QfdChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) != 0; }
+inline void QfdEnable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+// A search definition's title, else its file name, else string `emptyId`
+// (nothing for 0) into the control.
+void QfdSearchSummary(HWND dialog, int control, const SEARCHDEF& def, WORD emptyId);
+
+// ---- the job editor (701) -------------------------------------------------------------
+QFD_EXPORT BOOL QFDINVOKEMODIFYPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT BOOL QFDFILLRECIPLISTBOXCB(void* record, LPARAM block);
+QFD_EXPORT WORD QFDNSOCALLBACK(HWND window, WORD kind, LPARAM value, NETSELECTOBJECTS* request);
+QFD_EXPORT void QFD_MODIFYACTION(HWND editor);
+QFD_EXPORT void QFD_DELETEACTIONS(HWND editor);
+// Adds (or updates) the edited job record; when the store refuses it, the
+// recipients, actions and file entries under its key are removed (for an
+// update only when the job is no longer stored). The store's error, or 0.
+WORD QfdStoreEditedJob(QFD_EDITORBLOCK* block, bool adding);
+void QfdRemoveJobParts(WORD queue, DWORD key);
+// Units of later work the editor calls (placeholders/).
+QFD_EXPORT void QFD_ACTIONLOADFILE(HWND editor, JOBINFO* job);
+QFD_EXPORT void QFD_ACTIONSAVEFILE(HWND editor, JOBINFO* job);
+QFD_EXPORT WORD QFD_PRINTJOB(HWND owner, JOBINFO* job, HWND recipients, HWND actions);
+
+// ---- the job settings dialog (706) ---------------------------------------------------
+QFD_EXPORT int16_t QFD_GENERALSETTINGS(HWND owner, JOBINFO* job);
+QFD_EXPORT BOOL QFD_GENERALSETTINGSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- action types and their dialogs ----------------------------------------------
+// The open job editor's Server Install state (the type list and the
+// factory read it).
+extern BOOL qfdServerInstall;
+QFD_EXPORT int16_t QFD_ACTIONLIST(HWND editor, ACTION_GENERIC** result, int16_t withPackages);
+QFD_EXPORT BOOL QFD_ACTIONLISTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// A new action of `type` with its defaults, through its dialog: the
+// dialog's result; on non-zero the record is at *result and the caller's.
+int16_t QfdNewAction(HWND owner, BYTE type, ACTION_GENERIC** result, WORD queue);
+QFD_EXPORT int16_t QFD_DISPLAYMESSAGE(HWND owner, ACTION_DISPLAYMESSAGE* action);
+QFD_EXPORT BOOL QFD_DISPLAYMESSAGEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_COPYFILE(HWND owner, ACTION_COPYFILES* action);
+QFD_EXPORT BOOL QFD_COPYFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFDFILEBROWSE(HWND dialog, HWND list);
+QFD_EXPORT UINT QFDFILEBROWSEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The owner-drawn file lists (control 123) of dialogs 702 and 705; each
+// acts only on control 123 (FALSE, or 0, for another).
+QFD_EXPORT BOOL QFD_FILEMEASUREITEM(HWND dialog, MEASUREITEMSTRUCT* item);
+QFD_EXPORT BOOL QFD_FILEDRAWITEM(HWND dialog, DRAWITEMSTRUCT* item);
+QFD_EXPORT BOOL QFD_FILEDELETEITEM(HWND dialog, DELETEITEMSTRUCT* item);
+QFD_EXPORT int16_t QFD_FILECOMPAREITEM(HWND dialog, COMPAREITEMSTRUCT* item);
+// WM_MEASUREITEM, WM_DRAWITEM and WM_DELETEITEM of list 123 (true: done).
+bool QfdFileListMessage(HWND dialog, UINT message, LPARAM lParam);
+QFD_EXPORT int16_t QFD_SEARCHDEF(HWND owner, SEARCHDEF* def);
+QFD_EXPORT BOOL QFD_SEARCHDEFPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Digits (and in base 16 the letters A-F) of the text, every other
+// character passed over; wraps at 32 bits.
+DWORD QfdReadNumber(LPCSTR text, int base);
+QFD_EXPORT BOOL QFD_COMMANDTOEXECUTEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT BOOL QFD_DELETEFILEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QFD_EXPORT int16_t QFD_COMMANDTOEXECUTE(HWND owner, ACTION_EXECUTECOMMAND* action);
+QFD_EXPORT int16_t QFD_DELETEFILE(HWND owner, ACTION_DELETEFILE* action);
+QFD_EXPORT int16_t QFD_EDITTEXT(HWND owner, ACTION_EDITTEXTFILE* action, BOOL ini);
+QFD_EXPORT BOOL QFD_EDITTEXTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- units of later work (placeholders/) ------------------------------------------
 QFD_EXPORT void JOBSTATUSINIT();
 QFD_EXPORT void JOBSTATUSDONE();
 QFD_EXPORT void JOBSTATUSOPEN(HWND console, LPCSTR queuePath, LPCSTR title, DWORD jobKey);

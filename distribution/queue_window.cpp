@@ -55,7 +55,7 @@ void Add(HWND window, QFDDATA* data) {
   block.queue = data->queue;
   if (!QFDINVOKEMODIFY(window, &block)) return;
   HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
-  WORD error = QDqJobAdd(data->queue, &block.job);
+  WORD error = QfdStoreEditedJob(&block, true);
   SetCursor(previous);
   // Reported with this window's own queue, whose path the box shows.
   if (error)
@@ -70,7 +70,7 @@ void Modify(HWND window, QFDDATA* data) {
   block.queue = data->queue;
   if (!QFDINVOKEMODIFY(window, &block)) return;
   HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
-  WORD error = QDqJobUpdate(data->queue, &block.job);
+  WORD error = QfdStoreEditedJob(&block, false);
   SetCursor(previous);
   if (error) return QfdStopBox(1015);
   Refresh(data);

@@ -64,6 +64,23 @@ QFD_EXPORT UINT QFD_UTILDLGOPENHOOK(HWND dialog, UINT message, WPARAM, LPARAM) {
   return 1;
 }
 
+void QfdOpenFileName(OPENFILENAME* ofn, HWND owner, LPCSTR filter, LPSTR file, DWORD fileSize,
+                     LPSTR fileTitle, DWORD fileTitleSize, LPCSTR directory, LPCSTR title) {
+  *ofn = OPENFILENAME{};
+  ofn->lStructSize = OPENFILENAME_SIZE;
+  ofn->hwndOwner = owner;
+  ofn->hInstance = qfdModule.instance;
+  ofn->lpstrFilter = filter;
+  ofn->nFilterIndex = 1;
+  ofn->lpstrFile = file;
+  ofn->nMaxFile = fileSize;
+  ofn->lpstrFileTitle = fileTitle;
+  ofn->nMaxFileTitle = fileTitleSize;
+  ofn->lpstrInitialDir = directory;
+  ofn->lpstrTitle = title;
+  ofn->lpstrDefExt = "";
+}
+
 QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL toUnc, LPSTR out,
                                   WORD outSize, LPCSTR filter) {
   char title[QFD_TEXT_SIZE];
@@ -77,19 +94,9 @@ QFD_EXPORT int16_t QFD_UTILBROWSE(HWND owner, WORD controlId, WORD titleId, BOOL
 
   char file[QFD_TEXT_SIZE] = "";
   char fileTitle[QFD_TEXT_SIZE] = "";
-  OPENFILENAME ofn = {};
-  ofn.lStructSize = OPENFILENAME_SIZE;
-  ofn.hwndOwner = owner;
-  ofn.hInstance = qfdModule.instance;
-  ofn.lpstrFilter = filter;
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrFileTitle = fileTitle;
-  ofn.nMaxFileTitle = sizeof fileTitle;
-  ofn.lpstrInitialDir = directory;
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = "";
+  OPENFILENAME ofn;
+  QfdOpenFileName(&ofn, owner, filter, file, sizeof file, fileTitle, sizeof fileTitle, directory,
+                  title);
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_SHOWHELP | OFN_HIDEREADONLY |
               OFN_ENABLEHOOK;  // 0x1834
   ofn.lpfnHook = QFD_UTILDLGOPENHOOK;

@@ -32,7 +32,8 @@ struct CommandsTest : ::testing::Test {
     fs::copy_file(QFD_MODULE_PATH, host + "/QFD.QNL", fs::copy_options::overwrite_existing);
     // The libraries only the module imports are found beside it.
     fs::path built = fs::path(QFD_MODULE_PATH).parent_path();
-    for (const char* name : {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL"})
+    for (const char* name :
+         {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL", "PROGINV.DLL"})
       fs::copy_file(built / name, host + "/" + name, fs::copy_options::overwrite_existing);
     fs::create_directories(s.HostPath("C:\\QORVIN\\DATA"));
   }
@@ -117,6 +118,20 @@ TEST_F(CommandsTest, ItemsButtonAndFileTypeCarryTheModulesTexts) {
     EXPECT_EQ(type.flags, 7);
     EXPECT_STREQ(type.description, "Distribution (*.dst)");
     EXPECT_STREQ(type.pattern, "*.dst");
+  });
+}
+
+// The action list's routines and the action dialogs are found by name, as
+// other modules reach them.
+TEST_F(CommandsTest, ActionRoutinesAreExportedByName) {
+  WithModule([&] {
+    for (const char* name :
+         {"QFD_ACTIONLOADLISTBOX", "QFD_ACTIONSAVELISTBOX", "QFD_ACTIONDRAWITEM",
+          "QFD_ACTIONDELETEITEM", "QFD_ACTIONMODIFY", "QFD_ACTIONHOOKPROC", "QFD_ACTIONLIST",
+          "QFD_DISPLAYMESSAGE", "QFD_COPYFILE", "QFDFILEBROWSE", "QFD_SEARCHDEF",
+          "QFD_COMMANDTOEXECUTE", "QFD_DELETEFILE", "QFD_EDITTEXT", "QFD_GENERALSETTINGS",
+          "qfd_actionlist"})
+      EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
   });
 }
 

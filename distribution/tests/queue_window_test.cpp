@@ -87,7 +87,8 @@ class QueueWindowTest : public ::testing::Test {
     fs::create_directories(host + "/DATA");
     fs::copy_file(QFD_MODULE_PATH, host + "/QFD.QNL", fs::copy_options::overwrite_existing);
     fs::path built = fs::path(QFD_MODULE_PATH).parent_path();
-    for (const char* name : {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL"})
+    for (const char* name :
+         {"QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL", "PROGINV.DLL"})
       fs::copy_file(built / name, host + "/" + name, fs::copy_options::overwrite_existing);
     task = s.StartTask("QADMIN", "C:\\QORVIN\\QADMIN.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
       WriteIni("C:\\QORVIN\\qadmin.cfg", "Console", "NoPromptOnExit", "1");

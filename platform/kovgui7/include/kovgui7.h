@@ -28,6 +28,13 @@ KOVGUI7_API BOOL KovGuiDlg3dAutoSubclass(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dUnregister(HINSTANCE instance);
 KOVGUI7_API BOOL KovGuiDlg3dColorChange();
 KOVGUI7_API BOOL KovGuiSysColorChange();
+// KovGuiDlg3dSubclass (dialog, flags) asks the dialog once which border it
+// wants: it sends KOVDLG3D_BORDERQUERY with lParam the address of a WORD
+// preset 1, which the dialog may set to 0; the look stays the session's.
+// KovGuiDialogSetup (dialog, 0, 0) keeps the dialog as it is. Both TRUE.
+#define KOVDLG3D_BORDERQUERY 0x11EF
+KOVGUI7_API BOOL KovGuiDlg3dSubclass(HWND dialog, int16_t flags);
+KOVGUI7_API BOOL KovGuiDialogSetup(HWND dialog, WORD reserved1, WORD reserved2);
 // A dialog's WM_NCPAINT and WM_NCACTIVATE: the frame is painted as
 // DefWindowProc paints it, and its result is returned (a dialog procedure
 // stores it in DWL_MSGRESULT).
@@ -65,6 +72,7 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 #define KOVGUI_TUNNELTUNNELER_CLASS "QGTunnelTunneler:7:WIN"
 #define KOVGUI_TRAY_CLASS "QGTrayWindow:7:WIN"
 #define KOVGUI_TABLEWINDOW_CLASS "QGTableWindow:7:WIN"
+#define KOVGUI_SPINBUTTON_CLASS "QGSpinButton:7:WIN"
 
 // Every class is registered once, session-wide (CS_GLOBALCLASS under the
 // library's instance), through one registration per class that all the
@@ -73,7 +81,8 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 //   KovGuiRegisterTunnelControls register their classes for the rest of
 //   the session (a repeat call succeeds and does nothing more).
 // - KovGuiRegisterControls makes every control the console needs
-//   available (the button bar, the tunnel button and the status tray) and counts its
+//   available (the button bar, the tunnel button, the status tray, the
+//   table window and the spin button) and counts its
 //   users; KovGuiUnregisterControls takes one user away, and the last one
 //   unregisters the classes that no other call above keeps. A class whose
 //   windows still exist stays registered (UnregisterClass refuses it) and
@@ -318,6 +327,37 @@ KOVGUI7_API BOOL KovGuiEndPageDialog(HWND dialog, int16_t result);
 // null for a window that is not a page of a running sheet. Works from the
 // page's WM_INITDIALOG on.
 KOVGUI7_API void** KovGuiGetPageData(HWND page);
+
+// ---- spin button ------------------------------------------------------------------
+// "QGSpinButton:7:WIN" (KovGuiRegisterControls): a number field with up
+// and down arrows. Its position is an offset from the low end of its range
+// (0 .. high - low); it shows low + position in its display format, and
+// reads back exactly as it was set once clamped to the range. The arrows
+// and the Up and Down keys step it by one within the range; it is drawn
+// grey while disabled. WM_GETTEXT gives the shown text. It sends no
+// notifications.
+// - KOVSPIN_SETFORMAT: wParam 1, lParam the format: literal text around
+//   one %d, %i or %u ("%%" for a percent sign); any other conversion makes
+//   it the plain "%d". The default is "%d".
+// - KOVSPIN_SETRANGE: lParam's low word the low end, its high word the
+//   high end (signed 16-bit; swapped when given the wrong way round); the
+//   position is clamped into the new range. The default range is 0 to 100.
+// - KOVSPIN_SETPOS: wParam the position, clamped; the position set.
+// - KOVSPIN_GETPOS: the position.
+#define KOVSPIN_GETPOS 0x0406
+#define KOVSPIN_SETFORMAT 0x040A
+#define KOVSPIN_SETPOS 0x040B
+#define KOVSPIN_SETRANGE 0x040E
+
+// ---- list type-ahead -------------------------------------------------------------
+// KovGuiListSetTextSource (list, proc): a typed character selects the next
+// item after the caret whose text, read through proc (list, index, out,
+// size, returning the length), begins with it (case-insensitive; the list's
+// parent hears LBN_SELCHANGE); for an extended-selection list it becomes
+// the only selected item. A repeat call changes the source. FALSE for a
+// list that does not exist.
+typedef int16_t (*KOVTEXTSOURCEPROC)(HWND list, int16_t index, LPSTR out, int16_t size);
+KOVGUI7_API BOOL KovGuiListSetTextSource(HWND list, KOVTEXTSOURCEPROC proc);
 
 // ---- drag lists -------------------------------------------------------------------
 // KovGuiMakeDragList (list, flags, drag cursor, no-drop cursor, id)

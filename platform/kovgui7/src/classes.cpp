@@ -25,6 +25,7 @@ ClassEntry g_classes[] = {
     {KOVGUI_TUNNELTUNNELER_CLASS, DefWindowProc, 0, false, false},
     {KOVGUI_TRAY_CLASS, TrayWindowProc, 0, true, false},
     {KOVGUI_TABLEWINDOW_CLASS, TableWindowProc, 0, true, false},
+    {KOVGUI_SPINBUTTON_CLASS, SpinButtonProc, 0, true, false},
 };
 
 int g_controlUsers = 0;

@@ -14,6 +14,15 @@ KOVGUI7_API BOOL KovGuiDlg3dColorChange() { return TRUE; }
 
 KOVGUI7_API BOOL KovGuiSysColorChange() { return TRUE; }
 
+KOVGUI7_API BOOL KovGuiDlg3dSubclass(HWND dialog, int16_t) {
+  WORD border = 1;
+  if (IsWindow(dialog))
+    SendMessage(dialog, KOVDLG3D_BORDERQUERY, 0, reinterpret_cast<LPARAM>(&border));
+  return TRUE;
+}
+
+KOVGUI7_API BOOL KovGuiDialogSetup(HWND, WORD, WORD) { return TRUE; }
+
 KOVGUI7_API LRESULT KovGuiDlg3dNcPaint(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, msg, wParam, lParam);
 }

@@ -17,6 +17,7 @@ LRESULT TunnelButtonProc(HWND tunnel, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TrayWindowProc(HWND tray, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TableWindowProc(HWND table, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SpinButtonProc(HWND spin, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Loads the rows of a filtered view (key texts between `low` and `high`
 // of the queue table `table`) into a new TABDATA2 source of `view`; the

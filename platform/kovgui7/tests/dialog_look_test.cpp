@@ -42,4 +42,35 @@ TEST(KovGuiDialogLook, NcPaintPaintsTheDefaultFrameAndReturnsItsResult) {
   });
 }
 
+TEST(KovGuiDialogLook, Subclassing3dAsksTheBorderOnceAndChangesNothing) {
+  Session s;
+  InTask(s, [](HINSTANCE inst) {
+    static int asked;
+    static WORD preset;
+    asked = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == KOVDLG3D_BORDERQUERY) {
+        ++asked;
+        preset = *reinterpret_cast<WORD*>(l);
+        *reinterpret_cast<WORD*>(l) = 0;
+        return 0;
+      }
+      return DefWindowProc(h, m, w, l);
+    };
+    wc.hInstance = inst;
+    wc.lpszClassName = "LookAsk";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND w = CreateWindow("LookAsk", "Files", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, 0, 0, inst,
+                          nullptr);
+    LONG style = GetWindowLong(w, GWL_STYLE);
+    EXPECT_TRUE(KovGuiDlg3dSubclass(w, -1));
+    EXPECT_TRUE(KovGuiDialogSetup(w, 0, 0));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(preset, 1);
+    EXPECT_EQ(GetWindowLong(w, GWL_STYLE), style);
+    DestroyWindow(w);
+  });
+}
+
 }  // namespace

@@ -127,6 +127,10 @@ KOVKRNL7_API int16_t KovKrnlFileRename(LPCSTR from, LPCSTR to);
 // backslash between them (none after a drive colon or an empty path).
 // 0 on success; -1 when the result does not fit (path unchanged).
 KOVKRNL7_API int16_t KovKrnlAppendPath(LPSTR path, LPCSTR name, int16_t pathSize);
+// The unsigned decimal number at the start of `text` (blanks before it
+// skipped, reading stops at the first other character); 0 for a text that
+// does not begin with a digit or for null, 0xFFFFFFFF for one past 32 bits.
+KOVKRNL7_API DWORD KovKrnlParseLong(LPCSTR text);
 // The last component of `path` (after the last backslash or colon; empty
 // for a root) into out[outSize], cut to fit. 0 when it fitted whole, 1
 // when it was cut, -1 for a missing argument.

@@ -282,6 +282,7 @@ WIN16_EXPORT(0, "KovKrnlSetCurrentDrive", KovKrnlSetCurrentDrive, "ii")
 WIN16_EXPORT(0, "KovKrnlGetCurrentDirectory", KovKrnlGetCurrentDirectory, "ipi")
 WIN16_EXPORT(0, "KovKrnlFileRename", KovKrnlFileRename, "iss")
 WIN16_EXPORT(0, "KovKrnlAppendPath", KovKrnlAppendPath, "ipsi")
+WIN16_EXPORT(0, "KovKrnlParseLong", KovKrnlParseLong, "ds")
 WIN16_EXPORT(0, "KovKrnlNormalizePath", KovKrnlNormalizePath, "ipi")
 // Directories and open files.
 WIN16_EXPORT(401, "KovKrnlRemoveDirectory", KovKrnlRemoveDirectory, "is")

@@ -1,5 +1,6 @@
 // KOVKRNL7 path texts: appending, splitting and normalising paths without
 // touching the file system. Every result is bounded by the caller's size.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -136,6 +137,17 @@ KOVKRNL7_API int16_t KovKrnlGetDirectory(LPCSTR path, LPSTR out, int16_t outSize
   if (dir.size() >= size_t(outSize)) return -1;
   std::memcpy(out, dir.c_str(), dir.size() + 1);
   return int16_t(dir.size());
+}
+
+KOVKRNL7_API DWORD KovKrnlParseLong(LPCSTR text) {
+  if (!text) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  uint64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + uint64_t(*text - '0');
+    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  }
+  return DWORD(value);
 }
 
 KOVKRNL7_API int16_t KovKrnlCompactPath(LPCSTR path, LPSTR out, int16_t outSize) {

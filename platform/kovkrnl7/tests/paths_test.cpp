@@ -184,3 +184,19 @@ TEST(KovKrnlPaths, DirectoryPart) {
 }
 
 }  // namespace
+
+TEST(KovKrnlParseLong, LeadingDigitsOrZero) {
+  struct Case {
+    const char* text;
+    DWORD value;
+  } cases[] = {{"2048", 2048},
+               {"  17K", 17},
+               {"", 0},
+               {"abc", 0},
+               {"-5", 0},
+               {"4294967295", 0xFFFFFFFFu},
+               {"4294967296", 0xFFFFFFFFu},
+               {"00012", 12}};
+  for (const Case& c : cases) EXPECT_EQ(KovKrnlParseLong(c.text), c.value) << c.text;
+  EXPECT_EQ(KovKrnlParseLong(nullptr), 0u);
+}

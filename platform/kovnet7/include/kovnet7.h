@@ -49,3 +49,50 @@ KOVNET7_API int16_t KovNetMapPathForAccess(WORD flags, LPCSTR path, LPSTR out, i
 // buffer too small for the whole text (it is never cut).
 KOVNET7_API int16_t KovNetFormatAddress(WORD flags, const BYTE* address, WORD form, LPSTR out,
                                         WORD size, BOOL reverse);
+
+// ---- object selection -----------------------------------------------------------
+// KovNetSelectObjects (request): the modal selection dialog, on the
+// console's NETSELECTOBJECTS and NSO_OBJECT records (QCONCMD). Its caption
+// is the request's title; list 101 holds the objects on offer, list 102
+// the chosen ones; "&Add >>" (103) appends the selected offers to the
+// chosen (the same object may be chosen twice), "<< &Remove" (104) takes
+// the selected chosen ones away. Before the dialog the callback is asked
+// kind 9 with a zeroed 163-byte object, kind 15 with a 256-byte buffer and
+// kind 16 with the same object; an object that comes back as a location
+// (kind 5) with a location is offered too, named by its location. In the
+// dialog kind 4 offers the caller's chosen objects (the service's offer
+// answers 1, 0 once 500 are chosen); after OK kind 5 takes them (take
+// answers 1 with the object copied, 0 past the last). Cancel takes
+// nothing. The service (request + 42) is filled for the call and cleared
+// after it. 1 for OK, 0 for Cancel or a request whose size word is not 58.
+//
+// The objects on offer come from the session file KOVNET_DIRECTORY_FILE,
+// one per line "kind|name|location|site" (ANSI; names reach the caller in
+// OEM): kinds 1 server, 2 group, 4 user, 7 workstation; kind k is offered
+// when bit k-1 of either mask (request + 12, + 14) is set.
+#define KOVNET_DIRECTORY_FILE "C:\\WINDOWS\\KOVNET.DIR"
+struct NETSELECTOBJECTS;
+KOVNET7_API int16_t KovNetSelectObjects(NETSELECTOBJECTS* request);
+
+// ---- object lists ------------------------------------------------------------------
+// The cache of an object list's dialog: a record of KOVNET_CACHE_SIZE bytes
+// {36, 0, rest 0} that KovNetCacheBegin fills with the rows' bitmap (its
+// handle in the word at 4) and KovNetCacheEnd frees. FALSE for a record
+// whose size word is not 36. KovNetCacheBitmapHeight: the bitmap's height
+// (16), 0 without one.
+#define KOVNET_CACHE_SIZE 36
+KOVNET7_API BOOL KovNetCacheBegin(void* cache);
+KOVNET7_API BOOL KovNetCacheEnd(void* cache);
+KOVNET7_API int16_t KovNetCacheBitmapHeight(const void* cache);
+// The ANSI name of the list item's object (item data: an NSO_OBJECT*)
+// into out[size]; its length, 0 for an item without one. A text source of
+// KovGuiListSetTextSource.
+KOVNET7_API int16_t KovNetObjectItemCallback(HWND list, int16_t index, LPSTR out, int16_t size);
+// An object's row (draw-entire and select actions): its name in ANSI
+// after the bitmap's width, in the highlight colours when selected.
+KOVNET7_API BOOL KovNetDrawObjectItem(HWND dialog, const DRAWITEMSTRUCT* item, const void* object,
+                                      WORD flags);
+// The server-relative form of a path: "SERVER/VOLUME:rest" for a network
+// path "\\SERVER\VOLUME\rest" or a drive path the share table maps to
+// one; any other path as it is. Its length; 0 and "" when it does not fit.
+KOVNET7_API int16_t KovNetPathToServerPath(WORD flags, LPCSTR path, LPSTR out, int16_t size);

@@ -133,4 +133,35 @@ TEST_F(KovNet, AddressesAreNetworkAndNodeEitherWayRound) {
   EXPECT_EQ(KovNetFormatAddress(0, nullptr, 1, out, sizeof out, FALSE), 0);
 }
 
+TEST_F(KovNet, PathsTakeTheirServerRelativeForm) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"D:\\QADMIN\\QADMIN.DST", "SERVER/DATA:QADMIN\\QADMIN.DST"},
+      {"\\\\SRV1\\SYS\\PUBLIC", "SRV1/SYS:PUBLIC"},
+      {"\\\\SRV1\\SYS", "SRV1/SYS:"},
+      {"E:\\LOCAL", "E:\\LOCAL"},  // no share maps it: as it is
+  };
+  for (const Case& c : cases) {
+    char out[80] = "junk";
+    EXPECT_EQ(KovNetPathToServerPath(0, c.in, out, sizeof out), int16_t(strlen(c.out))) << c.in;
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+  char small[6] = "junk";
+  EXPECT_EQ(KovNetPathToServerPath(0, "\\\\SRV1\\SYS\\PUBLIC", small, sizeof small), 0);
+  EXPECT_STREQ(small, "");  // never cut
+}
+
+TEST_F(KovNet, TheCacheHoldsItsRowBitmapUntilItEnds) {
+  BYTE cache[KOVNET_CACHE_SIZE] = {KOVNET_CACHE_SIZE, 0};
+  EXPECT_EQ(KovNetCacheBitmapHeight(cache), 0);
+  ASSERT_TRUE(KovNetCacheBegin(cache));
+  EXPECT_EQ(KovNetCacheBitmapHeight(cache), 16);
+  EXPECT_TRUE(KovNetCacheEnd(cache));
+  EXPECT_EQ(KovNetCacheBitmapHeight(cache), 0);
+  BYTE wrong[KOVNET_CACHE_SIZE] = {20, 0};
+  EXPECT_FALSE(KovNetCacheBegin(wrong));
+}
+
 }  // namespace

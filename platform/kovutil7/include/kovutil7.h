@@ -57,6 +57,9 @@ KOVUTIL7_API LPVOID KovUtilListAddItem(DWORD list, WORD size);
 KOVUTIL7_API int16_t KovUtilListCount(DWORD list);  // -1 for an unknown list
 // Node number `index` (from 0) in append order, or null.
 KOVUTIL7_API LPVOID KovUtilListGetItem(DWORD list, WORD index);
+// The node after `item` in append order (the first for null); null past
+// the last, for a node not in the list or an unknown list.
+KOVUTIL7_API LPVOID KovUtilListNextItem(DWORD list, LPVOID item);
 
 // ---- help service ---------------------------------------------------------
 // Keeps a help file per window, a default one and the current context, and

@@ -47,4 +47,5 @@ WIN16_EXPORT(0, "KovUtilListDestroy", KovUtilListDestroy, "id")
 WIN16_EXPORT(0, "KovUtilListAddItem", KovUtilListAddItem, "pdw")
 WIN16_EXPORT(0, "KovUtilListCount", KovUtilListCount, "id")
 WIN16_EXPORT(0, "KovUtilListGetItem", KovUtilListGetItem, "pdw")
+WIN16_EXPORT(0, "KovUtilListNextItem", KovUtilListNextItem, "pdp")
 WIN16_EXPORTS_END

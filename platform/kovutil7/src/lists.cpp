@@ -61,3 +61,12 @@ KOVUTIL7_API LPVOID KovUtilListGetItem(DWORD handle, WORD index) {
   List* list = Find(handle);
   return list && index < list->nodes.size() ? list->nodes[index] : nullptr;
 }
+
+KOVUTIL7_API LPVOID KovUtilListNextItem(DWORD handle, LPVOID item) {
+  List* list = Find(handle);
+  if (!list) return nullptr;
+  if (!item) return list->nodes.empty() ? nullptr : list->nodes.front();
+  for (size_t i = 0; i + 1 < list->nodes.size(); ++i)
+    if (list->nodes[i] == item) return list->nodes[i + 1];
+  return nullptr;
+}

@@ -2,6 +2,8 @@
 // failed allocation that leaves the list as it was, and unknown handles.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "kovutil7.h"
@@ -37,6 +39,24 @@ TEST(KovUtilLists, NodesHoldTheirPayloadAfterTheOffsetWord) {
   EXPECT_EQ(KovUtilListAddItem(list, 1), nullptr);
   EXPECT_FALSE(KovUtilListDestroy(list));
   EXPECT_EQ(KovUtilListAddItem(0, 1), nullptr);
+}
+
+TEST(KovUtilLists, AWalkVisitsTheNodesInTheOrderAppended) {
+  win16::testing::Session s;
+  DWORD list = KovUtilListCreate(0);
+  std::vector<LPVOID> added;
+  for (int i = 0; i < 3; ++i) added.push_back(KovUtilListAddItem(list, 8));
+  std::vector<LPVOID> walked;
+  for (LPVOID n = KovUtilListNextItem(list, nullptr); n; n = KovUtilListNextItem(list, n))
+    walked.push_back(n);
+  EXPECT_EQ(walked, added);
+  int other = 0;
+  EXPECT_EQ(KovUtilListNextItem(list, &other), nullptr);  // not one of its nodes
+  EXPECT_EQ(KovUtilListNextItem(0, nullptr), nullptr);
+  DWORD empty = KovUtilListCreate(0);
+  EXPECT_EQ(KovUtilListNextItem(empty, nullptr), nullptr);
+  KovUtilListDestroy(list);
+  KovUtilListDestroy(empty);
 }
 
 }  // namespace

@@ -39,6 +39,44 @@ QAUTIL_API UINT QAutilListMeasureItem(HWND list, int16_t index);
 // not exist.
 QAUTIL_API BOOL QAutilListSetExtent(HWND list, int16_t widest, BOOL redraw);
 
+// Sums up the owner's widths of every item (QAutilListMeasureItem), sets
+// the list's horizontal extent to the widest and returns it (0 for an
+// empty list or one that does not exist).
+QAUTIL_API int16_t QAutilListWidestItem(HWND list);
+// Appends to `destination` a copy of each item of `source` whose data is
+// not 0: `size` bytes from the item data into a global block of its own
+// (GlobalAllocPtr; the destination's owner frees it when the item goes),
+// added with LB_ADDSTRING as the item data. The number copied; -1 when a
+// block could not be had (the items copied so far stay).
+QAUTIL_API int16_t QAutilCopyListBox(HWND destination, HWND source, WORD size);
+
+// ---- input filters on edit controls
+// QAutilEditFilter (dialog, control id, options, accepted set) subclasses
+// the dialog's edit: a typed character (WM_CHAR of 32 and up) outside the
+// accepted set beeps and is not inserted; control characters always pass.
+// The bits of the set:
+#define QAF_UPPER 0x0001      // letters let in by the other bits become upper case
+#define QAF_SPACE 0x0002      // the space
+#define QAF_DIGITS 0x0004     // 0-9
+#define QAF_HEX 0x0020        // A-F and a-f
+#define QAF_NAME 0x0040       // a DOS file name: letters, digits, $%'-_@{}~`!#()&^. and 128-255
+#define QAF_WILDCARDS 0x0080  // * and ?
+#define QAF_PATH 0x0100       // backslash and colon
+#define QAF_DATE 0x0200       // digits and / - .
+#define QAF_TIME 0x0400       // digits, : . space and A P M (either case)
+// Options: QAF_ASKCALLBACK lets the checking procedure of
+// QAutilEditFilterCallback accept what the set refuses (non-zero accepts).
+#define QAF_ASKCALLBACK 0x8000
+typedef BOOL (*QAUTILFILTERPROC)(HWND edit, WORD character);
+// FALSE when the control does not exist. A second call on the same edit
+// changes its set.
+QAUTIL_API BOOL QAutilEditFilter(HWND dialog, int16_t id, WORD options, WORD accept);
+QAUTIL_API BOOL QAutilEditFilterCallback(HWND dialog, int16_t id, WORD options, WORD accept,
+                                         QAUTILFILTERPROC check);
+// Takes the filters off every edit of the dialog (a destroyed edit's goes
+// by itself).
+QAUTIL_API void QAutilEditFilterDone(HWND dialog);
+
 // ---- library start
 // Callers start the library once per user (the console passes its own
 // instance) and end it with QAutilDone. Counted: QAutilInit answers TRUE
@@ -72,6 +110,18 @@ struct TIME_REC {
 #pragma pack(pop)
 static_assert(sizeof(DATE_REC) == 3);
 static_assert(sizeof(TIME_REC) == 3);
+
+// "MM/DD/YYYY" (11 bytes with the NUL) and "HH:MM", or "HH:MM:SS" with
+// `seconds` non-zero (9 bytes); "" for a record out of range (a day the
+// month does not have included).
+QAUTIL_API LPSTR QAutilFormatDate(const DATE_REC* date, LPSTR out);
+QAUTIL_API LPSTR QAutilFormatTime(const TIME_REC* time, LPSTR out, int16_t seconds);
+// Read "M/D/YY" or "M/D/YYYY" (separators / - or ., two-digit years in
+// the 1900s, years 1900-2155) and "H:MM", "H:MM:SS" with an optional "am"
+// or "pm" (1-12 then); blanks around are allowed. TRUE when the text is a
+// valid date or time; otherwise FALSE and the record is left as it was.
+QAUTIL_API BOOL QAutilParseDate(LPCSTR text, DATE_REC* date);
+QAUTIL_API BOOL QAutilParseTime(LPCSTR text, TIME_REC* time);
 
 // "Now" on the session's clock (DosGetDate, DosGetTime). Either pointer may
 // be null.

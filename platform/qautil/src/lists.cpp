@@ -1,6 +1,7 @@
-// List services: measuring items through the list's owner and the
-// horizontal extent.
+// List services: measuring items through the list's owner, the
+// horizontal extent and copies of a list's item records.
 #include <algorithm>
+#include <cstring>
 
 #include "qautil.h"
 
@@ -25,4 +26,31 @@ QAUTIL_API BOOL QAutilListSetExtent(HWND list, int16_t widest, BOOL redraw) {
   SendMessage(list, LB_SETHORIZONTALEXTENT, WPARAM(std::max<int16_t>(widest, 0)), 0);
   if (redraw) InvalidateRect(list, nullptr, TRUE);
   return TRUE;
+}
+
+QAUTIL_API int16_t QAutilListWidestItem(HWND list) {
+  if (!IsWindow(list)) return 0;
+  LRESULT count = SendMessage(list, LB_GETCOUNT, 0, 0);
+  UINT widest = 0;
+  for (LRESULT i = 0; i < count && i < 0x7FFF; ++i)
+    widest = std::max(widest, QAutilListMeasureItem(list, int16_t(i)));
+  int16_t w = int16_t(std::min<UINT>(widest, 0x7FFF));
+  QAutilListSetExtent(list, w, FALSE);
+  return w;
+}
+
+QAUTIL_API int16_t QAutilCopyListBox(HWND destination, HWND source, WORD size) {
+  if (!IsWindow(destination) || !IsWindow(source)) return 0;
+  LRESULT count = SendMessage(source, LB_GETCOUNT, 0, 0);
+  int16_t copied = 0;
+  for (LRESULT i = 0; i < count && i < 0x7FFF; ++i) {
+    LRESULT data = SendMessage(source, LB_GETITEMDATA, WPARAM(i), 0);
+    if (data == 0 || data == LB_ERR) continue;
+    void* block = GlobalAllocPtr(GMEM_MOVEABLE, size);
+    if (!block) return -1;
+    memcpy(block, reinterpret_cast<const void*>(data), size);
+    SendMessage(destination, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(block));
+    ++copied;
+  }
+  return copied;
 }

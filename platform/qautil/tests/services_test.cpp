@@ -165,4 +165,61 @@ TEST(QAutilLibrary, StartsAreCountedAndAShortageIsInjected) {
   EXPECT_EQ(QAutilCheckResources(0, 8, 0, 1000, 7), 0);
 }
 
+TEST(QAutilDateTime, DatesAndTimesReadBackAsTheyAreShown) {
+  struct DateCase {
+    const char* text;
+    bool ok;
+    DATE_REC date;
+    const char* shown;
+  } dates[] = {
+      {"06/15/94", true, {6, 15, 94}, "06/15/1994"},
+      {" 1-2-2026 ", true, {1, 2, 126}, "01/02/2026"},
+      {"2.29.1996", true, {2, 29, 96}, "02/29/1996"},
+      {"2/29/1995", false, {}, ""},  // not a leap year
+      {"13/01/94", false, {}, ""},
+      {"06/15/194", false, {}, ""},
+      {"06/15/2156", false, {}, ""},
+      {"06/15", false, {}, ""},
+      {"06/15/94x", false, {}, ""},
+  };
+  for (const DateCase& c : dates) {
+    DATE_REC d = {9, 9, 9};
+    EXPECT_EQ(QAutilParseDate(c.text, &d) != 0, c.ok) << c.text;
+    DATE_REC want = c.ok ? c.date : DATE_REC{9, 9, 9};  // a refused text changes nothing
+    EXPECT_TRUE(d.month == want.month && d.day == want.day && d.year == want.year) << c.text;
+    if (c.ok) {
+      char out[11];
+      EXPECT_STREQ(QAutilFormatDate(&d, out), c.shown);
+    }
+  }
+  struct TimeCase {
+    const char* text;
+    bool ok;
+    TIME_REC time;
+  } times[] = {
+      {"8:05", true, {8, 5, 0}},
+      {"08:05:09", true, {8, 5, 9}},
+      {"12:30 am", true, {0, 30, 0}},
+      {"1:15pm", true, {13, 15, 0}},
+      {"12:00 PM", true, {12, 0, 0}},
+      {"24:00", false, {}},
+      {"13:00 pm", false, {}},
+      {"8", false, {}},
+      {"8:60", false, {}},
+  };
+  for (const TimeCase& c : times) {
+    TIME_REC t = {7, 7, 7};
+    EXPECT_EQ(QAutilParseTime(c.text, &t) != 0, c.ok) << c.text;
+    TIME_REC want = c.ok ? c.time : TIME_REC{7, 7, 7};
+    EXPECT_TRUE(t.hour == want.hour && t.minute == want.minute && t.second == want.second)
+        << c.text;
+  }
+  char out[12] = "junk";
+  TIME_REC t = {13, 5, 9};
+  EXPECT_STREQ(QAutilFormatTime(&t, out, 0), "13:05");
+  EXPECT_STREQ(QAutilFormatTime(&t, out, 1), "13:05:09");
+  DATE_REC bad = {4, 31, 94};
+  EXPECT_STREQ(QAutilFormatDate(&bad, out), "");
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 //   call leaves the file as the last completed call left it. Several
 //   handles in one process and several processes may have the same file
 //   open; each sees what the others committed at its next call. Between
-//   calls the file is complete, so a plain copy backs it up.
+//   calls the file is complete, so a plain copy backs it up. A caller may
+//   group calls into one batch (QDqBatchBegin .. QDqBatchEnd): the batch
+//   then lands whole or not at all, and each call inside it still
+//   succeeds or changes nothing.
 // - Paths are ANSI DOS paths of the calling task, resolved by the session
 //   (win16::files::HostPathOfDosPath); a path that leaves its drive is
 //   refused with QDQERR_PATH.
@@ -48,6 +51,7 @@
 #define QDQERR_OLDFORMAT 29   // the queue is in the old format: convert it
 #define QDQERR_BUSY 32        // another process kept the file locked
 #define QDQERR_IO 31          // the file could not be read or written
+#define QDQERR_BATCH 33       // a batch is already open, or none is
 
 // The queue format QDqSubmitRequest reports and QDqCreate writes.
 #define QDQ_FORMAT_TAG 0x31514451UL  // "QDQ1"
@@ -55,6 +59,7 @@
 
 #define QDQ_JOBINFO_SIZE 115
 #define QDQ_RECIPRECORD_SIZE 258
+#define QDQ_NSO_OBJECT_SIZE 163  // a recipient's network object, at byte 91
 #define QDQ_ACTION_HEADER_SIZE 13
 #define QDQ_ACTION_MAX_SIZE 2507
 #define QDQ_PACKAGERECORD_SIZE 299
@@ -73,7 +78,9 @@
 // Callbacks. Records are valid only during the call; return 0 to stop. The
 // caller value is pointer-sized (it may carry an address).
 typedef BOOL (*QDQRECORDPROC)(void* record, LPARAM value);  // recipients, packages
-typedef BOOL (*QDQACTIONPROC)(DWORD unused1, void* action, DWORD unused2, LPARAM value);
+// An action's callback gets the stored record's length in bytes (the
+// buffer itself is padded to QDqMaxActionSize() with zeros).
+typedef BOOL (*QDQACTIONPROC)(DWORD unused, void* action, DWORD length, LPARAM value);
 typedef BOOL (*QDQFILEPROC)(DWORD unused1, DWORD unused2, char* path, int16_t subdirectories,
                             LPARAM value);
 
@@ -98,6 +105,15 @@ QDQ_API int16_t QDqSubmitRequest(WORD* version, DWORD* tag, WORD, WORD, WORD);
 QDQ_API int16_t QDqGetPath(HANDLE queue, LPSTR buffer, WORD size);
 // The text of an error code (bounded by size; an unknown code has one too).
 QDQ_API int16_t QDqErrorText(int16_t error, LPSTR buffer, WORD size);
+// A batch: every call between these two on this handle is one
+// transaction. QDqBatchEnd(queue, TRUE) commits it; FALSE, or a commit
+// that fails (its error is returned), leaves the file as it was before
+// QDqBatchBegin. Closing the handle with a batch open rolls it back.
+// Other writers wait while a batch is open (the busy timeout), so keep
+// batches short. QDQERR_BATCH: a batch is already open (Begin), none is
+// (End).
+QDQ_API int16_t QDqBatchBegin(HANDLE queue);
+QDQ_API int16_t QDqBatchEnd(HANDLE queue, BOOL commit);
 // Takes a spooled distribution file into the queue: records the spool
 // number (non-zero) as despooled; QDQERR_RECORD for 0.
 QDQ_API int16_t QDqDespoolFile(HANDLE queue, WORD spool);
@@ -133,9 +149,10 @@ QDQ_API DWORD QDqJobCount(HANDLE queue, WORD which);
 // ---- recipients (258-byte records per job, in insertion order) ----------------
 // The store keeps its own number in the record's first 4 bytes.
 QDQ_API int16_t QDqRecipientAdd(HANDLE queue, DWORD job, void* recipient);
-// Removes the recipient of the job with the record's number; a record
-// without one (or a stale one) removes the first whose bytes 26-257 match.
-QDQ_API int16_t QDqRecipientDelete(HANDLE queue, DWORD job, const void* recipient);
+// Removes exactly one recipient of the job: the earliest stored whose
+// network object (bytes 91-253 of its record) equals the 163 bytes at
+// `object`, byte for byte; QDQERR_NOTFOUND when none does.
+QDQ_API int16_t QDqRecipientDelete(HANDLE queue, DWORD job, const void* object);
 QDQ_API int16_t QDqRecipientsEnum(HANDLE queue, DWORD job, QDQRECORDPROC callback, LPARAM value);
 QDQ_API int16_t QDqRecipientFirst(HANDLE queue, DWORD job, void* recipient);
 QDQ_API int16_t QDqRecipientNext(HANDLE queue, DWORD job, void* recipient);
@@ -146,6 +163,10 @@ QDQ_API int16_t QDqRecipientNext(HANDLE queue, DWORD job, void* recipient);
 QDQ_API WORD QDqMaxActionSize();
 QDQ_API int16_t QDqActionAdd(HANDLE queue, DWORD owner, void* action, WORD index);
 QDQ_API int16_t QDqActionsEnum(HANDLE queue, DWORD owner, QDQACTIONPROC callback, LPARAM value);
+// Removes the owner's action of that key with its file entries
+// (QDQERR_NOTFOUND when the owner has none of that key).
+QDQ_API int16_t QDqActionDelete(HANDLE queue, DWORD owner, DWORD action);
+// Removes every action of the owner and the file entries of each.
 QDQ_API int16_t QDqActionsDeleteAll(HANDLE queue, DWORD owner);
 // The buffer holds QDqMaxActionSize() bytes; *size is set to the record's
 // size (it is not read).

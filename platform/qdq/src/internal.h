@@ -21,6 +21,7 @@ struct Queue {
   int64_t recipPos = 0;  // number of the recipient last delivered
   int64_t actionIdx = 0, actionKey = 0;
   std::string statusPos, logPos;  // key texts of the status and log cursors
+  bool batch = false;             // QDqBatchBegin's transaction is open
 };
 
 // The open queue of a handle (null for 0 or one not open). A call that
@@ -81,7 +82,8 @@ class Stmt {
 // Closes a connection with the statements cached for it.
 void CloseDb(sqlite3* db);
 
-// A write transaction (BEGIN IMMEDIATE) rolled back unless committed.
+// A write transaction (BEGIN IMMEDIATE; a savepoint inside a batch) rolled
+// back unless committed.
 class Tx {
  public:
   explicit Tx(sqlite3* db);
@@ -93,6 +95,7 @@ class Tx {
   sqlite3* db_;
   int rc_;
   bool open_ = false;
+  bool nested_ = false;
 };
 
 // Runs a statement that returns no rows; a QDQERR code.

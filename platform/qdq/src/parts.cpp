@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kActionSizeAt = 1;
 constexpr size_t kActionKeyAt = 5;
-constexpr size_t kRecipCompareFrom = 26;  // the store's bytes come before
+constexpr size_t kRecipObjectAt = 91;  // the network object in a recipient
 constexpr size_t kMaxFilePath = 259;
 
 int16_t ReadRecipient(Queue* q, DWORD job, int64_t after, void* out) {
@@ -70,25 +70,17 @@ int16_t QDqRecipientAdd(HANDLE queue, DWORD job, void* recipient) {
   return 0;
 }
 
-int16_t QDqRecipientDelete(HANDLE queue, DWORD job, const void* recipient) {
+int16_t QDqRecipientDelete(HANDLE queue, DWORD job, const void* object) {
   Queue* q;
   if (int16_t e = Check(queue, "QDqRecipientDelete", &q)) return e;
-  if (!recipient) return QDQERR_RECORD;
-  Tx tx(q->db);
-  if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
-  Stmt byId(q->db, "DELETE FROM recipients WHERE job = ? AND id = ?");
-  if (int16_t e = Exec(byId.Int(1, job).Int(2, GetDword(recipient, 0)))) return e;
-  if (sqlite3_changes(q->db) == 0) {
-    Stmt byBytes(q->db,
-                 "DELETE FROM recipients WHERE id = (SELECT id FROM recipients WHERE job = ?"
-                 " AND substr(rec, ?) = ? ORDER BY id LIMIT 1)");
-    const BYTE* p = static_cast<const BYTE*>(recipient) + kRecipCompareFrom;
-    byBytes.Int(1, job).Int(2, kRecipCompareFrom + 1);
-    byBytes.Blob(3, p, QDQ_RECIPRECORD_SIZE - kRecipCompareFrom);
-    if (int16_t e = Exec(byBytes)) return e;
-    if (sqlite3_changes(q->db) == 0) return QDQERR_NOTFOUND;
-  }
-  return FromSqlite(tx.Commit());
+  if (!object) return QDQERR_RECORD;
+  // Exactly one: of two recipients with the same object the earlier goes.
+  Stmt s(q->db,
+         "DELETE FROM recipients WHERE id = (SELECT id FROM recipients WHERE job = ?"
+         " AND substr(rec, ?, ?) = ? ORDER BY id LIMIT 1)");
+  s.Int(1, job).Int(2, kRecipObjectAt + 1).Int(3, QDQ_NSO_OBJECT_SIZE);
+  if (int16_t e = Exec(s.Blob(4, object, QDQ_NSO_OBJECT_SIZE))) return e;
+  return sqlite3_changes(q->db) == 1 ? 0 : QDQERR_NOTFOUND;
 }
 
 int16_t QDqRecipientsEnum(HANDLE queue, DWORD job, QDQRECORDPROC callback, LPARAM value) {
@@ -149,9 +141,31 @@ int16_t QDqActionsEnum(HANDLE queue, DWORD owner, QDQACTIONPROC callback, LPARAM
   if (int16_t e = ReadAll(q, "SELECT rec FROM actions WHERE owner = ? ORDER BY idx, key", owner,
                           QDQ_ACTION_MAX_SIZE, &recs))
     return e;
-  for (auto& rec : recs)
-    if (!callback(0, rec.data(), 0, value)) break;
+  std::vector<DWORD> lengths;
+  {
+    Stmt s(q->db, "SELECT length(rec) FROM actions WHERE owner = ? ORDER BY idx, key");
+    s.Int(1, owner);
+    int r;
+    while ((r = s.Step()) == SQLITE_ROW) lengths.push_back(DWORD(s.Col(0)));
+    if (r != SQLITE_DONE) return FromSqlite(r);
+  }
+  if (lengths.size() != recs.size()) return QDQERR_IO;
+  for (size_t i = 0; i < recs.size(); ++i)
+    if (!callback(0, recs[i].data(), lengths[i], value)) break;
   return 0;
+}
+
+int16_t QDqActionDelete(HANDLE queue, DWORD owner, DWORD action) {
+  Queue* q;
+  if (int16_t e = Check(queue, "QDqActionDelete", &q)) return e;
+  Tx tx(q->db);
+  if (tx.rc() != SQLITE_OK) return FromSqlite(tx.rc());
+  Stmt a(q->db, "DELETE FROM actions WHERE owner = ? AND key = ?");
+  if (int16_t e = Exec(a.Int(1, owner).Int(2, action))) return e;
+  if (sqlite3_changes(q->db) != 1) return QDQERR_NOTFOUND;
+  Stmt files(q->db, "DELETE FROM action_files WHERE action = ?");
+  if (int16_t e = Exec(files.Int(1, action))) return e;
+  return FromSqlite(tx.Commit());
 }
 
 int16_t QDqActionsDeleteAll(HANDLE queue, DWORD owner) {

@@ -208,15 +208,21 @@ int16_t FromSqlite(int rc) {
 }
 
 Tx::Tx(sqlite3* db) : db_(db) {
-  rc_ = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  // Inside a caller's batch a call is a savepoint: it still succeeds or
+  // fails whole, and the batch's end decides what lands.
+  nested_ = sqlite3_get_autocommit(db) == 0;
+  rc_ = sqlite3_exec(db, nested_ ? "SAVEPOINT qdq_call" : "BEGIN IMMEDIATE", nullptr, nullptr,
+                     nullptr);
   open_ = rc_ == SQLITE_OK;
 }
 Tx::~Tx() {
-  if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!open_) return;
+  sqlite3_exec(db_, nested_ ? "ROLLBACK TO qdq_call; RELEASE qdq_call" : "ROLLBACK", nullptr,
+               nullptr, nullptr);
 }
 int Tx::Commit() {
   if (!open_) return rc_;
-  rc_ = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  rc_ = sqlite3_exec(db_, nested_ ? "RELEASE qdq_call" : "COMMIT", nullptr, nullptr, nullptr);
   if (rc_ == SQLITE_OK) open_ = false;
   return rc_;
 }
@@ -337,6 +343,8 @@ int16_t QDqClose(HANDLE queue) {
     q = std::move(it->second);
     g_queues.erase(it);
   }
+  // A batch left open lands nothing.
+  if (q->batch) sqlite3_exec(q->db, "ROLLBACK", nullptr, nullptr, nullptr);
   CloseDb(q->db);
   return 0;
 }
@@ -417,6 +425,9 @@ int16_t QDqErrorText(int16_t error, LPSTR buffer, WORD size) {
       break;
     case QDQERR_IO:
       text = "The queue file could not be read or written";
+      break;
+    case QDQERR_BATCH:
+      text = "The queue's batch is not in the state asked for";
       break;
     default:
       text = "Unknown queue error";

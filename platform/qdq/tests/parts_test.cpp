@@ -5,10 +5,16 @@
 
 namespace {
 
+// A recipient: its name at 26 and its network object at 91, whose own
+// name lies at the object's byte 2.
 struct Recip {
   BYTE bytes[QDQ_RECIPRECORD_SIZE] = {};
-  explicit Recip(const char* name) { strcpy(reinterpret_cast<char*>(bytes + 26), name); }
+  explicit Recip(const char* name, const char* objectName = nullptr) {
+    strcpy(reinterpret_cast<char*>(bytes + 26), name);
+    strcpy(reinterpret_cast<char*>(bytes + 91 + 2), objectName ? objectName : name);
+  }
   std::string Name() const { return reinterpret_cast<const char*>(bytes + 26); }
+  const BYTE* Object() const { return bytes + 91; }
 };
 
 std::vector<std::string> Names(HANDLE q, DWORD job) {
@@ -46,13 +52,6 @@ TEST_F(QueueTest, RecipientsKeepInsertionOrderAndDeleteByRecord) {
        e = QDqRecipientNext(q, job, buf.bytes))
     walked.push_back(buf.Name());
   EXPECT_EQ(walked, Names(q, job));
-  // By the store's number, and (number cleared) by the record's bytes.
-  ASSERT_EQ(QDqRecipientDelete(q, job, r2.bytes), 0);
-  Recip copy("CHARLIE");
-  ASSERT_EQ(QDqRecipientDelete(q, job, copy.bytes), 0);
-  EXPECT_EQ(QDqRecipientDelete(q, job, copy.bytes), QDQERR_NOTFOUND);
-  EXPECT_EQ(QDqRecipientDelete(q, job, elsewhere.bytes), QDQERR_NOTFOUND);  // another job's
-  EXPECT_EQ(Names(q, job), (std::vector<std::string>{"ALPHA"}));
   // A callback answering 0 stops the enumeration.
   int calls = 0;
   QDqRecipientAdd(q, job, r3.bytes);
@@ -64,6 +63,26 @@ TEST_F(QueueTest, RecipientsKeepInsertionOrderAndDeleteByRecord) {
       },
       reinterpret_cast<LPARAM>(&calls));
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(QueueTest, RecipientDeleteRemovesExactlyOneWithThatObject) {
+  DWORD job = Add("job"), other = Add("other");
+  // Two recipients share ALPHA's object; one named NODELETE is an
+  // ordinary recipient; the store's number (first bytes) plays no part.
+  Recip a1("ALPHA"), b("BRAVO"), a2("second ALPHA", "ALPHA"), n("NODELETE"), elsewhere("DELTA");
+  for (Recip* r : {&a1, &b, &a2, &n}) ASSERT_EQ(QDqRecipientAdd(q, job, r->bytes), 0);
+  ASSERT_EQ(QDqRecipientAdd(q, other, elsewhere.bytes), 0);
+  ASSERT_EQ(QDqRecipientDelete(q, job, Recip("ALPHA").Object()), 0);
+  EXPECT_EQ(Names(q, job), (std::vector<std::string>{"BRAVO", "second ALPHA", "NODELETE"}));
+  ASSERT_EQ(QDqRecipientDelete(q, job, Recip("NODELETE").Object()), 0);
+  EXPECT_EQ(QDqRecipientDelete(q, job, Recip("DELTA").Object()), QDQERR_NOTFOUND);  // other job's
+  // One differing byte past the name is another object.
+  Recip near("BRAVO");
+  near.bytes[91 + 154] = 'X';
+  EXPECT_EQ(QDqRecipientDelete(q, job, near.Object()), QDQERR_NOTFOUND);
+  EXPECT_EQ(Names(q, job), (std::vector<std::string>{"BRAVO", "second ALPHA"}));
+  EXPECT_EQ(Names(q, other), (std::vector<std::string>{"DELTA"}));
+  EXPECT_EQ(QDqRecipientDelete(q, job, nullptr), QDQERR_RECORD);
 }
 
 TEST_F(QueueTest, ActionsComeInIndexThenInsertionOrderWithTheirSizes) {
@@ -134,6 +153,45 @@ TEST_F(QueueTest, ActionsComeInIndexThenInsertionOrderWithTheirSizes) {
   files.clear();
   QDqActionFilesEnum(q, copyKey, collect, reinterpret_cast<LPARAM>(&files));
   EXPECT_TRUE(files.empty());
+}
+
+TEST_F(QueueTest, OneActionGoesWithItsFilesAndEnumerationGivesEachLength) {
+  DWORD job = Add("job"), other = Add("other");
+  std::vector<DWORD> keys;
+  for (WORD size : {WORD(734), WORD(266), WORD(20)}) {
+    std::vector<BYTE> a = Action(1, size, 'm');
+    ASSERT_EQ(QDqActionAdd(q, job, a.data(), WORD(keys.size())), 0);
+    DWORD key;
+    memcpy(&key, a.data() + 5, 4);
+    keys.push_back(key);
+    ASSERT_EQ(QDqActionFileAdd(q, key, 0, "c:\\f"), 0);
+  }
+  std::vector<DWORD> lengths;
+  auto collect = [](DWORD, void*, DWORD length, LPARAM value) -> BOOL {
+    reinterpret_cast<std::vector<DWORD>*>(value)->push_back(length);
+    return 1;
+  };
+  QDqActionsEnum(q, job, collect, reinterpret_cast<LPARAM>(&lengths));
+  EXPECT_EQ(lengths, (std::vector<DWORD>{734, 266, 20}));
+
+  EXPECT_EQ(QDqActionDelete(q, other, keys[1]), QDQERR_NOTFOUND);  // not that owner's
+  ASSERT_EQ(QDqActionDelete(q, job, keys[1]), 0);
+  EXPECT_EQ(QDqActionDelete(q, job, keys[1]), QDQERR_NOTFOUND);
+  lengths.clear();
+  QDqActionsEnum(q, job, collect, reinterpret_cast<LPARAM>(&lengths));
+  EXPECT_EQ(lengths, (std::vector<DWORD>{734, 20}));
+  int files[3] = {};
+  for (int i = 0; i < 3; ++i)
+    QDqActionFilesEnum(
+        q, keys[i],
+        [](DWORD, DWORD, char*, int16_t, LPARAM value) -> BOOL {
+          ++*reinterpret_cast<int*>(value);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(&files[i]));
+  EXPECT_EQ(files[0], 1);
+  EXPECT_EQ(files[1], 0);
+  EXPECT_EQ(files[2], 1);
 }
 
 TEST_F(QueueTest, DeletingAJobTakesItsRecipientsActionsAndFiles) {

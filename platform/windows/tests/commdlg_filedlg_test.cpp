@@ -451,6 +451,36 @@ TEST_F(FileDialog, CallerTemplateWithItsOwnCheckBox) {
   }
 }
 
+// A sorted owner-drawn list of the caller's template is ordered by the
+// hook's answers to WM_COMPAREITEM, which reach the list as they are.
+TEST_F(FileDialog, TheHooksComparisonsOrderACallersSortedList) {
+  static std::vector<LRESULT> order;
+  order.clear();
+  s_.AddRule(
+      Answer("", {{Action::Type::SetText, kName, "a.txt"}, {Action::Type::Press, IDOK, ""}}, 1537));
+  Call call("Sorted", OFN_ENABLETEMPLATE);
+  call.ofn.lpTemplateName = MAKEINTRESOURCE(1537);
+  call.ofn.lpfnHook = [](HWND d, UINT m, WPARAM w, LPARAM l) -> UINT {
+    if (m == WM_INITDIALOG)
+      for (LPARAM data : {2, 3, 1}) SendDlgItemMessage(d, 600, LB_ADDSTRING, 0, data);
+    if (m == WM_COMPAREITEM) {
+      auto* ci = reinterpret_cast<const COMPAREITEMSTRUCT*>(l);
+      return UINT(ci->itemData1 < ci->itemData2 ? -1 : ci->itemData1 > ci->itemData2 ? 1 : 0);
+    }
+    if (m == WM_COMMAND && w == IDOK)
+      for (int i = 0; i < 3; ++i) order.push_back(SendDlgItemMessage(d, 600, LB_GETITEMDATA, i, 0));
+    return 0;
+  };
+  InTask(
+      [&](HWND owner) {
+        call.ofn.hInstance = instance_;
+        call.Run(owner, false);
+      },
+      win16_resources, win16_resources_size);
+  EXPECT_TRUE(call.result);
+  EXPECT_EQ(order, (std::vector<LRESULT>{1, 2, 3}));
+}
+
 // The lists show ANSI lower case; the name comes back in ANSI (DOS upper
 // case), not in the OEM form of OpenFile's names.
 TEST_F(FileDialog, NamesComeBackInAnsi) {

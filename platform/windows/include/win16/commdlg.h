@@ -8,7 +8,9 @@
 // WM_INITDIALOG with the caller's record as lParam once the dialog has
 // filled its controls (its answer decides the focus, as a dialog
 // procedure's does), then every message before the dialog acts on it. A
-// non-zero answer swallows the message. EndDialog from the hook ends the
+// non-zero answer swallows the message; for WM_COMPAREITEM, WM_CTLCOLOR,
+// WM_VKEYTOITEM and WM_CHARTOITEM it is also the dialog's answer, so a
+// sorted owner-drawn list of a caller's template sorts by the hook. EndDialog from the hook ends the
 // call: it returns TRUE only for IDOK, and then the record's outputs are
 // left as they were. With the SHOWHELP flag the Help button (1038) shows;
 // its WM_COMMAND reaches the hook first and, unless the hook swallows it,

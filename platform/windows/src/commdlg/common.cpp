@@ -51,8 +51,13 @@ BOOL CALLBACK CommonProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   // Forgotten before the hook hears it: a hook may raise a script error.
   if (msg == WM_NCDESTROY) Live().erase(it);
   BOOL result = FALSE;
-  if (d->hook && d->hook(dlg, msg, wParam, lParam)) {
-    result = TRUE;
+  UINT answer = d->hook ? d->hook(dlg, msg, wParam, lParam) : 0;
+  if (answer) {
+    // Where the dialog's answer is the message's value (a sorted owner-drawn
+    // list's comparison, a colour brush), the hook's answer is passed on.
+    bool value =
+        msg == WM_COMPAREITEM || msg == WM_CTLCOLOR || msg == WM_VKEYTOITEM || msg == WM_CHARTOITEM;
+    result = value ? BOOL(answer) : TRUE;
   } else if (msg == WM_COMMAND && wParam == kHelpButton && HIWORD(lParam) == BN_CLICKED) {
     if (d->showHelp && d->owner && IsWindow(d->owner))
       SendMessage(d->owner, RegisterWindowMessage(HELPMSGSTRING), WPARAM(dlg), d->record);
