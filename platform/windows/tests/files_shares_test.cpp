@@ -118,6 +118,47 @@ TEST_F(SharesTest, PathsConvertBothWays) {
   EXPECT_EQ(small[0], '#');
 }
 
+TEST_F(SharesTest, FreeSpaceOfTheFolderThatHoldsAPath) {
+  std::filesystem::create_directories(d_ + "/SUB");
+  DOSDISKFREE drive{};
+  ASSERT_EQ(DosGetDiskFree(4, &drive), 0);  // D:
+  struct Case {
+    const char* path;
+    int error;
+  } cases[] = {
+      {"D:\\SUB\\NEW.DB", 0},  // the file need not exist
+      {"D:\\SUB", 0},
+      {"D:\\", 0},
+      {"\\\\SERVER\\DATA\\SUB\\X.DB", 0},
+      {"\\\\server\\data\\X.DB", 0},
+      {"\\\\SERVER\\DATA", 0},
+      {"D:\\NOSUCH\\X.DB", DOSERR_PATH_NOT_FOUND},
+      {"\\\\SERVER\\OTHER\\X.DB", DOSERR_PATH_NOT_FOUND},
+      {"\\\\ELSEWHERE\\DATA\\X.DB", DOSERR_PATH_NOT_FOUND},
+      {"Q:\\X.DB", DOSERR_INVALID_DRIVE},
+      {"", DOSERR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    DOSDISKFREE f{};
+    EXPECT_EQ(DosGetPathDiskFree(c.path, &f), c.error) << c.path;
+    EXPECT_EQ(DosLastError(), c.error) << c.path;
+    if (c.error == 0) {
+      EXPECT_EQ(f.totalClusters, drive.totalClusters) << c.path;
+      EXPECT_EQ(f.bytesPerSector, 512u) << c.path;
+      EXPECT_EQ(f.sectorsPerCluster, 64u) << c.path;
+      EXPECT_LE(f.freeClusters, f.totalClusters) << c.path;
+    }
+  }
+  // A failed query, then the next one answers again.
+  win16::InjectFailure("DosGetPathDiskFree");
+  DOSDISKFREE f{};
+  EXPECT_EQ(DosGetPathDiskFree("\\\\SERVER\\DATA\\X.DB", &f), DOSERR_INVALID_DRIVE);
+  EXPECT_EQ(DosGetPathDiskFree("\\\\SERVER\\DATA\\X.DB", &f), 0);
+  win16::InjectFailure("DosGetDiskFree");
+  EXPECT_EQ(DosGetDiskFree(4, &f), DOSERR_INVALID_DRIVE);
+  EXPECT_EQ(DosGetDiskFree(4, &f), 0);
+}
+
 TEST_F(SharesTest, AMalformedShareTableIsRefused) {
   const std::vector<win16::files::Share> bad[] = {
       {{"SERVER\\DATA", 'D'}}, {{"\\\\SERVER", 'D'}},

@@ -251,7 +251,15 @@ int DosGetFileAttributes(const char* path);
 int DosSetFileAttributes(const char* path, int attributes);
 int DosGetFileTime(HFILE file, WORD* date, WORD* time);
 int DosSetFileTime(HFILE file, WORD date, WORD time);
+// DOS function 36h: 0, or 15 for an unknown drive (also when a test fails
+// "DosGetDiskFree" through win16::InjectFailure).
 int DosGetDiskFree(int drive /* 0 = current, 1 = A */, DOSDISKFREE* out);
+// The same answer for the disk of the folder that holds `path` (a drive
+// path, relative or full, or a network path of a share the session maps).
+// 0; 3 for a network path no share maps or a folder that does not exist;
+// 15 for an unknown drive or when the host cannot tell (also when a test
+// fails "DosGetPathDiskFree").
+int DosGetPathDiskFree(const char* path, DOSDISKFREE* out);
 // Normal files always; hidden, system and directories only when asked (with
 // "." and ".." in a subfolder); only the volume label ("DRIVE_C") with
 // exactly _A_VOLID. Sorted by DOS name. 18 when nothing matches, 3 for a

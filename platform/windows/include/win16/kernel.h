@@ -144,6 +144,12 @@ UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int16_t size);
 UINT RegisterWindowMessage(LPCSTR name);
 UINT RegisterClipboardFormat(LPCSTR name);
 
+// ---- arithmetic -------------------------------------------------------------
+// a × b ÷ c with a 32-bit product, rounded to the nearest integer, halves
+// away from zero (MulDiv(1, 1, 2) is 1, MulDiv(-1, 1, 2) is -1). -32768 when
+// c is 0 or the result lies outside -32767..32767.
+INT16 MulDiv(INT16 a, INT16 b, INT16 c);
+
 // ---- wsprintf --------------------------------------------------------------
 // Win16 formatting: %d %i %u %x %X %c %s with the 'l' size (%ld %li %lu %lx
 // %lX), flags '-' '#' '0', width and precision (precision applies to %s).
@@ -276,9 +282,8 @@ std::string JoinCommandLine(const std::vector<std::string>& args);
 
 // Copies every module file (.DLL, .EXE, .QNL, .DRV, and the viewer's .PRS
 // and .DSP, in any case) of a host folder into a folder of the session,
-// under its upper-case name, replacing what is there. False, with the reason, when the host folder cannot be
-// read, the session folder does not resolve (nothing is written then) or a
-// copy fails.
+// under its upper-case name, replacing what is there. False, with the reason, when the host folder
+// cannot be read, the session folder does not resolve (nothing is written then) or a copy fails.
 bool InstallModules(const std::string& hostFolder, const std::string& dosFolder,
                     std::string* error);
 // The build's folder of the platform's own system modules (the printer

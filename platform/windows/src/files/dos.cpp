@@ -8,6 +8,7 @@
 
 #include "files/internal.h"
 #include "internal/hooks.h"
+#include "win16/faults.h"
 
 namespace win16::files {
 namespace {
@@ -332,12 +333,13 @@ int DosFcbDelete(const BYTE* fcb) {
   return SetError(0);
 }
 
-int DosGetDiskFree(int drive, DOSDISKFREE* out) {
-  int d = DriveArg(drive);
-  if (!DriveExists(d)) return SetError(DOSERR_INVALID_DRIVE);
+namespace {
+
+// DOS function 36h's answer for the file system that holds a host folder:
+// 32 KB clusters and at most 65524 of them, as a large FAT16 disk.
+bool FillDiskFree(const std::string& host, DOSDISKFREE* out) {
   struct statvfs vs;
-  if (statvfs(DriveRoot(d).c_str(), &vs) != 0) return SetError(DOSERR_INVALID_DRIVE);
-  // 32 KB clusters and at most 65524 of them, as a large FAT16 disk.
+  if (statvfs(host.c_str(), &vs) != 0) return false;
   const uint64_t cluster = 32768;
   uint64_t total = uint64_t(vs.f_blocks) * vs.f_frsize / cluster;
   uint64_t avail = uint64_t(vs.f_bavail) * vs.f_frsize / cluster;
@@ -349,6 +351,30 @@ int DosGetDiskFree(int drive, DOSDISKFREE* out) {
     out->sectorsPerCluster = 64;
     out->bytesPerSector = 512;
   }
+  return true;
+}
+
+}  // namespace
+
+int DosGetDiskFree(int drive, DOSDISKFREE* out) {
+  int d = DriveArg(drive);
+  if (!DriveExists(d)) return SetError(DOSERR_INVALID_DRIVE);
+  if (win16::ShouldFail("DosGetDiskFree")) return SetError(DOSERR_INVALID_DRIVE);
+  if (!FillDiskFree(DriveRoot(d), out)) return SetError(DOSERR_INVALID_DRIVE);
+  return SetError(0);
+}
+
+int DosGetPathDiskFree(const char* path, DOSDISKFREE* out) {
+  std::string full;
+  if (int e = FullPath(path ? path : "", &full)) return SetError(e);
+  // The folder that holds the path; a drive's root holds itself.
+  size_t slash = full.find_last_of('\\');
+  std::string dir = full.substr(0, slash <= 2 ? 3 : slash);
+  Resolved r = ResolveFull(dir);
+  if (r.host.empty() || !r.exists || (HostAttributes(r.host, "") & _A_SUBDIR) == 0)
+    return SetError(r.error == DOSERR_ACCESS_DENIED ? r.error : DOSERR_PATH_NOT_FOUND);
+  if (win16::ShouldFail("DosGetPathDiskFree")) return SetError(DOSERR_INVALID_DRIVE);
+  if (!FillDiskFree(r.host, out)) return SetError(DOSERR_INVALID_DRIVE);
   return SetError(0);
 }
 

@@ -20,12 +20,11 @@ HandleTable<DC>& DCs() {
 
 constexpr int kDpi = 96;
 
+// Mapping rounds as MulDiv does, over 32-bit coordinates; an empty extent
+// maps to 0.
 long MulDivRound(long a, long b, long c) {
   if (c == 0) return 0;
-  long n = a * b;
-  long half = (c < 0 ? -c : c) / 2;
-  if ((n < 0) != (c < 0)) return (n - (n < 0 ? half : -half)) / c;
-  return (n + (n < 0 ? -half : half)) / c;
+  return long(win16::kernel::MulDivRounded(a, b, c));
 }
 
 void InitState(DCState& s) {

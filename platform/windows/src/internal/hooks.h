@@ -98,6 +98,11 @@ bool ModuleResources(HINSTANCE instance, const uint8_t** data, size_t* size);
 // module, the section is missing or anything lies outside the file.
 bool ReadModuleFileSection(const std::string& hostPath, const char* section, std::string* bytes);
 
+// requested by gdi
+// a × b ÷ c rounded as MulDiv rounds (halves away from zero), in 64 bits;
+// c must not be 0. MulDiv adds its 16-bit range, GDI its 32-bit one.
+int64_t MulDivRounded(int64_t a, int64_t b, int64_t c);
+
 // DOS path of a module's file (as GetModuleFileName gives it).
 std::string ModuleDosPath(HMODULE module);
 // Module of an instance handle (itself for libraries).
