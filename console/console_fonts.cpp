@@ -12,18 +12,6 @@ const int16_t kDefaultPointSize = 80;  // tenths of a point
 const int kFontTextSize = 256;
 const int kFontItems = 15;  // point size, thirteen LOGFONT fields, the face
 
-// Windows' MulDiv: rounded to the nearest, -1 for a zero divisor or a
-// result outside 16 bits.
-int16_t ScaleRounded(int value, int numerator, int denominator) {
-  if (denominator == 0) return -1;
-  long long product = static_cast<long long>(value) * numerator;
-  long long half = (denominator < 0 ? -denominator : denominator) / 2;
-  long long result =
-      ((product < 0) != (denominator < 0) ? product - half : product + half) / denominator;
-  if (result > 32767 || result < -32768) return -1;
-  return static_cast<int16_t>(result);
-}
-
 HGLOBAL BlockOf(DWORD farValue) {
   return farValue ? GlobalHandleFromSelector(SELECTOROF(farValue)) : 0;
 }
@@ -48,7 +36,7 @@ void DefaultLogFont(LOGFONT* lf, HWND window) {
   HDC dc = GetDC(window);
   int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
   if (dc) ReleaseDC(window, dc);
-  lf->lfHeight = int16_t(-ScaleRounded(8, dpi, 72));
+  lf->lfHeight = int16_t(-MulDiv(8, int16_t(dpi), 72));
   lf->lfWeight = FW_NORMAL;
   lf->lfOutPrecision = 1;
   lf->lfClipPrecision = 2;
@@ -305,8 +293,8 @@ void LoadConsoleFonts(HWND frame, CONSOLEBLOCK* block) {
         HGDIOBJ old = entry->font ? SelectObject(dc, entry->font) : 0;
         TEXTMETRIC tm{};
         GetTextMetrics(dc, &tm);
-        pointSize = WORD(
-            ScaleRounded(tm.tmHeight - tm.tmInternalLeading, 720, GetDeviceCaps(dc, LOGPIXELSY)));
+        pointSize = WORD(MulDiv(int16_t(tm.tmHeight - tm.tmInternalLeading), 720,
+                                int16_t(GetDeviceCaps(dc, LOGPIXELSY))));
         if (old) SelectObject(dc, old);
         ReleaseDC(frame, dc);
       }
