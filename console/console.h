@@ -394,24 +394,69 @@ QCONAPI_EXPORT BOOL QCON_MDISENDMESSAGEALL(HWND console, UINT message, WPARAM wP
 QCONAPI_EXPORT BOOL QCON_MDIPOSTMESSAGEALL(HWND console, UINT message, WPARAM wParam,
                                            LPARAM lParam);
 
+// ---- printer set-up, print device context and console fonts -----------------------
+#define QCON_PRINTSETUP_SIZE 52          // the print set-up record's block
+#define QCON_FONTSET_SIZE 268            // the font set's block
+#define QCON_PRINT_INIFILE "qadmin.ini"  // in the Windows directory
+
+// The console's printer choice, as [Printer] Device of qadmin.ini holds it.
+struct PRINTERSETTING {
+  char driver[32];  // the driver file's name without ".drv"
+  char device[32];
+  char port[32];
+  WORD specVersion;
+  WORD driverVersion;
+  WORD orientation;
+  WORD paperSize;
+  WORD defaultSource;
+  WORD printQuality;
+};
+// Reads [Printer] Device: false when missing, empty or invalid (an invalid
+// value takes the whole section with it).
+bool QconReadPrinterSetting(PRINTERSETTING* setting);
+bool QconWritePrinterSetting(const PRINTERSETTING* setting);
+// Loads "<driver>.DRV" from the system directory only; 0 for a name that
+// is empty, too long or holds ':', '\' or '/', or a module of that name
+// loaded from anywhere else.
+HINSTANCE QconLoadPrinterDriver(LPCSTR driver);
+bool QconPrinterDriverNameAllowed(LPCSTR driver);
+// A signed decimal as the run-time conversion reads it: an optional sign,
+// then digits up to the first other character.
+int QconReadDecimal(LPCSTR text);
+
+QCONAPI_EXPORT void QCONPRINTSETUP(HWND owner);
+QCONAPI_EXPORT UINT QCONPRINTSETUPDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT PRINTDCRECORD* QCON_GETPRINTDC();
+QCONAPI_EXPORT void QCON_FREEPRINTDC(PRINTDCRECORD* record);
+
+QCONAPI_EXPORT HGLOBAL QCON_ALLOCMISCFONT(HGLOBAL fontSet, HWND window);
+QCONAPI_EXPORT void QCON_FREEMISCFONT(HGLOBAL fontSet);
+QCONAPI_EXPORT int16_t INITMISC(FONTSET* set, HWND window);
+QCONAPI_EXPORT void ENDPRINTDLG(FONTSET* set);
+QCONAPI_EXPORT CHOOSEFONT* QCON_GETHEADERCHOOSEFONT(HWND window);
+QCONAPI_EXPORT CHOOSEFONT* QCON_GETCOLHEADERCHOOSEFONT(HWND window);
+QCONAPI_EXPORT CHOOSEFONT* QCON_GETDATACHOOSEFONT(HWND window);
+QCONAPI_EXPORT HFONT QCON_GETDATADEFAULTFONT(HWND window);
+QCONAPI_EXPORT HFONT QCON_GETTITLEDEFAULTFONT(HWND window);
+QCONAPI_EXPORT int16_t SAVEFONTININI(LPCSTR section, LPCSTR key, const LOGFONT* font,
+                                     WORD pointSize, LPCSTR file);
+QCONAPI_EXPORT int16_t LOADFONTININI(LPCSTR section, LPCSTR key, LOGFONT* font, WORD* pointSize,
+                                     LPCSTR file);
+void LoadConsoleFonts(HWND frame, CONSOLEBLOCK* block);
+// The entry's table row of a locked set, and its records; null when a far
+// value does not name a block of the right size.
+QCONFONTENTRY* QconFontEntry(const FONTSET* set, int index);
+CHOOSEFONT* QconEntryChooseFont(const QCONFONTENTRY* entry);
+LOGFONT* QconEntryLogFont(const QCONFONTENTRY* entry);
+
 // ---- later units (marked placeholders in placeholders/ until they land) ----------------
 QCONAPI_EXPORT LRESULT QCHART_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QCONAPI_EXPORT int16_t CHARTDIALOGCALLBACK(LPVOID request, DWORD value);
 QCONAPI_EXPORT int16_t QCON_WKSTAINIT();
 QCONAPI_EXPORT LRESULT QCON_WKSTADONE();
-QCONAPI_EXPORT HGLOBAL QCON_ALLOCMISCFONT(HGLOBAL fontSet, HWND window);
-QCONAPI_EXPORT void QCON_FREEMISCFONT(HGLOBAL fontSet);
-QCONAPI_EXPORT int16_t LOADFONTININI(LPCSTR section, LPCSTR key, LOGFONT* font, WORD* pointSize,
-                                     LPCSTR file);
-QCONAPI_EXPORT HFONT QCON_GETDATADEFAULTFONT(HWND window);
-QCONAPI_EXPORT HFONT QCON_GETTITLEDEFAULTFONT(HWND window);
-void LoadConsoleFonts(HWND frame, CONSOLEBLOCK* block);
-#define QCON_PRINTSETUP_SIZE 52  // the print set-up record's block
-#define QCON_FONTSET_SIZE 268    // the font set's block
 QCONAPI_EXPORT int16_t QCON_CPLINITINTERNALS(HWND console);
 QCONAPI_EXPORT int16_t QCON_CONFIGSETTINGS(HWND console, WORD type);
 QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
-QCONAPI_EXPORT void QCONPRINTSETUP(HWND owner);
 QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
 QCONAPI_EXPORT int16_t QCON_DLGABOUT(HWND console);
 WORD GetViewCommandMask(HWND child, WORD index, WORD mask);

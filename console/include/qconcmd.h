@@ -470,3 +470,48 @@ inline void NsoSetSiteId(NSO_OBJECT* object, LPCSTR siteId) {
   for (int i = 0; siteId && siteId[i] && i < NSO_SITEID_SIZE - 1; ++i)
     object->siteId[i] = siteId[i];
 }
+
+// ---- fonts and the print device context ------------------------------------------
+#define QCON_FONT_HEADERS 0
+#define QCON_FONT_COLUMNHEADINGS 1
+#define QCON_FONT_MAINTEXT 2
+#define QCON_FONT_TOTALLINE 3
+#define QCON_FONT_COUNT 4
+#define QCON_FONTSET_TEXT_SIZE 256
+#define QCON_FONTSET_CONSOLE 0x0008  // flags: the console's own set, on the Fonts page
+
+#pragma pack(push, 1)
+// One entry of a font set's table (12 bytes). The far values are
+// selector:offset of their own movable blocks: a CHOOSEFONT of its native
+// size (lStructSize 46) whose lpLogFont names the 50-byte LOGFONT block.
+struct QCONFONTENTRY {
+  WORD reserved;     // 0: always 0
+  HFONT font;        // 2: 0 while not created
+  DWORD chooseFont;  // 4: far CHOOSEFONT
+  DWORD logFont;     // 8: far LOGFONT
+};
+static_assert(sizeof(QCONFONTENTRY) == 12);
+
+// A font set (268 bytes), also the print options of a print.
+struct FONTSET {
+  DWORD fontTable;                    // 0: far QCONFONTENTRY[4]
+  char text[QCON_FONTSET_TEXT_SIZE];  // 4: the print header
+  WORD flags;                         // 260: QCON_FONTSET_CONSOLE, or a print's flags
+  HDC printerDC;                      // 262: a print copy's DC
+  BYTE reserved[4];                   // 264
+};
+static_assert(sizeof(FONTSET) == 268);
+
+// QCON_GETPRINTDC's answer (52 bytes, laid out as the 16-bit PRINTDLG):
+// a movable block that QCON_FREEPRINTDC frees.
+struct PRINTDCRECORD {
+  DWORD size;         // 0: 52
+  WORD owner;         // 4: 0
+  HGLOBAL devMode;    // 6: DEVMODE block or 0
+  HGLOBAL devNames;   // 8: DEVNAMES block or 0
+  HDC dc;             // 10: the printer's DC (0 once handed on)
+  BYTE reserved[40];  // 12
+};
+static_assert(sizeof(PRINTDCRECORD) == 52);
+static_assert(offsetof(PRINTDCRECORD, dc) == 10);
+#pragma pack(pop)
