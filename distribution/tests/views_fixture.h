@@ -45,8 +45,8 @@ class ViewsTest : public ::testing::Test {
     namespace fs = std::filesystem;
     std::string host = s.HostPath("C:\\QORVIN");
     fs::path built = fs::path(QFD_MODULE_PATH).parent_path();
-    for (const char* name :
-         {"QFD.QNL", "QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL", "AGENTSIM.EXE"})
+    for (const char* name : {"QFD.QNL", "QDQ.DLL", "TABDATA2.DLL", "QEFSCAL7.DLL", "QEFMOD.DLL",
+                             "PROGINV.DLL", "AGENTSIM.EXE"})
       fs::copy_file(built / name, host + "/" + name, fs::copy_options::overwrite_existing);
     fs::create_directories(s.HostPath("C:\\QORVIN\\DATA"));
     HANDLE q = 0;
