@@ -443,6 +443,14 @@ QCONAPI_EXPORT int16_t SAVEFONTININI(LPCSTR section, LPCSTR key, const LOGFONT* 
 QCONAPI_EXPORT int16_t LOADFONTININI(LPCSTR section, LPCSTR key, LOGFONT* font, WORD* pointSize,
                                      LPCSTR file);
 void LoadConsoleFonts(HWND frame, CONSOLEBLOCK* block);
+// The Fonts page (dialog 260), on a settings sheet or on its own.
+QCONAPI_EXPORT BOOL QCONPRINTSETUPFONTSDLGPROC(HWND dialog, UINT message, WPARAM wParam,
+                                               LPARAM lParam);
+QCONAPI_EXPORT void INITPRINTSETUPDLG(HWND dialog, FONTSET* set);
+QCONAPI_EXPORT void SETSAMPLETEXT(HWND dialog, int controlId, UINT stringId, int index,
+                                  FONTSET* set);
+QCONAPI_EXPORT int16_t QCONPRINTSETUPFONTS(HWND owner, FONTSET* set);
+QCONAPI_EXPORT BOOL QCON_ENUMPROC(HWND window, LPARAM lParam);
 // The entry's table row of a locked set, and its records; null when a far
 // value does not name a block of the right size.
 QCONFONTENTRY* QconFontEntry(const FONTSET* set, int index);

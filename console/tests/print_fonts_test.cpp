@@ -1,14 +1,17 @@
 // The console's printer and fonts: the font and printer text forms in
 // qadmin.ini, the font set with its defaults and the console's fonts read
 // at start, a print copy, the printer driver's location, the print DC a
-// module gets and frees, and File Print Setup under modal rules.
+// module gets and frees, File Print Setup and the Fonts page under modal
+// rules.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "kovgui7.h"
 #include "module_fixture.h"
 #include "win16/faults.h"
 #include "win16/testing.h"
@@ -400,6 +403,117 @@ TEST_F(PrintFontsTest, PrintSetupStoresTheChosenPrinterAndTheDriversOwnSettings)
   });
   ASSERT_FALSE(s.ModalsSeen().empty());
   EXPECT_EQ(s.ModalsSeen().front().kind, "commondialog");
+}
+
+// What a table window of the console hears when the Fonts page closes.
+struct TableMessage {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<TableMessage> tableHeard;
+WNDPROC tableKept;
+
+LRESULT TableSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == 1527 || message == 1528 || message == QGTBL_MSG_RESETCOLUMNS)
+    tableHeard.push_back({message, wParam, lParam});
+  return CallWindowProc(tableKept, window, message, wParam, lParam);
+}
+
+TEST_F(PrintFontsTest, FontsPageSetsTheChosenFontAtOnceAndHandsTheConsoleSetToItsTables) {
+  struct Case {
+    bool consoleSet;  // the console's own set (flag 0x0008), else a print copy
+    int close;        // the button that ends the page
+    int16_t result;
+  };
+  // Cancel keeps what "&Font..." changed; only the console's set reaches
+  // the table windows.
+  const Case cases[] = {{false, IDOK, 1}, {true, IDCANCEL, 0}};
+  InTask([&](HINSTANCE instance) {
+    KovGuiRegisterControls();
+    HWND console = ConsoleWithFonts(instance);
+    HWND table = CreateWindow(KOVGUI_TABLEWINDOW_CLASS, "", WS_CHILD, 0, 0, 200, 100, console, 0,
+                              instance, nullptr);
+    ASSERT_NE(table, 0);
+    tableKept = WNDPROC(SetWindowLong(table, GWL_WNDPROC, LPARAM(TableSpy)));
+    HGLOBAL handle = FontSetOf(console);
+    auto* consoleSet = static_cast<FONTSET*>(GlobalLock(handle));
+    ASSERT_NE(consoleSet, nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.consoleSet ? "console set" : "print copy");
+      HWND page = 0;
+      s.ClearRules();
+      s.AddRule({QCON_PAGE_FONTS,
+                 "",
+                 "",
+                 false,
+                 {{Session::Action::Type::Call, 0, "", [&](HWND h) { page = h; }},
+                  {Session::Action::Type::Choose, 192, "Column Headings"},
+                  {Session::Action::Type::Press, 267},
+                  {Session::Action::Type::Press, c.close}}});
+      s.AddRule(
+          {-1,
+           "Font",
+           "",
+           false,
+           {{Session::Action::Type::SetText, 1138, "12"}, {Session::Action::Type::Press, IDOK}}});
+      WritePrivateProfileString("Console", nullptr, nullptr, kIni);
+      tableHeard.clear();
+      size_t modals = s.ModalsSeen().size();
+      FONTSET copy{};
+      FONTSET* set = consoleSet;
+      if (c.consoleSet) {
+        consoleSet->flags |= QCON_FONTSET_CONSOLE;
+      } else {
+        ASSERT_EQ(INITMISC(&copy, console), 1);
+        set = &copy;
+      }
+      HFONT before = QconFontEntry(set, 1)->font;
+
+      EXPECT_EQ(QCONPRINTSETUPFONTS(console, set), c.result);
+
+      QCONFONTENTRY* entry = QconFontEntry(set, 1);
+      CHOOSEFONT* cf = QconEntryChooseFont(entry);
+      LOGFONT* lf = QconEntryLogFont(entry);
+      ASSERT_TRUE(cf && lf);
+      EXPECT_EQ(cf->iPointSize, 120);
+      EXPECT_EQ(lf->lfHeight, -16);  // 12 points at 96 dpi
+      EXPECT_EQ(cf->lpLogFont, lf);
+      EXPECT_EQ(cf->Flags, DWORD(0x49));
+      EXPECT_EQ(cf->lStructSize, DWORD(CHOOSEFONT_SIZE));
+      EXPECT_EQ(cf->lpfnHook, QCONPRINTSETUPDLGPROC);
+      // The sheet (here the console) owns the font dialog of the console's
+      // set; a print copy's page owns its own.
+      EXPECT_EQ(cf->hwndOwner, c.consoleSet ? console : page);
+      EXPECT_NE(entry->font, 0);
+      EXPECT_NE(entry->font, before);
+      EXPECT_EQ(ReadIni("Console", "Font1").rfind("120 -16 0 0 0 400 ", 0), 0u);
+      EXPECT_EQ(ReadIni("Console", "Font0"), "\x01");
+      // Entry 0 was never chosen; its sample made the print copy's HFONT.
+      EXPECT_NE(QconFontEntry(set, 0)->font, 0);
+      EXPECT_EQ(QconEntryChooseFont(QconFontEntry(set, 0))->Flags, 0u);
+      ASSERT_EQ(s.ModalsSeen().size(), modals + 2);
+      EXPECT_EQ(s.ModalsSeen().back().kind, "commondialog");
+
+      if (c.consoleSet) {
+        ASSERT_EQ(tableHeard.size(), 3u);
+        EXPECT_EQ(tableHeard[0].message, 1527u);
+        EXPECT_EQ(HFONT(tableHeard[0].wParam), entry->font);
+        EXPECT_EQ(tableHeard[1].message, 1528u);
+        EXPECT_EQ(HFONT(tableHeard[1].wParam), QconFontEntry(set, 2)->font);
+        EXPECT_EQ(tableHeard[0].lParam, 1);
+        EXPECT_EQ(tableHeard[1].lParam, 1);
+        EXPECT_EQ(tableHeard[2].message, UINT(QGTBL_MSG_RESETCOLUMNS));
+        EXPECT_EQ(tableHeard[2].wParam, 0u);
+        EXPECT_EQ(tableHeard[2].lParam, 0);
+      } else {
+        EXPECT_TRUE(tableHeard.empty());
+        ENDPRINTDLG(&copy);
+      }
+    }
+    GlobalUnlock(handle);
+    DestroyWindow(table);
+  });
 }
 
 }  // namespace
