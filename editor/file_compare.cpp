@@ -258,19 +258,6 @@ BOOL CALLBACK CompareDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
   return FALSE;
 }
 
-// The document window that shows `path`, brought to the top, or a new one.
-HWND WindowFor(const char* path) {
-  EditorState& a = App();
-  if (HWND w = FindViewByNameNoCase(path)) {
-    BringWindowToTop(w);
-    SendMessage(a.mdiClient, WM_MDIACTIVATE, WPARAM(w), 0);
-    if (VIEWRECORD* v = ViewOfWindow(w)) SetCurrentView(v);
-    return w;
-  }
-  if (!OpenFileByName(path, 0, 0) || a.currentView == nullptr) return 0;
-  return a.currentView->window;
-}
-
 void Arrange() {
   EditorState& a = App();
   COMPARESTATE& c = State();
@@ -309,6 +296,18 @@ void CompareWindowDestroyed(HWND window) {
   } else {
     c.windows[0] = c.windows[1] = 0;
   }
+}
+
+HWND WindowFor(const char* path) {
+  EditorState& a = App();
+  if (HWND w = FindViewByNameNoCase(path)) {
+    BringWindowToTop(w);
+    SendMessage(a.mdiClient, WM_MDIACTIVATE, WPARAM(w), 0);
+    if (VIEWRECORD* v = ViewOfWindow(w)) SetCurrentView(v);
+    return w;
+  }
+  if (!OpenFileByName(path, 0, 0) || a.currentView == nullptr) return 0;
+  return a.currentView->window;
 }
 
 int compare() {

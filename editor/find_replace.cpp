@@ -78,6 +78,18 @@ int SearchFromCursor(bool backwards) {
 
 void BadPatternMessage() { MessageBoxById(IDS_BAD_PATTERN, 0, MB_ICONEXCLAMATION); }
 
+int MarkedLineText(char* out, size_t outSize) {
+  VIEWRECORD* v = App().currentView;
+  out[0] = 0;
+  if (v == nullptr || !v->blockMarked) return 0;
+  RefreshViewFields(v);
+  uint16_t n = uint16_t(v->blockEndColumn - v->blockStartColumn);
+  if (v->blockStartLine != v->blockEndLine || n == 0 || n >= 255 || n >= outSize) return 0;
+  std::memcpy(out, v->blockStartLine->text + v->blockStartColumn, n);
+  out[n] = 0;
+  return n;
+}
+
 namespace {
 
 // The cursor to the block's start, the block dropped.
@@ -117,21 +129,10 @@ int SearchOrRestore(VIEWRECORD* v, bool backwards) {
   return 1;
 }
 
-// The marked block when it lies in one line, is not empty and is shorter
-// than 255 characters; else the newest history entry.
+// The marked text of one line, else the newest history entry.
 void InitialSearchText(char* out, size_t outSize) {
   EditorState& a = App();
-  VIEWRECORD* v = a.currentView;
-  out[0] = 0;
-  if (v && v->blockMarked) {
-    RefreshViewFields(v);
-    uint16_t n = uint16_t(v->blockEndColumn - v->blockStartColumn);
-    if (v->blockStartLine == v->blockEndLine && n > 0 && n < 255 && n < outSize) {
-      std::memcpy(out, v->blockStartLine->text + v->blockStartColumn, n);
-      out[n] = 0;
-      return;
-    }
-  }
+  if (MarkedLineText(out, outSize)) return;
   if (a.history[2]) lstrcpyn(out, HistoryEntry(a.history[2], 0), int(outSize));
 }
 

@@ -153,7 +153,7 @@ struct BUFFERRECORD {
   HGLOBAL extraCompilerBlock;
   uint16_t needsCompile;
   uint16_t sourceGiven;
-  HGLOBAL ownBlock;  // the global block that holds this record
+  HGLOBAL ownBlock;      // the global block that holds this record
   uint32_t changeCount;  // every change of the text adds one (never reset)
 };
 
@@ -493,6 +493,62 @@ struct CUSTOMIZESTATE {
 // characters, "..." and the longest tail from a backslash that fits, or
 // nothing when not even "C:\..." fits. The length written.
 int ShortenPath(HDC dc, const char* path, int width, char* out, size_t outSize);
+#define IDD_FINDFILES 24
+#define IDD_FINDPROGRESS 25
+#define IDD_LISTFOUND 26
+#define IDC_FILES_CASE 1632
+#define IDC_FILES_PATTERNS 1633
+#define IDC_FILES_CURDIR 1634
+#define IDC_FILES_SPEC 1641
+#define IDC_FILES_DIRECTORY 1736
+#define IDC_PROGRESS_FILE 1507
+#define IDC_PROGRESS_FOUNDLABEL 1794
+#define IDC_PROGRESS_FOUND 1795
+#define IDC_LIST_PATTERN 1640
+#define IDC_LIST_FILTER 1641
+#define IDC_LIST_FILES 1642
+#define WM_FILES_SEARCHING (WM_USER + 505)  // lParam: the path being searched
+#define WM_FILES_FOUND (WM_USER + 506)      // lParam: the path found
+#define HELP_FINDFILES 10856
+#define HELP_BROWSEDIR 26053
+#define IDS_TOO_MANY_FOUND 72
+#define IDS_FINDFILES_CAPTION 73
+#define IDS_LISTFOUND_CAPTION 74
+#define IDS_ALL_OPENED 75
+#define IDS_FOUND_PATTERN_IN 76
+#define IDS_NO_DIRECTORY 79
+#define IDS_OK_BUTTON 193
+#define IDS_CANCEL_BUTTON 194
+#define IDS_SELECT_DIRECTORY 278
+constexpr int kFoundFiles = 128;
+constexpr int kFoundPathBytes = 80;
+#pragma pack(push, 1)
+struct FOUNDFILE {
+  char path[kFoundPathBytes];  // full, lower case
+  uint16_t opened;
+};
+#pragma pack(pop)
+static_assert(sizeof(FOUNDFILE) * kFoundFiles == 10496);
+// The found list (null before the first search) and its counts.
+struct FOUNDLIST {
+  FOUNDFILE* entries;
+  uint16_t found;
+  uint16_t opened;
+};
+const FOUNDLIST& FoundFiles();
+struct PATTERNCODE;
+// Find in files: the list, its own options and the running search.
+struct FINDFILESSTATE {
+  FOUNDLIST list;
+  HGLOBAL block;
+  char pattern[128];  // 127 characters
+  char spec[128];
+  HWND progress;
+  bool stop;
+  bool foundShown;
+  const PATTERNCODE* code;  // while a pattern search runs
+  uint16_t chosen;          // the list dialog's choice
+};
 
 // ---- find and replace ----------------------------------------------------------------
 #define IDD_FIND 21
@@ -529,6 +585,9 @@ int SearchFromCursor(bool backwards);
 void BadPatternMessage();
 // Closes the Confirm Replacement window when it is the open modeless one.
 void CloseConfirmWindow();
+// The marked block when it lies in one line, is not empty and is shorter
+// than 255 characters: its length, copied to `out`; else 0.
+int MarkedLineText(char* out, size_t outSize);
 
 // ---- file compare -------------------------------------------------------------------
 // One side of a comparison: its current line record and that line's index.
@@ -604,6 +663,9 @@ struct COMPARESTATE {
 // Closes the editor's one modeless window (Confirm, find-in-files
 // progress or Compare) as its Cancel would.
 void CloseModelessDialog();
+// The document window that shows `path`, brought to the top, or a new one
+// (0 when it could not be opened; the reader said why).
+HWND WindowFor(const char* path);
 // A document window is going: a comparison that shows it ends.
 void CompareWindowDestroyed(HWND window);
 
@@ -670,6 +732,7 @@ struct EditorState {
   HISTORYLIST* historyChain = nullptr;
   HISTORYLIST* history[kHistoryLists] = {};
   FINDSTATE find = {};
+  FINDFILESSTATE findFiles = {};
   char resString[256] = {};
   // Open dialog: the default pattern extension and the last directory.
   char openPatternExt[11] = {};
@@ -1293,8 +1356,8 @@ int MatchPatternAt(const PATTERNCODE* code, const char* text, uint16_t length, u
 int SearchTextForward(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
                       bool matchCase, bool lastLine, uint16_t* start);
 // The first match going down from `column` to 0, as above.
-int SearchTextBackward(const PATTERNCODE* code, const char* text, uint16_t length,
-                       uint16_t column, bool matchCase, uint16_t* start);
+int SearchTextBackward(const PATTERNCODE* code, const char* text, uint16_t length, uint16_t column,
+                       bool matchCase, uint16_t* start);
 // The same on a line record, with the live find options' case rule.
 bool SearchLineForward(const PATTERNCODE* code, LINERECORD* line, uint16_t column,
                        PATTERNMATCH* match);

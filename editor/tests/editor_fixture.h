@@ -87,6 +87,23 @@ struct Editor {
   }
 };
 
+// Dialog answers: one rule that acts once on the dialog `dialogId`.
+using Action = Session::Action;
+inline Action Set(int id, const std::string& text) {
+  return Action{Action::Type::SetText, id, text};
+}
+inline Action Flag(int id, bool on) {
+  return Action{on ? Action::Type::Check : Action::Type::Uncheck, id};
+}
+inline Action Press(int id) { return Action{Action::Type::Press, id}; }
+inline void Answer(Editor& e, int dialogId, std::vector<Action> actions) {
+  Session::Rule r;
+  r.dialogId = dialogId;
+  r.actions = std::move(actions);
+  r.times = 1;
+  e.s.AddRule(r);
+}
+
 // The title of a window.
 inline std::string Title(HWND w) {
   char text[160] = {};

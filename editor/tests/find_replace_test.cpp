@@ -9,17 +9,10 @@ using editor_test::SetLines;
 using Action = win16::testing::Session::Action;
 using Type = Action::Type;
 
-Action Set(int id, const std::string& text) { return Action{Type::SetText, id, text}; }
-Action Flag(int id, bool on) { return Action{on ? Type::Check : Type::Uncheck, id}; }
-Action Press(int id) { return Action{Type::Press, id}; }
-
-void Answer(Editor& e, int dialogId, std::vector<Action> actions) {
-  win16::testing::Session::Rule r;
-  r.dialogId = dialogId;
-  r.actions = std::move(actions);
-  r.times = 1;
-  e.s.AddRule(r);
-}
+using editor_test::Answer;
+using editor_test::Flag;
+using editor_test::Press;
+using editor_test::Set;
 
 void AnswerReplace(Editor& e, const std::string& search, const std::string& with, bool patterns,
                    bool all, bool matchCase = false) {
