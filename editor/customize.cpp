@@ -26,18 +26,18 @@ int InitCustomizePages() {
   c.header.pages = c.pages;
   c.header.listRows = 3;
   c.header.startPage = 0;
-  const PageSpec specs[kCustomizePages] = {
+  const PageSpec table[kCustomizePages] = {
       {EditorPageProc, IDI_FRAME_PLAIN, IDD_EDITOR_PAGE, IDS_PAGE_EDITOR},
       {KeyAssignmentsPageProc, IDI_PAGE_KEYS, IDD_KEYS_PAGE, IDS_PAGE_KEYS},
       {ToolbarPageProc, IDI_PAGE_TOOLBAR, IDD_TOOLBAR_PAGE, IDS_PAGE_TOOLBAR},
   };
   for (int i = 0; i < kCustomizePages; ++i) {
     KOVPAGE& p = c.pages[i];
-    p.proc = specs[i].proc;
-    p.icon = LoadIcon(a.instance, MAKEINTRESOURCE(specs[i].icon));
-    p.templateId = specs[i].templateId;
+    p.proc = table[i].proc;
+    p.icon = LoadIcon(a.instance, MAKEINTRESOURCE(table[i].icon));
+    p.templateId = table[i].templateId;
     p.titleId = IDS_CUSTOMIZE;
-    p.shortNameId = specs[i].nameId;
+    p.shortNameId = table[i].nameId;
   }
   c.pages[2].data = &a.settings.toolbar;
   return 1;

@@ -1,8 +1,8 @@
 // Find in files: the search dialog, the modeless progress window, the
-// search over wildcard specifications and the list of found files.
+// search over wildcard file masks and the list of found files.
 //
 // Files the reader refuses (binary, locked, unreadable) are passed over
-// without a word. A specification is searched from inside its own
+// without a word. A file mask is searched from inside its own
 // directory, so found names never resolve against another one; one whose
 // directory cannot be entered is reported and finds nothing.
 #include <cstdio>
@@ -76,8 +76,8 @@ BOOL CALLBACK FindFilesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         lstrcpyn(text, f.searchText, sizeof(text));
       }
       SetDlgItemText(dialog, IDC_FIND_TEXT, text);
-      const char* spec = a.history[4] ? HistoryEntry(a.history[4], 0) : "";
-      SetDlgItemText(dialog, IDC_FILES_SPEC, spec[0] ? spec : "*.txt");
+      const char* mask = a.history[4] ? HistoryEntry(a.history[4], 0) : "";
+      SetDlgItemText(dialog, IDC_FILES_SPEC, mask[0] ? mask : "*.txt");
       ShowCurrentDirectory(dialog);
       CheckDlgButton(dialog, IDC_FILES_CASE, f.filesMatchCase ? 1 : 0);
       CheckDlgButton(dialog, IDC_FILES_PATTERNS, f.filesPatterns ? 1 : 0);
@@ -87,8 +87,8 @@ BOOL CALLBACK FindFilesProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       switch (wParam) {
         case IDOK:
           GetDlgItemText(dialog, IDC_FIND_TEXT, s.pattern, sizeof(s.pattern));
-          GetDlgItemText(dialog, IDC_FILES_SPEC, s.spec, sizeof(s.spec));
-          if (s.spec[0]) AddHistoryEntry(a.history[4], s.spec);
+          GetDlgItemText(dialog, IDC_FILES_SPEC, s.mask, sizeof(s.mask));
+          if (s.mask[0]) AddHistoryEntry(a.history[4], s.mask);
           f.filesMatchCase = f.matchCase = IsDlgButtonChecked(dialog, IDC_FILES_CASE) ? 1 : 0;
           f.filesPatterns = f.patterns = IsDlgButtonChecked(dialog, IDC_FILES_PATTERNS) ? 1 : 0;
           EndDialog(dialog, IDOK);
@@ -267,7 +267,7 @@ bool FileContains(const char* path) {
   return found;
 }
 
-// ---- the search over the specifications
+// ---- the search over the file masks
 bool AlreadyFound(const char* path) {
   const FOUNDLIST& l = State().list;
   for (uint16_t k = 0; k < l.found; ++k)
@@ -275,19 +275,19 @@ bool AlreadyFound(const char* path) {
   return false;
 }
 
-// Enters the directory part of `spec` (OEM), if any; the name part is
+// Enters the directory part of `mask` (OEM), if any; the name part is
 // left in `*name`. False when the directory cannot be entered.
-bool EnterSpecDirectory(const char* spec, const char** name) {
+bool EnterSpecDirectory(const char* mask, const char** name) {
   const char* last = nullptr;
-  for (const char* p = spec; *p; ++p)
+  for (const char* p = mask; *p; ++p)
     if (*p == '\\' || *p == ':') last = p;
-  *name = spec;
+  *name = mask;
   if (last == nullptr) return true;
   *name = last + 1;
   char dir[kOptionChars];
-  size_t n = size_t(last - spec) + 1;
+  size_t n = size_t(last - mask) + 1;
   if (n >= sizeof(dir)) return false;
-  std::memcpy(dir, spec, n);
+  std::memcpy(dir, mask, n);
   dir[n] = 0;
   // "X:\" and "\" stay roots; "X:\SUB\" loses its last backslash.
   bool root = n == 1 || (n == 3 && dir[1] == ':') || dir[n - 1] == ':';
@@ -295,14 +295,14 @@ bool EnterSpecDirectory(const char* spec, const char** name) {
   return ChangeToDirectory(dir);
 }
 
-// Searches the files of one specification; false to stop the search
+// Searches the files of one file mask; false to stop the search
 // (cancelled, or a 129th match).
-bool SearchSpec(const char* spec, bool* overflow) {
+bool SearchSpec(const char* mask, bool* overflow) {
   FINDFILESSTATE& s = State();
   const char* name = nullptr;
-  if (!EnterSpecDirectory(spec, &name)) {
+  if (!EnterSpecDirectory(mask, &name)) {
     char ansi[kOptionChars];
-    lstrcpyn(ansi, spec, sizeof(ansi));
+    lstrcpyn(ansi, mask, sizeof(ansi));
     OemToAnsi(ansi, ansi);
     PathMessageBox(IDS_NO_DIRECTORY, ansi, IDS_FINDFILES_CAPTION, MB_ICONEXCLAMATION);
     return true;
@@ -361,7 +361,7 @@ BOOL CALLBACK ListFoundProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
       KovUtilHelpSetContext(HELP_FINDFILES, 0);
       SetDlgItemText(dialog, IDC_LIST_PATTERN, s.pattern);
-      SetDlgItemText(dialog, IDC_LIST_FILTER, s.spec);
+      SetDlgItemText(dialog, IDC_LIST_FILTER, s.mask);
       for (uint16_t k = 0; k < s.list.found; ++k) {
         if (s.list.entries[k].opened) continue;
         LRESULT at = SendDlgItemMessage(dialog, IDC_LIST_FILES, LB_ADDSTRING, 0,
@@ -442,10 +442,10 @@ int find_files_containing() {
     EnableAllWindows(FALSE);
     char home[MAX_PATHNAME + 1];
     if (!KovKrnlGetCurrentDirectory(home, sizeof(home))) home[0] = 0;
-    char specs[kOptionChars];
-    lstrcpyn(specs, s.spec, sizeof(specs));
-    AnsiToOem(specs, specs);
-    for (char* p = specs; *p;) {
+    char masks[kOptionChars];
+    lstrcpyn(masks, s.mask, sizeof(masks));
+    AnsiToOem(masks, masks);
+    for (char* p = masks; *p;) {
       while (*p == ' ') ++p;
       if (*p == 0) break;
       char* end = p;

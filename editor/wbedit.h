@@ -542,7 +542,7 @@ struct FINDFILESSTATE {
   FOUNDLIST list;
   HGLOBAL block;
   char pattern[128];  // 127 characters
-  char spec[128];
+  char mask[128];
   HWND progress;
   bool stop;
   bool foundShown;

@@ -17,10 +17,10 @@ using editor_test::Flag;
 using editor_test::Press;
 using editor_test::Set;
 
-void AnswerSearch(Editor& e, const std::string& pattern, const std::string& spec, bool matchCase,
+void AnswerSearch(Editor& e, const std::string& pattern, const std::string& mask, bool matchCase,
                   bool patterns) {
   Answer(e, IDD_FINDFILES,
-         {Set(IDC_FIND_TEXT, pattern), Set(IDC_FILES_SPEC, spec), Flag(IDC_FILES_CASE, matchCase),
+         {Set(IDC_FIND_TEXT, pattern), Set(IDC_FILES_SPEC, mask), Flag(IDC_FILES_CASE, matchCase),
           Flag(IDC_FILES_PATTERNS, patterns), Press(IDOK)});
 }
 
@@ -57,7 +57,7 @@ void Tree(Editor& e) {
 struct SearchCase {
   const char* name;
   const char* pattern;
-  const char* spec;
+  const char* mask;
   bool matchCase;
   bool patterns;
   std::vector<std::string> found;
@@ -71,7 +71,7 @@ TEST_P(Search, FindsTheFilesThatHoldTheText) {
   Tree(e);
   e.Start();
   EnterDirectory(e, "C:\\FIF");
-  AnswerSearch(e, c.pattern, c.spec, c.matchCase, c.patterns);
+  AnswerSearch(e, c.pattern, c.mask, c.matchCase, c.patterns);
   Answer(e, IDD_LISTFOUND, {Press(IDCANCEL)});
   e.s.AnswerMessageBox("Pattern not found", IDOK);
   e.In([] { find_files_containing(); });
