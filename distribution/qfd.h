@@ -137,6 +137,8 @@ QFD_EXPORT LRESULT QFD_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPAR
 
 // ---- what the views share (view_common.cpp) ----------------------------------------
 QFDDATA* QfdRecord(HWND window);
+// The record a view's WM_CREATE brings in its MDI create parameters, or null.
+QFDDATA* QfdCreateRecord(LPARAM createLParam);
 // The table checks (our table class, a data source, rows): the data
 // source, or 0 when a check fails.
 DWORD QfdTableSource(const QFDDATA* data);

@@ -10,6 +10,12 @@
 
 QFDDATA* QfdRecord(HWND window) { return reinterpret_cast<QFDDATA*>(QAutilGetWindowData(window)); }
 
+QFDDATA* QfdCreateRecord(LPARAM createLParam) {
+  auto* create = reinterpret_cast<CREATESTRUCT*>(createLParam);
+  auto* mdi = create ? static_cast<MDICREATESTRUCT*>(create->lpCreateParams) : nullptr;
+  return mdi ? reinterpret_cast<QFDDATA*>(mdi->lParam) : nullptr;
+}
+
 DWORD QfdTableSource(const QFDDATA* data) {
   if (!data || !IsWindow(data->table)) return 0;
   char name[31] = "";

@@ -76,9 +76,7 @@ void Command(HWND window, WPARAM id) {
 }
 
 void Create(HWND window, LPARAM lParam) {
-  auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
-  auto* mdi = create ? static_cast<MDICREATESTRUCT*>(create->lpCreateParams) : nullptr;
-  auto* data = mdi ? reinterpret_cast<QFDDATA*>(mdi->lParam) : nullptr;
+  QFDDATA* data = QfdCreateRecord(lParam);
   if (!data || !data->path[0]) return QfdStopBox(3011);
   data->table = KovGuiCreateTableWindow(window, 0x4000, 0x01DB, kTableId, QFD_LOG_BUTTONS,
                                         reinterpret_cast<const KOVTABLEBUTTON*>(qfdLogButtons));
