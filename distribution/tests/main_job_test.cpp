@@ -29,6 +29,16 @@ using win16::testing::Session;
 constexpr WORD kToolsItem = 1410;  // the first module's first Tools item
 
 // The queue's jobs, added through the store in a task of their own.
+// The frame's MDI client window, or 0; call inside the console's task.
+HWND MdiClientOf(HWND frame) {
+  for (HWND w = GetWindow(frame, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    char name[32] = "";
+    GetClassName(w, name, sizeof name);
+    if (lstrcmpi(name, "MDICLIENT") == 0) return w;
+  }
+  return 0;
+}
+
 void SeedQueue(Session& s, const std::vector<std::string>& titles) {
   HTASK t = s.StartTask("QSEED", "C:\\QORVIN\\QSEED.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
     HANDLE queue = 0;
@@ -84,12 +94,7 @@ TEST(QfdMainJob, ToolsItemOpensTheSeededQueueAndTheScreenIsSaved) {
   });
   s.RunUntilIdle();
   s.RunInTask(console, [&] {
-    HWND client = 0;
-    for (HWND w = GetWindow(frame, GW_CHILD); w && !client; w = GetWindow(w, GW_HWNDNEXT)) {
-      char name[32] = "";
-      GetClassName(w, name, sizeof name);
-      if (lstrcmpi(name, "MDICLIENT") == 0) client = w;
-    }
+    HWND client = MdiClientOf(frame);
     ASSERT_NE(client, 0);
     view = GetWindow(client, GW_CHILD);
     char name[32] = "", title[80] = "";
@@ -208,12 +213,7 @@ TEST(QfdMainJob, AddFromTheQueueWindowStoresAJobWithItsRecipientsAndActions) {
   s.RunUntilIdle();
   LRESULT rows = -1;
   s.RunInTask(console, [&] {
-    HWND client = 0;
-    for (HWND w = GetWindow(frame, GW_CHILD); w && !client; w = GetWindow(w, GW_HWNDNEXT)) {
-      char name[32] = "";
-      GetClassName(w, name, sizeof name);
-      if (lstrcmpi(name, "MDICLIENT") == 0) client = w;
-    }
+    HWND client = MdiClientOf(frame);
     ASSERT_NE(client, 0);
     view = GetWindow(client, GW_CHILD);
     SendMessage(view, WM_COMMAND, 10, 0);  // Add
