@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -70,6 +71,14 @@ inline double MedianPeerMs(int runs, const std::vector<std::string>& argv,
   bool failed = false;
   double m = MedianMs(runs, [&] { failed = failed || RunPeerMs(argv, outPath, maxExit) < 0; });
   return failed ? -1 : m;
+}
+
+// A xorshift step: the same input on every run, without a library.
+inline uint32_t NextRandom(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
 }
 
 inline void PrintValue(const char* benchName, const std::string& what, double value,

@@ -16,13 +16,6 @@ const char* kName = "pattern_search";
 constexpr int kRuns = 3;
 constexpr size_t kFileBytes = 100u << 20;
 
-uint32_t Next(uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
-}
-
 // Lines of `width` characters (varying by up to a quarter) of letters,
 // digits and blanks.
 void WriteFile(const std::string& path, int width, const char* alphabet) {
@@ -32,8 +25,8 @@ void WriteFile(const std::string& path, int width, const char* alphabet) {
   size_t alphabetSize = std::strlen(alphabet);
   size_t written = 0;
   while (written < kFileBytes) {
-    int length = width - width / 4 + int(Next(state) % uint32_t(width / 4 + 1));
-    for (int k = 0; k < length; ++k) buffer += alphabet[Next(state) % alphabetSize];
+    int length = width - width / 4 + int(bench::NextRandom(state) % uint32_t(width / 4 + 1));
+    for (int k = 0; k < length; ++k) buffer += alphabet[bench::NextRandom(state) % alphabetSize];
     buffer += '\n';
     if (buffer.size() > (1u << 20)) {
       out << buffer;
