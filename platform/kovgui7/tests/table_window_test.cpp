@@ -202,6 +202,9 @@ TEST_F(TableWindowTest, TextsStayInsideTheirColumns) {
   Add({{1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}, {2, "short"}});
   int inked = 0, inkedInColumn = 0;
   host.Run([&] {
+    // Without row numbers and grid lines, column 1 ends at pixel 199.
+    SendMessage(table, QGTBL_MSG_SETSTYLES, 0,
+                MAKELPARAM(0, KOVTBLSTYLE_GIVEN | KOVTBLSTYLE_NOROWNUMBERS | KOVTBLSTYLE_NOGRID));
     MoveWindow(table, 0, 0, 400, 200, TRUE);
     UpdateWindow(table);
     HDC dc = GetDC(table);
