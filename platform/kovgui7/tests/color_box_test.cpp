@@ -3,6 +3,9 @@
 // the selection framed.
 #include "kovgui_fixture.h"
 
+extern "C" const unsigned char win16_resources[];
+extern "C" const unsigned int win16_resources_size;
+
 namespace {
 
 using kovguitest::Command;
@@ -51,7 +54,7 @@ class ColorBox : public ::testing::Test {
     s_.RunUntilIdle();
   }
   Session s_;
-  HostTask host_{s_};
+  HostTask host_{s_, kovguitest::ParentProc, win16_resources, win16_resources_size};
   HWND box_ = 0;
 };
 
@@ -133,6 +136,36 @@ TEST_F(ColorBox, TheUsersNewChoiceNotifiesTheParentOnce) {
   g_commands.clear();
   Send(KOVCOLOR_SETSEL, 5, 0);
   EXPECT_TRUE(g_commands.empty());
+}
+
+std::vector<Command> g_dialogCommands;
+
+BOOL PageProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COMMAND) g_dialogCommands.push_back({wParam, HIWORD(lParam), HWND(LOWORD(lParam))});
+  return FALSE;
+}
+
+// On a page the arrow keys reach the box (which selects with them) instead
+// of moving the focus, and its notice goes to the page.
+TEST_F(ColorBox, OnAPageTheArrowKeysChooseAndThePageHearsIt) {
+  g_dialogCommands.clear();
+  host_.Run([&] {
+    HWND page = CreateDialog(host_.instance(), MAKEINTRESOURCE(122), host_.parent(), PageProc);
+    ASSERT_NE(page, 0);
+    HWND box = GetDlgItem(page, kId);
+    ASSERT_NE(box, 0);
+    SetFocus(box);
+    for (WPARAM key : {WPARAM(VK_RIGHT), WPARAM(VK_DOWN)}) {
+      MSG m = {box, WM_KEYDOWN, key, 0, 0, {0, 0}};
+      EXPECT_TRUE(IsDialogMessage(page, &m));
+    }
+    EXPECT_EQ(GetFocus(), box);
+    EXPECT_EQ(SendMessage(box, KOVCOLOR_GETSEL, 0, 0), 9);
+    DestroyWindow(page);
+  });
+  ASSERT_EQ(g_dialogCommands.size(), 2u);
+  EXPECT_EQ(g_dialogCommands[1].id, kId);
+  EXPECT_EQ(g_dialogCommands[1].code, KOVCOLOR_NOTIFY_SELECT);
 }
 
 // Colours the 16-colour screen shows as they are.
