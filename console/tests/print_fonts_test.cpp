@@ -405,19 +405,12 @@ TEST_F(PrintFontsTest, PrintSetupStoresTheChosenPrinterAndTheDriversOwnSettings)
   EXPECT_EQ(s.ModalsSeen().front().kind, "commondialog");
 }
 
-// What a table window of the console hears when the Fonts page closes.
-struct TableMessage {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<TableMessage> tableHeard;
-WNDPROC tableKept;
-
-LRESULT TableSpy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == 1527 || message == 1528 || message == QGTBL_MSG_RESETCOLUMNS)
-    tableHeard.push_back({message, wParam, lParam});
-  return CallWindowProc(tableKept, window, message, wParam, lParam);
+// The fonts a table window of the console shows, and the row height they
+// give it.
+KOVTABLELOOK LookOf(HWND table) {
+  KOVTABLELOOK look = {};
+  EXPECT_TRUE(KovGuiTableGetLook(table, &look));
+  return look;
 }
 
 TEST_F(PrintFontsTest, FontsPageSetsTheChosenFontAtOnceAndHandsTheConsoleSetToItsTables) {
@@ -435,7 +428,7 @@ TEST_F(PrintFontsTest, FontsPageSetsTheChosenFontAtOnceAndHandsTheConsoleSetToIt
     HWND table = CreateWindow(KOVGUI_TABLEWINDOW_CLASS, "", WS_CHILD, 0, 0, 200, 100, console, 0,
                               instance, nullptr);
     ASSERT_NE(table, 0);
-    tableKept = WNDPROC(SetWindowLong(table, GWL_WNDPROC, LPARAM(TableSpy)));
+    const KOVTABLELOOK untouched = LookOf(table);
     HGLOBAL handle = FontSetOf(console);
     auto* consoleSet = static_cast<FONTSET*>(GlobalLock(handle));
     ASSERT_NE(consoleSet, nullptr);
@@ -458,7 +451,6 @@ TEST_F(PrintFontsTest, FontsPageSetsTheChosenFontAtOnceAndHandsTheConsoleSetToIt
            false,
            {{Session::Action::Type::SetText, 1138, "12"}, {Session::Action::Type::Press, IDOK}}});
       WritePrivateProfileString("Console", nullptr, nullptr, kIni);
-      tableHeard.clear();
       size_t modals = s.ModalsSeen().size();
       FONTSET copy{};
       FONTSET* set = consoleSet;
@@ -495,19 +487,23 @@ TEST_F(PrintFontsTest, FontsPageSetsTheChosenFontAtOnceAndHandsTheConsoleSetToIt
       ASSERT_EQ(s.ModalsSeen().size(), modals + 2);
       EXPECT_EQ(s.ModalsSeen().back().kind, "commondialog");
 
+      KOVTABLELOOK look = LookOf(table);
       if (c.consoleSet) {
-        ASSERT_EQ(tableHeard.size(), 3u);
-        EXPECT_EQ(tableHeard[0].message, 1527u);
-        EXPECT_EQ(HFONT(tableHeard[0].wParam), entry->font);
-        EXPECT_EQ(tableHeard[1].message, 1528u);
-        EXPECT_EQ(HFONT(tableHeard[1].wParam), QconFontEntry(set, 2)->font);
-        EXPECT_EQ(tableHeard[0].lParam, 1);
-        EXPECT_EQ(tableHeard[1].lParam, 1);
-        EXPECT_EQ(tableHeard[2].message, UINT(QGTBL_MSG_RESETCOLUMNS));
-        EXPECT_EQ(tableHeard[2].wParam, 0u);
-        EXPECT_EQ(tableHeard[2].lParam, 0);
+        EXPECT_EQ(look.headingFont, entry->font);
+        HFONT data = QconFontEntry(set, 2)->font;
+        EXPECT_EQ(look.dataFont, data);
+        // Laid out again: the rows are as high as the data font needs.
+        TEXTMETRIC tm = {};
+        HDC dc = GetDC(table);
+        HGDIOBJ old = SelectObject(dc, data);
+        GetTextMetrics(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(table, dc);
+        EXPECT_EQ(look.rowHeight, tm.tmHeight + tm.tmExternalLeading + 2);
       } else {
-        EXPECT_TRUE(tableHeard.empty());
+        EXPECT_EQ(look.headingFont, untouched.headingFont);
+        EXPECT_EQ(look.dataFont, untouched.dataFont);
+        EXPECT_EQ(look.rowHeight, untouched.rowHeight);
         ENDPRINTDLG(&copy);
       }
     }

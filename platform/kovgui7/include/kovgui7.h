@@ -40,6 +40,12 @@ KOVGUI7_API BOOL KovGuiDialogSetup(HWND dialog, WORD reserved1, WORD reserved2);
 // stores it in DWL_MSGRESULT).
 KOVGUI7_API LRESULT KovGuiDlg3dNcPaint(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// A dialog's WM_CTLCOLOR (dialog, WM_CTLCOLOR, HDC, MAKELPARAM(control,
+// CTLCOLOR_*)): the look stays the session's, so the answer is
+// DefWindowProc's (a system colour brush value, the DC's colours set as it
+// sets them). Any other message changes nothing and gives 0.
+KOVGUI7_API HBRUSH KovGuiDlg3dCtlColor(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Centres a top-level dialog over its owner, or over the screen when it has
 // none (or the owner is hidden or iconic), kept on the screen. The mode is
 // accepted and changes nothing. A child window (a page of a page dialog) is
@@ -73,6 +79,7 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 #define KOVGUI_TRAY_CLASS "QGTrayWindow:7:WIN"
 #define KOVGUI_TABLEWINDOW_CLASS "QGTableWindow:7:WIN"
 #define KOVGUI_SPINBUTTON_CLASS "QGSpinButton:7:WIN"
+#define KOVGUI_COLORBOX_CLASS "QGColorBox:7:WIN"
 
 // Every class is registered once, session-wide (CS_GLOBALCLASS under the
 // library's instance), through one registration per class that all the
@@ -82,7 +89,7 @@ KOVGUI7_API LPARAM KovGuiRemoveLongProp(HWND window, LPCSTR name);
 //   the session (a repeat call succeeds and does nothing more).
 // - KovGuiRegisterControls makes every control the console needs
 //   available (the button bar, the tunnel button, the status tray, the
-//   table window and the spin button) and counts its
+//   table window, the spin button and the colour box) and counts its
 //   users; KovGuiUnregisterControls takes one user away, and the last one
 //   unregisters the classes that no other call above keeps. A class whose
 //   windows still exist stays registered (UnregisterClass refuses it) and
@@ -175,8 +182,8 @@ KOVGUI7_API BOOL KovGuiMenuHelpStatus(HINSTANCE instance, HWND tray, WORD pane, 
 // A row of buttons (a column when the window is taller than wide), laid out
 // from the top left with 2 pixels of margin; across a bar no thicker than
 // its buttons the margin shrinks and the buttons take the whole thickness.
-// A separator takes the metric's width (or height). A press and release on an enabled button sends the
-// parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
+// A separator takes the metric's width (or height). A press and release on an enabled button sends
+// the parent WM_COMMAND (the button's command, MAKELPARAM(bar, KOVBAR_NOTIFY)).
 #define KOVBAR_ADDBUTTON (WM_USER + 1)      // 0 / KOVBUTTONRECORD*: index, -1 on failure
 #define KOVBAR_CLEAR (WM_USER + 2)          // removes every button
 #define KOVBAR_SETBUTTONSIZE (WM_USER + 3)  // lParam MAKELPARAM(width, height), 1..1024
@@ -349,6 +356,41 @@ KOVGUI7_API void** KovGuiGetPageData(HWND page);
 #define KOVSPIN_SETPOS 0x040B
 #define KOVSPIN_SETRANGE 0x040E
 
+// ---- colour box "QGColorBox:7:WIN" ------------------------------------------------
+// A grid of KOVCOLOR_CELLS colour cells, KOVCOLOR_COLUMNS to a row, filling
+// the control: indexes 0..15 the sixteen standard colours below, 16..31
+// the sixteen custom colours (black until set). The selected cell has a
+// frame, and a dotted focus frame inside it while the box has the focus.
+// - KOVCOLOR_SETSEL: wParam the index (out of range: no change); selects it
+//   without notifying; the index, -1 when out of range.
+// - KOVCOLOR_GETSEL: the selected index (0 until one is chosen).
+// - KOVCOLOR_GETCOLOR: the COLORREF of the index in wParam; 0 out of range.
+// - KOVCOLOR_SETCUSTOM: lParam a far array of sixteen COLORREFs (copied);
+//   TRUE, FALSE for a null array.
+// - KOVCOLOR_FIND: the lowest index whose colour is the COLORREF in lParam,
+//   -1 when none.
+// A selection by the user (a click on a cell, the arrow keys, Home and End
+// moving it) that changes the selected index notifies the parent with
+// WM_COMMAND (control id, MAKELPARAM(box, KOVCOLOR_NOTIFY_SELECT)). The box
+// takes the focus on a click and wants the arrow keys (WM_GETDLGCODE).
+#define KOVCOLOR_SETSEL 1025
+#define KOVCOLOR_GETSEL 1026
+#define KOVCOLOR_GETCOLOR 1027
+#define KOVCOLOR_SETCUSTOM 1029
+#define KOVCOLOR_FIND 1031
+#define KOVCOLOR_NOTIFY_SELECT 0
+#define KOVCOLOR_CELLS 32
+#define KOVCOLOR_COLUMNS 8
+#define KOVCOLOR_CUSTOM_FIRST 16
+// The standard colours, index 0..15.
+#define KOVCOLOR_STANDARD_COLORS                                                            \
+  {                                                                                         \
+    RGB(0, 0, 0), RGB(128, 0, 0), RGB(0, 128, 0), RGB(128, 128, 0), RGB(0, 0, 128),         \
+        RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192), RGB(128, 128, 128),         \
+        RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255), \
+        RGB(0, 255, 255), RGB(255, 255, 255)                                                \
+  }
+
 // ---- list type-ahead -------------------------------------------------------------
 // KovGuiListSetTextSource (list, proc): a typed character selects the next
 // item after the caret whose text, read through proc (list, index, out,
@@ -470,22 +512,74 @@ KOVGUI7_API BOOL KovGuiCloseSplash(HWND banner);
 // destruction) is told to the parent once as WM_DELETEITEM (CtlType
 // ODT_LISTBOX, itemData the row record), so the owner frees each record
 // exactly once.
-#define QGTBL_MSG_ADDROW 1526         // 0 / row record: index
-#define QGTBL_MSG_RESETCOLUMNS 1534   // fit the columns to the rows
-#define QGTBL_MSG_GETGRID 1543        // the grid window (the table itself)
-#define QGTBL_MSG_SORT 1546           // column (1-based): stable sort by its procedure
-#define QGTBL_MSG_HASDATASOURCE 1551  // non-zero with a data source
-#define QGTBL_MSG_SETDATASOURCE 1552  // 0 / data-source value (the loader's)
-#define QGTBL_MSG_GETDATASOURCE 1553  // the data-source value
-#define QGTBL_MSG_REFRESH 1554        // sends the view QGTBL_MSG_RELOAD
+#define QGTBL_MSG_ADDROW 1526          // 0 / row record: index
+#define QGTBL_MSG_SETHEADINGFONT 1527  // HFONT (0: the system font) / 1 redraw
+#define QGTBL_MSG_SETDATAFONT 1528     // HFONT (0: the system font) / 1 redraw
+#define QGTBL_MSG_RESETCOLUMNS 1534    // lay out again: row height from the data font
+#define QGTBL_MSG_GETGRID 1543         // the grid window (the table itself)
+#define QGTBL_MSG_SORT 1546            // column (1-based): stable sort by its procedure
+#define QGTBL_MSG_HASDATASOURCE 1551   // non-zero with a data source
+#define QGTBL_MSG_SETDATASOURCE 1552   // 0 / data-source value (the loader's)
+#define QGTBL_MSG_GETDATASOURCE 1553   // the data-source value
+#define QGTBL_MSG_REFRESH 1554         // sends the view QGTBL_MSG_RELOAD
 #define QGTBL_MSG_GETCURRENTROW 1555
 #define QGTBL_MSG_GETRANGEFIRST 1560
 #define QGTBL_MSG_GETRANGELAST 1562
+// Received by the table (never passed to its parent, where 1565 is the
+// fill request): 0 / the 32-bit styles, see below.
+#define QGTBL_MSG_SETSTYLES 1565
 // To the parent view:
 #define QGTBL_MSG_FILLROW 1565  // 0 / KOVTABLEFILL*: write the row's cells
 #define QGTBL_MSG_ENUMROWS 2025
 #define QGTBL_MSG_RELOAD 2026
 #define QGTBL_MSG_NOTIFY 2027  // kind (1 selection changed) / 0
+
+// Styles (QGTBL_MSG_SETSTYLES, KovGuiTableViewOpen's `styles`): only the
+// high word carries settings, and only with KOVTBLSTYLE_GIVEN in it. A
+// value without that bit, 0 included, means the table's defaults: row
+// numbers, grid lines and spreadsheet selection on, indexed fields not
+// marked. The low word is kept and changes nothing.
+// - row numbers: a first column, without heading, showing each row's
+//   1-based number;
+// - grid lines: a line under each row and right of each column;
+// - spreadsheet selection: a shift-click extends the range from the current
+//   row; without it every click selects the one row clicked (the list-box
+//   messages still set any range);
+// - marked indexed fields: kept; the stand-in's columns name no index, so
+//   nothing is marked.
+#define KOVTBLSTYLE_GIVEN 0x0008
+#define KOVTBLSTYLE_NOROWNUMBERS 0x0040
+#define KOVTBLSTYLE_NOGRID 0x0100
+#define KOVTBLSTYLE_MARKINDEXED 0x2000
+#define KOVTBLSTYLE_NOSPREADSHEET 0x8000
+// Fonts: the heading font draws the headings (header height: its tmHeight
+// + 4, 18 with the system font), the data font the cells and row numbers
+// (row height: its tmHeight + tmExternalLeading + 2, 16 with the system
+// font). 1527 and 1528 keep the font (the caller owns and deletes it) and
+// with lParam 1 repaint; the heights follow at once and again on 1534.
+// KovGuiTableViewOpen applies its fonts (when not 0) and styles alike.
+
+// What a table window shows, for its owner's checks.
+struct KOVTABLELOOK {
+  DWORD styles;     // the last styles set (0 until set)
+  BOOL rowNumbers;  // in effect after the styles
+  BOOL gridLines;
+  BOOL spreadsheet;  // spreadsheet-style selection
+  BOOL markIndexed;
+  HFONT headingFont;  // 0: the system font
+  HFONT dataFont;     // 0: the system font
+  int16_t headerHeight;
+  int16_t rowHeight;  // pixels
+};
+// Fills *look; FALSE for a window that is not a table or a null record.
+KOVGUI7_API BOOL KovGuiTableGetLook(HWND table, KOVTABLELOOK* look);
+
+// Sends `message` to every window of class "QGTableWindow:7:WIN" below
+// `below` (children, their children and so on; `below` itself is not
+// counted). The windows are listed first, so a table made or destroyed
+// by a message is not reached or is skipped. The number of tables reached;
+// 0 for a window that does not exist.
+KOVGUI7_API int16_t KovGuiBroadcastToTables(HWND below, UINT message, WPARAM wParam, LPARAM lParam);
 
 #define KOVTABLE_CELL_SIZE 261  // text at offset 4
 #define KOVTABLE_CELL_TEXT 4

@@ -26,6 +26,7 @@ ClassEntry g_classes[] = {
     {KOVGUI_TRAY_CLASS, TrayWindowProc, 0, true, false},
     {KOVGUI_TABLEWINDOW_CLASS, TableWindowProc, 0, true, false},
     {KOVGUI_SPINBUTTON_CLASS, SpinButtonProc, 0, true, false},
+    {KOVGUI_COLORBOX_CLASS, ColorBoxProc, 0, true, false},
 };
 
 int g_controlUsers = 0;

@@ -27,6 +27,11 @@ KOVGUI7_API LRESULT KovGuiDlg3dNcPaint(HWND window, UINT msg, WPARAM wParam, LPA
   return DefWindowProc(window, msg, wParam, lParam);
 }
 
+KOVGUI7_API HBRUSH KovGuiDlg3dCtlColor(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_CTLCOLOR) return 0;
+  return HBRUSH(DefWindowProc(dialog, message, wParam, lParam));
+}
+
 KOVGUI7_API BOOL KovGuiCenterDialog(HWND dialog, WORD) {
   if (!IsWindow(dialog)) return FALSE;
   if (GetWindowLong(dialog, GWL_STYLE) & WS_CHILD) return TRUE;

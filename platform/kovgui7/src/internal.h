@@ -18,6 +18,7 @@ LRESULT TrayWindowProc(HWND tray, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT TableWindowProc(HWND table, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SpinButtonProc(HWND spin, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT ColorBoxProc(HWND box, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Loads the rows of a filtered view (key texts between `low` and `high`
 // of the queue table `table`) into a new TABDATA2 source of `view`; the

@@ -94,4 +94,7 @@ WIN16_EXPORT(0, "KovGuiCreateTableWindow", KovGuiCreateTableWindow, "wwdwwwp")
 WIN16_EXPORT(0, "KovGuiTableViewOpen", KovGuiTableViewOpen, "iwsswfwwwwd")
 WIN16_EXPORT(0, "KovGuiTableViewOpenFiltered", KovGuiTableViewOpenFiltered, "iwssspwwfwwwwd")
 WIN16_EXPORT(0, "KovGuiTableGetCellText", KovGuiTableGetCellText, "iwdwpw")
+WIN16_EXPORT(0, "KovGuiDlg3dCtlColor", KovGuiDlg3dCtlColor, "wwwwq")
+WIN16_EXPORT(0, "KovGuiBroadcastToTables", KovGuiBroadcastToTables, "iwwwq")
+WIN16_EXPORT(0, "KovGuiTableGetLook", KovGuiTableGetLook, "iwp")
 WIN16_EXPORTS_END

@@ -1,7 +1,10 @@
 // The table window control: rows of caller records in columns, one
 // contiguous selection, a stable sort by a column's procedure, a button
-// bar, and every row handed back to the owner once when it goes.
+// bar, and every row handed back to the owner once when it goes. Its look
+// (row numbers, grid lines, selection mode, fonts) follows the styles and
+// fonts its owner sends.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,8 +16,9 @@ namespace kovgui {
 namespace {
 
 constexpr DWORD kNone = 0xFFFFFFFF;
-constexpr int kRowHeight = 16;
-constexpr int kHeaderHeight = 18;
+constexpr int kRowHeight = 16;     // with the system font
+constexpr int kHeaderHeight = 18;  // with the system font
+constexpr int kNumberDigits = 5;   // the row-number column's width in characters
 constexpr int kBarHeight = 24;
 constexpr size_t kMaxColumns = 32;
 
@@ -28,6 +32,11 @@ struct Table {
   WORD buttonCount = 0;
   bool redraw = true;
   bool filtered = false;  // rows loaded by KovGuiTableViewOpenFiltered
+  DWORD styles = 0;
+  bool rowNumbers = true, gridLines = true, spreadsheet = true, markIndexed = false;
+  HFONT headingFont = 0, dataFont = 0;
+  int rowHeight = kRowHeight, headerHeight = kHeaderHeight;
+  int numberWidth = 0;  // the row-number column, when shown
 };
 
 std::map<HWND, Table> g_tables;
@@ -109,7 +118,47 @@ std::string CellText(Table& t, DWORD row, WORD column) {
   return TextOf(FillRow(t, row, &fill, column), column);
 }
 
-int Top(const Table& t) { return (t.buttonCount ? kBarHeight : 0) + kHeaderHeight; }
+int Top(const Table& t) { return (t.buttonCount ? kBarHeight : 0) + t.headerHeight; }
+
+// Without the "given" bit the value means the defaults.
+void ApplyStyles(Table& t, DWORD styles) {
+  t.styles = styles;
+  WORD high = HIWORD(styles);
+  bool given = (high & KOVTBLSTYLE_GIVEN) != 0;
+  t.rowNumbers = !given || !(high & KOVTBLSTYLE_NOROWNUMBERS);
+  t.gridLines = !given || !(high & KOVTBLSTYLE_NOGRID);
+  t.spreadsheet = !given || !(high & KOVTBLSTYLE_NOSPREADSHEET);
+  t.markIndexed = given && (high & KOVTBLSTYLE_MARKINDEXED);
+}
+
+// The metrics of `font` (the system font for 0) on the window's DC.
+TEXTMETRIC MetricsOf(HWND window, HFONT font) {
+  TEXTMETRIC tm = {};
+  HDC dc = GetDC(window);
+  if (!dc) return tm;
+  HGDIOBJ old = font ? SelectObject(dc, font) : HGDIOBJ(0);
+  GetTextMetrics(dc, &tm);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return tm;
+}
+
+// Heights from the fonts; the system font keeps the fixed ones.
+void LayOut(HWND window, Table& t) {
+  TEXTMETRIC heading = MetricsOf(window, t.headingFont);
+  TEXTMETRIC data = MetricsOf(window, t.dataFont);
+  t.headerHeight = t.headingFont && heading.tmHeight > 0 ? heading.tmHeight + 4 : kHeaderHeight;
+  t.rowHeight = t.dataFont && data.tmHeight > 0
+                    ? data.tmHeight + std::max<int>(data.tmExternalLeading, 0) + 2
+                    : kRowHeight;
+  t.numberWidth = std::max<int>(data.tmAveCharWidth, 1) * kNumberDigits + 4;
+}
+
+void SetFont(HWND window, Table& t, HFONT& slot, HFONT font, bool redraw) {
+  slot = font;
+  LayOut(window, t);
+  if (redraw) InvalidateRect(window, nullptr, TRUE);
+}
 
 void Sort(Table& t, DWORD column) {
   if (column < 1 || column > t.columns.size()) return;
@@ -134,11 +183,33 @@ void Sort(Table& t, DWORD column) {
 
 // A heading or cell text kept inside its column, so that a long text
 // never runs into the next one.
-void CellOut(HDC dc, int column, int width, int y, int height, int dy, const char* text,
+void CellOut(HDC dc, int left, int width, int y, int height, int dy, const char* text,
              size_t length) {
-  RECT cell = {int16_t(column * width), int16_t(y), int16_t((column + 1) * width - 1),
-               int16_t(y + height)};
+  RECT cell = {int16_t(left), int16_t(y), int16_t(left + width - 1), int16_t(y + height)};
   ExtTextOut(dc, cell.left + 2, y + dy, ETO_CLIPPED, &cell, text, UINT(length), nullptr);
+}
+
+// A line under each row and right of each column (and of the numbers),
+// on each column's last pixel, which no text reaches.
+void DrawGrid(HDC dc, const Table& t, const RECT& client, int left0, int width) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ old = SelectObject(dc, pen);
+  int top = Top(t) - t.headerHeight;
+  int bottom = std::min<int>(client.bottom, Top(t) + int(t.rows.size()) * t.rowHeight);
+  for (int y = Top(t) - 1; y < bottom; y += t.rowHeight) {
+    MoveTo(dc, 0, y);
+    LineTo(dc, client.right, y);
+  }
+  std::vector<int> edges;
+  if (left0) edges.push_back(left0 - 1);
+  for (size_t c = 1; c <= t.columns.size() && width > 0; ++c)
+    edges.push_back(left0 + int(c) * width - 1);
+  for (int x : edges) {
+    MoveTo(dc, x, top);
+    LineTo(dc, x, bottom);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 void Paint(HWND window, Table& t) {
@@ -147,17 +218,28 @@ void Paint(HWND window, Table& t) {
   RECT client;
   GetClientRect(window, &client);
   int columns = int(t.columns.size());
-  int width = columns ? (client.right - client.left) / columns : 0;
-  int y = Top(t) - kHeaderHeight;
+  int left0 = t.rowNumbers ? t.numberWidth : 0;
+  int width = columns ? (client.right - client.left - left0) / columns : 0;
+  auto leftOf = [&](int c) { return left0 + c * width; };
+  int y = Top(t) - t.headerHeight;
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ oldFont = t.headingFont ? SelectObject(dc, t.headingFont) : HGDIOBJ(0);
   for (int c = 0; c < columns; ++c)
-    CellOut(dc, c, width, y, kHeaderHeight, 2, t.columns[size_t(c)].caption,
+    CellOut(dc, leftOf(c), width, y, t.headerHeight, 2, t.columns[size_t(c)].caption,
             strnlen(t.columns[size_t(c)].caption, 64));
+  if (t.headingFont) SelectObject(dc, oldFont);
+  oldFont = t.dataFont ? SelectObject(dc, t.dataFont) : HGDIOBJ(0);
   y = Top(t);
-  for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += kRowHeight) {
+  for (DWORD r = 0; r < t.rows.size() && y < client.bottom; ++r, y += t.rowHeight) {
     bool selected = !Empty(t) && r >= t.first && r <= t.last;
-    RECT line = {0, int16_t(y), client.right, int16_t(y + kRowHeight)};
+    RECT line = {0, int16_t(y), client.right, int16_t(y + t.rowHeight)};
     if (selected) FillRect(dc, &line, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
     SetBkMode(dc, TRANSPARENT);
+    if (t.rowNumbers) {
+      char number[12];
+      int length = snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(r + 1));
+      CellOut(dc, 0, left0, y, t.rowHeight, 1, number, size_t(length));
+    }
     KOVTABLEFILL fill;
     std::vector<BYTE> cells = FillRow(t, r, &fill, size_t(columns));
     fill.cells = cells.data();
@@ -175,24 +257,26 @@ void Paint(HWND window, Table& t) {
       const KOVTABLECOLUMN& column = t.columns[size_t(c)];
       if (column.paint) {
         // The column paints its own cells, background included.
-        RECT cell = {int16_t(c * width), line.top, int16_t((c + 1) * width), line.bottom};
+        RECT cell = {int16_t(leftOf(c)), line.top, int16_t(leftOf(c + 1)), line.bottom};
         column.paint(window, &item, &cell, &column, &fill);
         SetBkMode(dc, TRANSPARENT);
         continue;
       }
       std::string text = TextOf(cells, WORD(c + 1));
-      CellOut(dc, c, width, y, kRowHeight, 1, text.c_str(), text.size());
+      CellOut(dc, leftOf(c), width, y, t.rowHeight, 1, text.c_str(), text.size());
     }
   }
+  if (t.dataFont) SelectObject(dc, oldFont);
+  if (t.gridLines) DrawGrid(dc, t, client, left0, width);
   EndPaint(window, &ps);
 }
 
 void Click(HWND window, Table& t, int y, bool extend) {
   int top = Top(t);
   if (y < top) return;
-  DWORD row = DWORD((y - top) / kRowHeight);
+  DWORD row = DWORD((y - top) / t.rowHeight);
   if (row >= t.rows.size()) return;
-  if (extend && !Empty(t))
+  if (extend && t.spreadsheet && !Empty(t))
     Select(t, std::min(t.current, row), std::max(t.current, row), row);
   else
     Select(t, row, row, row);
@@ -205,7 +289,9 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   Table* t = Find(window);
   if (!t) {
     if (msg == WM_CREATE) {
-      g_tables[window].parent = GetParent(window);
+      Table& created = g_tables[window];
+      created.parent = GetParent(window);
+      LayOut(window, created);
       return 0;
     }
     return DefWindowProc(window, msg, wParam, lParam);
@@ -253,8 +339,8 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (wParam >= count || !rect) return LB_ERR;
       RECT client;
       GetClientRect(window, &client);
-      *rect = {0, int16_t(Top(*t) + int(wParam) * kRowHeight), client.right,
-               int16_t(Top(*t) + int(wParam + 1) * kRowHeight)};
+      *rect = {0, int16_t(Top(*t) + int(wParam) * t->rowHeight), client.right,
+               int16_t(Top(*t) + int(wParam + 1) * t->rowHeight)};
       return 0;
     }
     case LB_SETCURSEL:
@@ -302,7 +388,18 @@ LRESULT TableWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       t->rows.push_back(reinterpret_cast<LPVOID>(lParam));
       if (t->redraw) InvalidateRect(window, nullptr, TRUE);
       return LRESULT(t->rows.size() - 1);
+    case QGTBL_MSG_SETHEADINGFONT:
+      SetFont(window, *t, t->headingFont, HFONT(wParam), lParam == 1 && t->redraw);
+      return 0;
+    case QGTBL_MSG_SETDATAFONT:
+      SetFont(window, *t, t->dataFont, HFONT(wParam), lParam == 1 && t->redraw);
+      return 0;
     case QGTBL_MSG_RESETCOLUMNS:
+      LayOut(window, *t);
+      if (t->redraw) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case QGTBL_MSG_SETSTYLES:  // ours; the parent's 1565 is the fill request
+      ApplyStyles(*t, DWORD(lParam));
       if (t->redraw) InvalidateRect(window, nullptr, TRUE);
       return 0;
     case QGTBL_MSG_GETGRID:
@@ -389,19 +486,30 @@ Table* ShowTable(HWND table, LPCSTR tableName) {
 // A condition's text field, bounded.
 std::string Field(const char* text) { return std::string(text, strnlen(text, 64)); }
 
+// The fonts and styles an open hands over.
+void TakeLook(HWND table, Table& t, HFONT dataFont, HFONT titleFont, DWORD styles) {
+  if (dataFont) t.dataFont = dataFont;
+  if (titleFont) t.headingFont = titleFont;
+  ApplyStyles(t, styles);
+  LayOut(table, t);
+  InvalidateRect(table, nullptr, TRUE);
+}
+
 }  // namespace
 
-KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR, LPCSTR tableName, HWND, FARPROC, HFONT,
-                                     HFONT, WORD, WORD, DWORD) {
+KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR, LPCSTR tableName, HWND, FARPROC,
+                                     HFONT dataFont, HFONT titleFont, WORD, WORD, DWORD styles) {
   Table* t = ShowTable(table, tableName);
   if (!t) return FALSE;
+  TakeLook(table, *t, dataFont, titleFont, styles);
   if (t->parent) PostMessage(t->parent, QGTBL_MSG_RELOAD, 0, 0);
   return TRUE;
 }
 
 KOVGUI7_API BOOL KovGuiTableViewOpenFiltered(HWND table, LPCSTR path, LPCSTR tableName, LPCSTR,
                                              const KOVTABLEFILTER* filter, WORD conditions, HWND,
-                                             FARPROC, HFONT, HFONT, WORD, WORD, DWORD) {
+                                             FARPROC, HFONT dataFont, HFONT titleFont, WORD, WORD,
+                                             DWORD styles) {
   if (!Find(table) || !path || !tableName || !filter || conditions != 2) return FALSE;
   // The one meaning the filter has: szKey at least the first text and at
   // most the second, on this table.
@@ -416,6 +524,7 @@ KOVGUI7_API BOOL KovGuiTableViewOpenFiltered(HWND table, LPCSTR path, LPCSTR tab
     return FALSE;
   Table* t = ShowTable(table, tableName);
   if (!t->parent) return FALSE;
+  TakeLook(table, *t, dataFont, titleFont, styles);
   t->filtered = true;
   // TABDATA2 posts 2025 with the source; the caller's record is attached
   // by the time it arrives.
@@ -431,4 +540,19 @@ KOVGUI7_API int16_t KovGuiTableGetCellText(HWND table, DWORD row, WORD column, L
   std::string text = CellText(*t, row, column);
   if (out && size) lstrcpyn(out, text.c_str(), size);
   return int16_t(std::min<size_t>(text.size(), size ? size - 1 : 0));
+}
+
+KOVGUI7_API BOOL KovGuiTableGetLook(HWND table, KOVTABLELOOK* look) {
+  Table* t = Find(table);
+  if (!t || !look) return FALSE;
+  *look = {t->styles,
+           t->rowNumbers,
+           t->gridLines,
+           t->spreadsheet,
+           t->markIndexed,
+           t->headingFont,
+           t->dataFont,
+           int16_t(t->headerHeight),
+           int16_t(t->rowHeight)};
+  return TRUE;
 }

@@ -73,4 +73,25 @@ TEST(KovGuiDialogLook, Subclassing3dAsksTheBorderOnceAndChangesNothing) {
   });
 }
 
+// WM_CTLCOLOR keeps the session's colours: DefWindowProc's brush for each
+// kind of control; any other message is no colour request.
+TEST(KovGuiDialogLook, CtlColorAnswersAsDefWindowProc) {
+  Session s;
+  InTask(s, [](HINSTANCE inst) {
+    HWND w = CreateWindow("STATIC", "", WS_POPUP, 0, 0, 100, 100, 0, 0, inst, nullptr);
+    ASSERT_NE(w, 0);
+    HDC dc = GetDC(w);
+    for (WORD type : {CTLCOLOR_MSGBOX, CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_BTN, CTLCOLOR_DLG,
+                      CTLCOLOR_SCROLLBAR, CTLCOLOR_STATIC}) {
+      LPARAM l = MAKELPARAM(w, type);
+      HBRUSH own = HBRUSH(DefWindowProc(w, WM_CTLCOLOR, WPARAM(dc), l));
+      EXPECT_NE(own, 0) << type;
+      EXPECT_EQ(KovGuiDlg3dCtlColor(w, WM_CTLCOLOR, WPARAM(dc), l), own) << type;
+    }
+    EXPECT_EQ(KovGuiDlg3dCtlColor(w, WM_PAINT, WPARAM(dc), 0), 0);
+    ReleaseDC(w, dc);
+    DestroyWindow(w);
+  });
+}
+
 }  // namespace

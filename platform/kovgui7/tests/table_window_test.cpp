@@ -22,10 +22,17 @@ struct Record {
 
 std::map<std::string, int> g_freed;  // record name -> WM_DELETEITEM count
 int g_reloads = 0;
+bool g_watchStyles = false;
+LPARAM g_stylesSent = 0;
+int g_stylesAtParent = 0;
 
 LRESULT ViewProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case QGTBL_MSG_FILLROW: {
+      if (g_watchStyles && l == g_stylesSent) {  // a table's styles, passed on by mistake
+        ++g_stylesAtParent;
+        return 0;
+      }
       auto* fill = reinterpret_cast<KOVTABLEFILL*>(l);
       auto* r = static_cast<Record*>(fill->row);
       lstrcpy(reinterpret_cast<char*>(fill->cells + KOVTABLE_CELL_TEXT), r->name.c_str());
@@ -59,6 +66,8 @@ struct TableWindowTest : ::testing::Test {
   void SetUp() override {
     g_freed.clear();
     g_reloads = 0;
+    g_watchStyles = false;
+    g_stylesAtParent = 0;
     host.Run([&] {
       ASSERT_TRUE(KovGuiRegisterControls());
       KOVTABLECOLUMN columns[2] = {};
@@ -202,6 +211,9 @@ TEST_F(TableWindowTest, TextsStayInsideTheirColumns) {
   Add({{1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"}, {2, "short"}});
   int inked = 0, inkedInColumn = 0;
   host.Run([&] {
+    // Without row numbers and grid lines, column 1 ends at pixel 199.
+    SendMessage(table, QGTBL_MSG_SETSTYLES, 0,
+                MAKELPARAM(0, KOVTBLSTYLE_GIVEN | KOVTBLSTYLE_NOROWNUMBERS | KOVTBLSTYLE_NOGRID));
     MoveWindow(table, 0, 0, 400, 200, TRUE);
     UpdateWindow(table);
     HDC dc = GetDC(table);
@@ -214,6 +226,146 @@ TEST_F(TableWindowTest, TextsStayInsideTheirColumns) {
   });
   EXPECT_GT(inkedInColumn, 0);  // the long text is there
   EXPECT_EQ(inked, 0);
+}
+
+KOVTABLELOOK LookOf(HostTask& host, HWND table) {
+  KOVTABLELOOK look = {};
+  host.Run([&] { EXPECT_TRUE(KovGuiTableGetLook(table, &look)); });
+  return look;
+}
+
+// The styles' high word: without the "given" bit the defaults, whatever
+// else it holds.
+TEST_F(TableWindowTest, StylesSetTheLookAndNeverReachTheParent) {
+  struct Case {
+    DWORD styles;
+    bool rowNumbers, gridLines, spreadsheet, markIndexed;
+  } cases[] = {
+      {0x00000000, true, true, true, false},   {0x00880000, true, true, true, false},
+      {0x00C80000, false, true, true, false},  {0x01880000, true, false, true, false},
+      {0x80880000, true, true, false, false},  {0x20880000, true, true, true, true},
+      {0xA1C80000, false, false, false, true}, {0xA1C00000, true, true, true, false},
+      {0x0088FFFF, true, true, true, false},
+  };
+  g_watchStyles = true;
+  for (const Case& c : cases) {
+    g_stylesSent = LPARAM(c.styles);
+    host.Run([&] { EXPECT_EQ(SendMessage(table, QGTBL_MSG_SETSTYLES, 0, LPARAM(c.styles)), 0); });
+    KOVTABLELOOK look = LookOf(host, table);
+    EXPECT_EQ(look.styles, c.styles);
+    EXPECT_EQ(look.rowNumbers != 0, c.rowNumbers) << std::hex << c.styles;
+    EXPECT_EQ(look.gridLines != 0, c.gridLines) << std::hex << c.styles;
+    EXPECT_EQ(look.spreadsheet != 0, c.spreadsheet) << std::hex << c.styles;
+    EXPECT_EQ(look.markIndexed != 0, c.markIndexed) << std::hex << c.styles;
+  }
+  EXPECT_EQ(g_stylesAtParent, 0);
+  // An open hands its styles over as well.
+  host.Run([&] {
+    ASSERT_TRUE(KovGuiTableViewOpen(table, "C:\\X", "Test_Table", host.parent(), nullptr, 0, 0, 0,
+                                    2, 0x00C80000));
+  });
+  EXPECT_FALSE(LookOf(host, table).rowNumbers);
+}
+
+// Shift-click extends the range only with spreadsheet selection.
+TEST_F(TableWindowTest, WithoutSpreadsheetSelectionAClickSelectsOneRow) {
+  Add({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}});
+  for (DWORD styles : {DWORD(0), DWORD(0x80880000)}) {
+    DWORD first = 0, last = 0;
+    host.Run([&] {
+      SendMessage(table, QGTBL_MSG_SETSTYLES, 0, LPARAM(styles));
+      RECT r1, r3;
+      SendMessage(table, LB_GETITEMRECT, 1, LPARAM(&r1));
+      SendMessage(table, LB_GETITEMRECT, 3, LPARAM(&r3));
+      SendMessage(table, WM_LBUTTONDOWN, 0, MAKELPARAM(20, r1.top + 2));
+      SendMessage(table, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(20, r3.top + 2));
+      first = DWORD(SendMessage(table, QGTBL_MSG_GETRANGEFIRST, 0, 0));
+      last = DWORD(SendMessage(table, QGTBL_MSG_GETRANGELAST, 0, 0));
+    });
+    EXPECT_EQ(first, styles ? 3u : 1u) << std::hex << styles;
+    EXPECT_EQ(last, 3u) << std::hex << styles;
+  }
+}
+
+// Row numbers in a first column and grid lines under the rows are drawn
+// as the styles say. Names are empty, so only the numbers ink the left edge.
+TEST_F(TableWindowTest, RowNumbersAndGridLinesAreDrawnAsTheStylesSay) {
+  Add({{1, ""}, {2, ""}});
+  struct Case {
+    DWORD styles;
+    bool numbers, grid;
+  } cases[] = {{0, true, true},
+               {0x00C80000, false, true},
+               {0x01880000, true, false},
+               {0x01C80000, false, false}};
+  for (const Case& c : cases) {
+    int numberInk = 0, gridInk = 0;
+    host.Run([&] {
+      MoveWindow(table, 0, 0, 400, 200, TRUE);
+      SendMessage(table, QGTBL_MSG_SETSTYLES, 0, LPARAM(c.styles));
+      UpdateWindow(table);
+      RECT row;
+      SendMessage(table, LB_GETITEMRECT, 0, LPARAM(&row));
+      HDC dc = GetDC(table);
+      COLORREF paper = GetPixel(dc, 399, 199);
+      for (int y = row.top; y < row.bottom - 1; ++y)
+        for (int x = 0; x < 12; ++x) numberInk += GetPixel(dc, x, y) != paper;
+      for (int x = 300; x < 350; ++x) gridInk += GetPixel(dc, x, row.bottom - 1) != paper;
+      ReleaseDC(table, dc);
+    });
+    EXPECT_EQ(numberInk > 0, c.numbers) << std::hex << c.styles;
+    EXPECT_EQ(gridInk, c.grid ? 50 : 0) << std::hex << c.styles;
+  }
+}
+
+// The heading and data fonts as the Fonts page hands them over: kept,
+// and the header and rows take their heights, so that a click lands on
+// the row drawn there.
+TEST_F(TableWindowTest, FontMessagesSetTheFontsAndTheRowHeightFollows) {
+  Add({{1, "a"}, {2, "b"}, {3, "c"}});
+  KOVTABLELOOK before = LookOf(host, table);
+  EXPECT_EQ(before.headingFont, 0);
+  EXPECT_EQ(before.dataFont, 0);
+  HFONT heading = 0, data = 0;
+  TEXTMETRIC th = {}, td = {};
+  RECT row2 = {};
+  host.Run([&] {
+    heading = CreateFont(-20, 0, 0, 0, 700, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    data = CreateFont(-24, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Courier New");
+    HDC dc = GetDC(table);
+    HGDIOBJ old = SelectObject(dc, heading);
+    GetTextMetrics(dc, &th);
+    SelectObject(dc, data);
+    GetTextMetrics(dc, &td);
+    SelectObject(dc, old);
+    ReleaseDC(table, dc);
+    SendMessage(table, QGTBL_MSG_SETHEADINGFONT, WPARAM(heading), 1);
+    SendMessage(table, QGTBL_MSG_SETDATAFONT, WPARAM(data), 1);
+    SendMessage(table, QGTBL_MSG_RESETCOLUMNS, 0, 0);
+    SendMessage(table, LB_GETITEMRECT, 2, LPARAM(&row2));
+    SendMessage(table, WM_LBUTTONDOWN, 0, MAKELPARAM(20, row2.top + 1));
+  });
+  KOVTABLELOOK look = LookOf(host, table);
+  EXPECT_EQ(look.headingFont, heading);
+  EXPECT_EQ(look.dataFont, data);
+  EXPECT_EQ(look.headerHeight, th.tmHeight + 4);
+  EXPECT_EQ(look.rowHeight, td.tmHeight + td.tmExternalLeading + 2);
+  EXPECT_GT(look.rowHeight, before.rowHeight);
+  EXPECT_EQ(row2.bottom - row2.top, look.rowHeight);
+  EXPECT_EQ(row2.top, 24 + look.headerHeight + 2 * look.rowHeight);  // under the button bar
+  host.Run([&] { EXPECT_EQ(SendMessage(table, QGTBL_MSG_GETCURRENTROW, 0, 0), 2); });
+  // Font 0: the system font's heights again.
+  host.Run([&] {
+    SendMessage(table, QGTBL_MSG_SETHEADINGFONT, 0, 1);
+    SendMessage(table, QGTBL_MSG_SETDATAFONT, 0, 1);
+  });
+  look = LookOf(host, table);
+  EXPECT_EQ(look.rowHeight, before.rowHeight);
+  EXPECT_EQ(look.headerHeight, before.headerHeight);
+  host.Run([&] {
+    DeleteObject(heading);
+    DeleteObject(data);
+  });
 }
 
 }  // namespace
