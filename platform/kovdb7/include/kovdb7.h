@@ -52,11 +52,15 @@ typedef WORD(WINAPI* KOVDBPROGRESS)(WORD done, WORD total, WORD phase);
 // null pointer.
 KOVDB7_API BOOL DBInit(DWORD* context);
 // Rebuilds the database file `path` and sets its header to `headerTag` and
-// `version`. A file whose tag is neither 0 nor `headerTag`, or whose
-// version lies above `version`, is another type's or newer: refused with
-// KOVDB_ERR_HEADER. The callback (may be null) is called when each phase
-// starts (done = phases finished, total KOVDB_PHASES), repeatedly during
-// the copy, and once at the end (KOVDB_PHASES, KOVDB_PHASES,
+// `version`. The file is held open exclusively through the session's file
+// calls while the rebuild runs. Refused: a file whose tag is neither 0 nor
+// `headerTag`, or whose version lies above `version` (another type's file,
+// or a newer one: KOVDB_ERR_HEADER); an empty file or one that is not a
+// database (KOVDB_ERR_NOTDB); a read-only file (KOVDB_ERR_WRITE); a file
+// open elsewhere in the session, or written by another connection while the
+// copy was made (KOVDB_ERR_BUSY). The callback (may be null) is called when
+// each phase starts (done = phases finished, total KOVDB_PHASES), again and
+// again during the copy, and once at the end (KOVDB_PHASES, KOVDB_PHASES,
 // KOVDB_PHASE_REPLACE). 0 when rebuilt, else a KOVDB_ERR_* code.
 KOVDB7_API WORD DBRebuild(DWORD context, LPCSTR path, DWORD headerTag, WORD version,
                           KOVDBPROGRESS callback);
@@ -71,7 +75,8 @@ KOVDB7_API void DBDone(DWORD* context);
 // The next DBRebuild answers `result` without touching the file; 0 clears.
 KOVDB7_API void KovDbFailNextRebuild(WORD result);
 // Makes (or replaces) a database at `dosPath` with the given header and a
-// table "records" (id INTEGER PRIMARY KEY, name TEXT) of 100 rows, rows
-// 1-100 named "row <id>", after 100 more rows were added and deleted so
-// that a rebuild has free pages to drop. TRUE when made.
+// table "records" (id INTEGER PRIMARY KEY, name TEXT, filler BLOB) holding
+// rows 1-100 named "row <id>" with 2000 zero bytes of filler; 100 more rows
+// were added and deleted, so the file has free pages that a rebuild drops.
+// TRUE when made.
 KOVDB7_API BOOL KovDbCreateTestDatabase(LPCSTR dosPath, DWORD tag, WORD version);
