@@ -158,6 +158,9 @@ QAUTIL_API BOOL QAutilProgressUpdate(HWND meter, DWORD done) {
     InvalidateRect(meter, &bar, FALSE);
     UpdateWindow(meter);
   }
+  // The caller works between updates: its empty poll is a busy one, which
+  // lets other tasks run and returns at once.
+  win16::BusyPoll();
   MSG msg;
   while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
