@@ -120,7 +120,7 @@ TEST_F(KovDbTest, AFileOfNoTypeYetTakesTheTagAndTheCallbackMayBeLeftOut) {
 // Each case makes the file (or not) and names the answer; the original must
 // be byte for byte what it was and nothing may be left beside it.
 TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
-  enum Fixture { kText, kEmpty, kMissing, kOtherTag, kNewer, kReadOnly, kHeldOpen };
+  enum Fixture { kText, kEmpty, kDamaged, kMissing, kOtherTag, kNewer, kReadOnly, kHeldOpen };
   struct Case {
     const char* name;
     Fixture fixture;
@@ -128,6 +128,7 @@ TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
   } cases[] = {
       {"text file", kText, KOVDB_ERR_NOTDB},
       {"empty file", kEmpty, KOVDB_ERR_NOTDB},
+      {"damaged pages", kDamaged, KOVDB_ERR_NOTDB},
       {"missing", kMissing, KOVDB_ERR_NOTFOUND},
       {"another type's tag", kOtherTag, KOVDB_ERR_HEADER},
       {"a newer version", kNewer, KOVDB_ERR_HEADER},
@@ -145,6 +146,14 @@ TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
       case kEmpty:
         std::ofstream(host, std::ios::binary).flush();
         break;
+      case kDamaged: {
+        // The table's pages overwritten behind a sound header.
+        ASSERT_TRUE(KovDbCreateTestDatabase(kPath, kTag, 1));
+        std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096 * 2);
+        f << std::string(4096 * 3, '\x5A');
+        break;
+      }
       case kMissing:
         break;
       case kOtherTag:
