@@ -145,6 +145,13 @@ KOVKRNL7_API int16_t KovKrnlGetExtension(LPCSTR path, LPSTR out, int16_t outSize
 // KovKrnlGetExtension reads it); a name without one is left. 0, or -1 for
 // a missing argument.
 KOVKRNL7_API int16_t KovKrnlStripExtension(LPSTR path);
+// Puts `extension` (given without its dot) on the last component of
+// `path` (pathSize bytes): it replaces the extension KovKrnlGetExtension
+// reads (from the first dot of the last component), or is appended with a
+// dot when there is none; an empty `extension` leaves a bare name with no
+// dot. 0; -1 for a missing argument or when the result with its NUL would
+// not fit in pathSize (path unchanged then).
+KOVKRNL7_API int16_t KovKrnlSetExtension(LPSTR path, LPCSTR extension, int16_t pathSize);
 // Cuts the last component off `path` in place ("C:\A\B" -> "C:\A",
 // "C:\A" -> "C:\"); a trailing backslash is dropped first. 0 on success;
 // -1 at a root or for a bare name (path unchanged), so a walk upwards ends.

@@ -72,6 +72,18 @@ KOVKRNL7_API int16_t KovKrnlStripExtension(LPSTR path) {
   return 0;
 }
 
+KOVKRNL7_API int16_t KovKrnlSetExtension(LPSTR path, LPCSTR extension, int16_t pathSize) {
+  if (path == nullptr || extension == nullptr || pathSize < 1) return -1;
+  std::string p(path, strnlen(path, size_t(pathSize)));
+  size_t name = NamePart(p.c_str());
+  size_t dot = p.find('.', name);
+  if (dot != std::string::npos) p.resize(dot);
+  if (extension[0] != 0) p.append(".").append(extension);
+  if (p.size() >= size_t(pathSize)) return -1;
+  std::memcpy(path, p.c_str(), p.size() + 1);
+  return 0;
+}
+
 KOVKRNL7_API int16_t KovKrnlStripFileName(LPSTR path) {
   if (path == nullptr) return -1;
   std::string p(path);

@@ -190,3 +190,61 @@ QAUTIL_API int16_t QAutilFileRemove(LPCSTR path);
 // <path> <result>". Opens nothing afterwards. Returns the store's result;
 // -1 when the store is not loaded or the path is null.
 QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path);
+
+// Opens (or creates) the file `path` (ANSI) with a sharing mode, as the
+// 16-bit C runtime's sopen does, over the session's file calls. The bits
+// of `mode` are the runtime's open flags:
+#define QAO_RDONLY 0x0000  // read only
+#define QAO_WRONLY 0x0001  // write only
+#define QAO_RDWR 0x0002    // read and write
+#define QAO_APPEND 0x0008  // the file is positioned at its end once opened
+#define QAO_CREAT 0x0100   // create the file when it does not exist
+#define QAO_TRUNC 0x0200   // cut an existing file to 0 bytes
+#define QAO_EXCL 0x0400    // with QAO_CREAT: fail when the file exists
+#define QAO_TEXT 0x4000    // text mode (no difference here)
+#define QAO_BINARY 0x8000  // binary mode (no difference here)
+// So 0x8002 opens an existing file for reading and writing, 0x8302
+// creates or truncates, and 0x8502 creates a file that must not exist yet
+// (callers that name it "create and truncate" delete the old file first).
+// `share` is the session's sharing mode (OF_SHARE_EXCLUSIVE 0x10,
+// OF_SHARE_DENY_WRITE 0x20, OF_SHARE_DENY_READ 0x30, OF_SHARE_DENY_NONE
+// 0x40; 0 is compatibility mode). `permission` matters only when the file
+// is created: 0x0100 read, 0x0080 write, 0x0180 both; a file created
+// without the write bit is read-only from then on (this open may still
+// write it). Returns the file handle (close with _lclose), or HFILE_ERROR:
+// the file is missing without QAO_CREAT, exists with QAO_CREAT|QAO_EXCL,
+// an access mode other than 0-2, a sharing conflict with another open, a
+// read-only file opened for writing, a truncation that fails, share bits
+// outside 0x70, or a null path. An existing file is opened where it is named (no search along the
+// path, unlike OpenFile).
+QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD permission);
+
+// ---- progress meter and window placement
+// Opens a modeless progress window owned by `owner` and centered on it
+// (on the screen without an owner): `text` above a bar that runs from 0
+// to `fullScale` (0 counts as 1), a Cancel button below, the background
+// the system colour of index `backgroundColor` (COLOR_WINDOW as callers
+// pass it). The owner is disabled while the meter is up (so its commands
+// cannot start again inside the caller's loop) and enabled again when the
+// meter closes. 0 when the window cannot be made or `owner` is not a
+// window.
+QAUTIL_API HWND QAutilProgressOpen(HWND owner, LPCSTR text, DWORD fullScale,
+                                   int16_t backgroundColor);
+// Moves the bar to `done` (held at the full scale) and lets the queued
+// messages through (a PeekMessage loop, as a 3.1 progress box does, so
+// the Cancel button can be pressed). FALSE once the user has cancelled,
+// for a window that is not a meter, or when the test control below says
+// so; TRUE otherwise.
+QAUTIL_API BOOL QAutilProgressUpdate(HWND meter, DWORD done);
+// Destroys the meter; anything else is left alone.
+QAUTIL_API void QAutilProgressClose(HWND meter);
+// Moves `window` so that its centre lies on that of `over` (the screen
+// when `over` is 0), then back inside the screen where it would stick
+// out. Size and Z order stay. FALSE when `window` (or a non-zero `over`)
+// does not exist.
+QAUTIL_API BOOL QAutilCenterWindow(HWND window, HWND over);
+
+// ---- test control
+// The n-th QAutilProgressUpdate (1-based, counted from this call, any
+// meter) answers FALSE as if Cancel had been pressed; -1 (or 0) clears.
+QAUTIL_API void QAutilProgressCancelAtUpdate(int32_t n);
