@@ -639,8 +639,9 @@ KOVGUI7_API HWND KovGuiCreateTableWindow(HWND parent, DWORD style, WORD flags, W
                                          WORD buttonCount, const KOVTABLEBUTTON* buttons);
 // Shows table `tableName` (its registered columns) in the window and posts
 // the parent QGTBL_MSG_RELOAD once (posted: the view attaches its record
-// after this call). The path, frame, status procedure, fonts and styles
-// are kept. FALSE when `table` is not a table window.
+// after this call). The fonts (when not 0) and the styles take effect as
+// 1527, 1528 and 1565 would; the path, frame and status procedure are
+// kept. FALSE when `table` is not a table window.
 KOVGUI7_API BOOL KovGuiTableViewOpen(HWND table, LPCSTR path, LPCSTR tableName, HWND frame,
                                      FARPROC statusText, HFONT dataFont, HFONT titleFont,
                                      WORD reserved1, WORD reserved2, DWORD styles);
