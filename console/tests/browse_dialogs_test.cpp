@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "console_fixture.h"
 #include "kovgui7.h"
 #include "kovkrnl7.h"
 #include "module_fixture.h"
@@ -80,6 +81,23 @@ TEST_F(BrowseDialogsTest, AboutBoxShowsTheBannersDescriptorOverTheConsole) {
   EXPECT_EQ(Trimmed(box.text),
             "Qorvin Administrator for Networks\n2.00\nNetwork administration console\nBolt42");
   EXPECT_EQ(owner, console);
+}
+
+TEST(ConsoleAboutCommand, HelpAboutShowsTheBoxOverTheFrame) {
+  contest::Console con;
+  HWND owner = 0;
+  con.s.AddRule({-1,
+                 "",
+                 "Bolt42",
+                 false,
+                 {{Type::Call, 0, "", [&](HWND box) { owner = GetWindow(box, GW_OWNER); }},
+                  {Type::Press, IDOK}}});
+  con.Run([&] { PostMessage(con.frame(), WM_COMMAND, QCON_IDM_ABOUT, 0); });
+  int shown = 0;
+  for (const auto& m : con.s.ModalsSeen())
+    shown += m.caption == "About Qorvin Administrator for Networks" && m.answered;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(owner, con.frame());
 }
 
 TEST_F(BrowseDialogsTest, SampleDialogsEndWithOkAndCancelOnly) {
