@@ -394,6 +394,37 @@ QCONAPI_EXPORT BOOL QCON_MDISENDMESSAGEALL(HWND console, UINT message, WPARAM wP
 QCONAPI_EXPORT BOOL QCON_MDIPOSTMESSAGEALL(HWND console, UINT message, WPARAM wParam,
                                            LPARAM lParam);
 
+// ---- about box and browse dialogs ------------------------------------------------------
+#define QCON_DLG_BUILDLIST 602
+#define QCON_DLG_NETBROWSE 608
+#define QCON_BROWSE_PATH_SIZE 257  // the generic browse's file and start buffers
+// The banner's and the about box's descriptor for `console`, zero-filled
+// and with the library's icon loaded (the caller destroys it).
+void QconFillAboutInfo(HWND console, ABOUTINFO* about);
+// The console a dialog or page belongs to: its top-level owner when that
+// is a console, else the first console.
+HWND QconConsoleOfDialog(HWND dialog);
+// Replaces the drive of `path` (path[size]) by its network name when a
+// share maps it and normalises the result; a result that would not fit
+// leaves the drive path.
+void QconPathToUnc(LPSTR path, int16_t size);
+QCONAPI_EXPORT int16_t QCON_DLGABOUT(HWND console);
+// The two sample dialogs' buttons: OK (100) ends with 1, Cancel with 0;
+// FALSE for any other command.
+BOOL QconEndOnOkOrCancel(HWND dialog, WPARAM command);
+QCONAPI_EXPORT int16_t QCON_DLGBUILDLIST(HWND owner, WORD);
+QCONAPI_EXPORT BOOL QCON_DLGBUILDLISTPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT int16_t QCON_NETBROWSE(HWND owner);
+QCONAPI_EXPORT BOOL QCON_NETBROWSEPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The open-file dialog over the data directory of `dialog`'s console: the
+// chosen path lower-cased (with `toUnc` its drive replaced by the network
+// name) into control `control` of `dialog` (0: none) and into
+// result[size] (null: none), cut to size - 1 characters. Non-zero when a
+// file was chosen.
+QCONAPI_EXPORT BOOL QCON_GENERICBROWSE(HINSTANCE instance, HWND dialog, WORD control, WORD titleId,
+                                       BOOL toUnc, LPSTR result, int16_t size, LPCSTR filter);
+QCONAPI_EXPORT UINT QCON_GENERICBROWSEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- printer set-up, print device context and console fonts -----------------------
 #define QCON_PRINTSETUP_SIZE 52          // the print set-up record's block
 #define QCON_FONTSET_SIZE 268            // the font set's block
@@ -466,6 +497,5 @@ QCONAPI_EXPORT int16_t QCON_CPLINITINTERNALS(HWND console);
 QCONAPI_EXPORT int16_t QCON_CONFIGSETTINGS(HWND console, WORD type);
 QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
 QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
-QCONAPI_EXPORT int16_t QCON_DLGABOUT(HWND console);
 WORD GetViewCommandMask(HWND child, WORD index, WORD mask);
 LRESULT DoDefaultViewCommand(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);

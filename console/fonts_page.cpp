@@ -89,10 +89,7 @@ void SETSAMPLETEXT(HWND dialog, int controlId, UINT stringId, int index, FONTSET
   }
   RECT rc;
   GetClientRect(control, &rc);
-  rc.left += 2;
-  rc.top += 2;
-  rc.right -= 2;
-  rc.bottom -= 2;
+  InflateRect(&rc, -2, -2);
   HDC dc = GetDC(control);
   if (!dc) return;
   HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));

@@ -76,17 +76,8 @@ int16_t QCON_ENUMDIRQNL(HWND console, QCONENUMDIRPROC callback) {
   KovKrnlAppendPath(directory, QCON_PROGRAM_FILENAME, sizeof directory);
   OemToAnsi(directory, directory);
 
-  ABOUTINFO about = {};
-  about.size = QCON_ABOUTINFO_SIZE;
-  about.owner = console;
-  about.instance = qconLibrary.instance;
-  about.icon = LoadIcon(qconLibrary.instance, QCON_ICON_NAME);
-  about.productName = "Qorvin Administrator for Networks";
-  about.version = "2.00";
-  about.notice = "Network administration console";
-  about.user = "";
-  about.company = "";
-  about.shortText = "Bolt42";
+  ABOUTINFO about;
+  QconFillAboutInfo(console, &about);
   HWND banner = 0;
   if (!IsIconic(console) && IsWindowVisible(console))
     banner = KovGuiShowSplash(reinterpret_cast<const KOVABOUTINFO*>(&about));

@@ -11,11 +11,7 @@
 #include "kovutil7.h"
 #include "qautil.h"
 
-namespace {
-
-// The console a dialog or page belongs to: its top-level owner, else the
-// first console.
-HWND ConsoleOfDialog(HWND dialog) {
+HWND QconConsoleOfDialog(HWND dialog) {
   HWND console = QCON_CONSOLEFROMCHILD(dialog);
   HGLOBAL handle = 0;
   if (console && console != dialog && QCON_PROPLOCK(console, &handle)) {
@@ -24,6 +20,16 @@ HWND ConsoleOfDialog(HWND dialog) {
   }
   return QCON_GETCONSOLEWINDOW();
 }
+
+void QconPathToUnc(LPSTR path, int16_t size) {
+  if (!path || size < 1) return;
+  char unc[QCON_DIRBUFFER_SIZE];
+  int16_t room = size < int16_t(sizeof unc) ? size : int16_t(sizeof unc);
+  if (QAutilPathToUnc(path, unc, room) > 0) lstrcpyn(path, unc, size);
+  KovKrnlNormalizePath(path, size);
+}
+
+namespace {
 
 // The site file for the workstation agent: [Options] SITEID in QADMIN.DAT
 // of the agent directory in its drive form. Nothing without an agent
@@ -47,7 +53,7 @@ void TakeSiteId(HWND dialog, LPSTR id) {
 }
 
 void FillSiteFields(HWND dialog) {
-  HWND console = ConsoleOfDialog(dialog);
+  HWND console = QconConsoleOfDialog(dialog);
   char id[QCON_SITEID_SIZE] = "", name[QCON_PATH_SIZE] = "", data[QCON_DIRBUFFER_SIZE] = "";
   QCON_GETSITEID(console, id, sizeof id);
   QCON_GETSITENAME(console, name, QCON_SITENAME_MAX + 1);
@@ -169,7 +175,7 @@ BOOL QCON_SITEREGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           REGCHECKCONTROLS(dialog);
           return TRUE;
         case IDOK: {
-          HWND console = ConsoleOfDialog(dialog);
+          HWND console = QconConsoleOfDialog(dialog);
           char id[QCON_SITEID_SIZE] = "", name[QCON_SITENAME_MAX + 1] = "";
           TakeSiteId(dialog, id);
           GetDlgItemText(dialog, QCON_IDC_SITENAME, name, sizeof name);
@@ -206,7 +212,7 @@ void REGCHECKCONTROLS(HWND dialog) {
 // directory in use. The block holds the new directory before the modules
 // hear of the change, so that a module asking for it then gets the new one.
 int16_t QCON_SITESAVE(HWND dialog) {
-  HWND console = ConsoleOfDialog(dialog);
+  HWND console = QconConsoleOfDialog(dialog);
   char chosen[QCON_DIRBUFFER_SIZE] = "", current[QCON_DIRBUFFER_SIZE] = "";
   GetDlgItemText(dialog, QCON_IDC_DATASOURCE, chosen, QCON_PATH_SIZE);
   AnsiLower(chosen);
@@ -242,9 +248,7 @@ BOOL QCON_SITEBROWSEDATASOURCE(HWND dialog) {
   request.directorySize = sizeof chosen;
   if (!KovUtilBrowseDirectory(&request)) return FALSE;
   if (QCON_USEUNC()) {
-    char unc[QCON_DIRBUFFER_SIZE];
-    if (QAutilPathToUnc(chosen, unc, sizeof unc) > 0) lstrcpy(chosen, unc);
-    KovKrnlNormalizePath(chosen, sizeof chosen);
+    QconPathToUnc(chosen, sizeof chosen);
   }
   AnsiLower(chosen);
   if (strlen(chosen) >= QCON_PATH_SIZE) return FALSE;  // the block could not hold it

@@ -63,6 +63,19 @@ inline void InConsoleTask(win16::testing::Session& s, const std::function<void(H
   EXPECT_FALSE(s.TaskRunning(t));
 }
 
+// As InConsoleTask, with the console library started on the task's own
+// instance, so that the library's resources (linked into the test) load.
+inline void InLibraryTask(win16::testing::Session& s, const std::function<void(HINSTANCE)>& fn,
+                          const uint8_t* resources, size_t resourceSize) {
+  InConsoleTask(
+      s,
+      [&](HINSTANCE instance) {
+        LIBMAIN(instance, 0, 0, nullptr);
+        fn(instance);
+      },
+      resources, resourceSize);
+}
+
 // The lines the test modules logged ("<MODULE> <command> <wParam>", ...),
 // from the `from`-th event on.
 inline std::vector<std::string> ModuleTrace(const win16::testing::Session& s, size_t from = 0) {

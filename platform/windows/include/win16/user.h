@@ -215,6 +215,11 @@ BOOL CloseWindow(HWND hwnd);  // minimises
 BOOL OpenIcon(HWND hwnd);     // restores
 void AdjustWindowRect(RECT* lprc, DWORD dwStyle, BOOL fMenu);
 void AdjustWindowRectEx(RECT* lprc, DWORD dwStyle, BOOL fMenu, DWORD dwExStyle);
+// Grow a rectangle by dx on the left and right and by dy at the top and
+// bottom (negative values shrink it), or move it by dx, dy. 16-bit sums
+// wrap as they do in Windows 3.1; a null rectangle is left alone.
+void InflateRect(RECT* lprc, int dx, int dy);
+void OffsetRect(RECT* lprc, int dx, int dy);
 
 void GetWindowRect(HWND hwnd, RECT* lprc);
 void GetClientRect(HWND hwnd, RECT* lprc);

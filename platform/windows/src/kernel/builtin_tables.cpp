@@ -189,6 +189,8 @@ const BuiltinName kUser[] = {
     {"OpenIcon", "_Z8OpenIcont", "iw"},
     {"AdjustWindowRect", "_Z16AdjustWindowRectP4RECTjs", "vpdi"},
     {"AdjustWindowRectEx", "_Z18AdjustWindowRectExP4RECTjsj", "vpdid"},
+    {"InflateRect", "_Z11InflateRectP4RECTii", "vpnn"},
+    {"OffsetRect", "_Z10OffsetRectP4RECTii", "vpnn"},
     {"GetWindowRect", "_Z13GetWindowRecttP4RECT", "vwp"},
     {"GetClientRect", "_Z13GetClientRecttP4RECT", "vwp"},
     {"ClientToScreen", "_Z14ClientToScreentP5POINT", "vwp"},
