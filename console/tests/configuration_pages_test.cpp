@@ -3,6 +3,7 @@
 // what it writes to the configuration file.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -271,23 +272,26 @@ TEST(GeneralPage, ShowsTheSiteAndStoresAChangedDataSourceOnOk) {
   struct Case {
     const char* name;
     const char* typed;  // null: left as shown
+    bool browse;        // the field's browse button, "C:\PICKED" chosen
     int button;
     const char* written;  // [Data] DefDataDir afterwards
     const char* inUse;    // the data directory afterwards
     bool modulesHeard;    // command 24
   };
   const Case cases[] = {
-      {"OK with a new source", "c:\\newdata", IDOK, "c:\\newdata", "c:\\newdata", true},
-      {"OK unchanged", nullptr, IDOK, kMissing, "C:\\Qorvin\\Data", false},
-      {"OK with the same source in capitals", "C:\\QORVIN\\DATA", IDOK, kMissing,
+      {"OK with a new source", "c:\\newdata", false, IDOK, "c:\\newdata", "c:\\newdata", true},
+      {"OK unchanged", nullptr, false, IDOK, kMissing, "C:\\Qorvin\\Data", false},
+      {"OK with the same source in capitals", "C:\\QORVIN\\DATA", false, IDOK, kMissing,
        "C:\\Qorvin\\Data", false},
-      {"Cancel", "c:\\newdata", IDCANCEL, kMissing, "C:\\Qorvin\\Data", false},
+      {"Cancel", "c:\\newdata", false, IDCANCEL, kMissing, "C:\\Qorvin\\Data", false},
+      {"a browsed source, lower-cased", nullptr, true, IDOK, "c:\\picked", "c:\\picked", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeModule m;
     m.instance = 0x7100;
-    Console con({m});
+    Console con({m}, true,
+                [](Session& s) { std::filesystem::create_directories(s.HostPath("C:\\PICKED")); });
     con.Run([&] {
       QCON_DIRSETDATA(con.frame(), "C:\\Qorvin\\Data");
       QCON_SETSITEID(con.frame(), "ABC");
@@ -306,6 +310,19 @@ TEST(GeneralPage, ShowsTheSiteAndStoresAChangedDataSourceOnOk) {
            shownSource = text;
          }}};
     if (c.typed) actions.push_back({Type::SetText, QCON_IDC_DATASOURCE, c.typed});
+    if (c.browse) {
+      actions.push_back({Type::Call, 0, "", [](HWND sheet) {
+                           HWND page = PageWith(sheet, QCON_IDC_DATASOURCE);
+                           HWND field = GetDlgItem(page, QCON_IDC_DATASOURCE);
+                           SendMessage(page, WM_COMMAND, QCON_IDC_DATASOURCE,
+                                       MAKELPARAM(field, KOVTUNNEL_BROWSE));
+                         }});
+      con.s.AddRule({-1,
+                     "Select Data Directory",
+                     "",
+                     false,
+                     {{Type::SetText, 4200, "C:\\PICKED"}, {Type::Press, IDOK}}});
+    }
     actions.push_back({Type::Press, c.button});
     con.s.AddRule({QCON_PAGE_GENERAL, "", "", false, actions});
     ConfigureConsole(con);
