@@ -402,6 +402,28 @@ TEST(ToolbarPage, ShowsTheSettingsAndWritesWhatIsCheckedOnOk) {
   }
 }
 
+TEST(ToolbarPage, AHiddenToolbarShowsItsButtonsGreyedFromTheStart) {
+  Console con;
+  WriteConfig(con, "Console", "Toolbar", "0");
+  std::vector<int> enabled;
+  con.s.AddRule(ChoosePage("Toolbar"));
+  con.s.AddRule({QCON_PAGE_TOOLBAR,
+                 "",
+                 "",
+                 false,
+                 {{Type::Call, 0, "",
+                   [&](HWND sheet) {
+                     HWND page = PageWith(sheet, 113);
+                     EXPECT_FALSE(IsDlgButtonChecked(page, 113));
+                     for (int id = 112; id <= 119; ++id)
+                       if (IsWindowEnabled(GetDlgItem(page, id))) enabled.push_back(id);
+                   }},
+                  {Type::Press, IDCANCEL}}});
+  ConfigureConsole(con);
+  EXPECT_EQ(enabled, (std::vector<int>{112, 113}));
+  EXPECT_TRUE(con.s.Failures().empty());
+}
+
 TEST(ToolbarPage, UncheckingTheToolbarGreysItsButtonsAndOkGivesTheClientItsRoom) {
   Console con;
   HWND bar;
