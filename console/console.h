@@ -488,13 +488,27 @@ QCONFONTENTRY* QconFontEntry(const FONTSET* set, int index);
 CHOOSEFONT* QconEntryChooseFont(const QCONFONTENTRY* entry);
 LOGFONT* QconEntryLogFont(const QCONFONTENTRY* entry);
 
+// ---- configuration pages ---------------------------------------------------------------
+QCONAPI_EXPORT int16_t QCON_CPLINITINTERNALS(HWND console);
+QCONAPI_EXPORT int16_t QCON_CPLADD(HWND console, WORD count, const CONFIGPAGE* pages, WORD type);
+QCONAPI_EXPORT int16_t QCON_CONFIGSETTINGS(HWND console, WORD type);
+QCONAPI_EXPORT BOOL QCON_CONFIGGENERALPROC(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT BOOL QCON_CONFIGBUTTONBARPROC(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT BOOL QCON_CONFIGCOLORSPROC(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT LRESULT QCON_CONFIGCOLORSSUBPROC(HWND page, UINT message, WPARAM wParam,
+                                                LPARAM lParam);
+QCONAPI_EXPORT BOOL QCON_CONFIGDISPLAYPROC(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+QCONAPI_EXPORT BOOL QCON_CONFIGFONTSPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// What every built-in page does alike: activation sets the help context
+// (its dialog id), Help (19999) shows it and Cancel ends the sheet with 0.
+// True when the message was Help or Cancel.
+bool QconPageCommon(HWND page, UINT message, WPARAM wParam, WORD dialogId);
+
 // ---- later units (marked placeholders in placeholders/ until they land) ----------------
 QCONAPI_EXPORT LRESULT QCHART_MDIWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 QCONAPI_EXPORT int16_t CHARTDIALOGCALLBACK(LPVOID request, DWORD value);
 QCONAPI_EXPORT int16_t QCON_WKSTAINIT();
 QCONAPI_EXPORT LRESULT QCON_WKSTADONE();
-QCONAPI_EXPORT int16_t QCON_CPLINITINTERNALS(HWND console);
-QCONAPI_EXPORT int16_t QCON_CONFIGSETTINGS(HWND console, WORD type);
 QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
 QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
 WORD GetViewCommandMask(HWND child, WORD index, WORD mask);

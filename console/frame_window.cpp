@@ -272,7 +272,8 @@ void ConsoleOnDestroy(HWND frame) {
     if (lock) {
       if (lock->fontSet) {
         QCON_FREEMISCFONT(lock->fontSet);
-        GlobalFree(lock->fontSet);  // the set's own block stays with its owner
+        GlobalUnlock(lock->fontSet);  // the Fonts page's lock for the console's life
+        GlobalFree(lock->fontSet);    // the set's own block stays with its owner
       }
       lock->fontSet = 0;
       if (lock->printSetup) GlobalFree(lock->printSetup);

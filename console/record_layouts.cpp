@@ -17,3 +17,23 @@ static_assert(sizeof(HELPCONTEXTTABLE) == sizeof(KOVHELPCONTEXT));
 
 static_assert(sizeof(BUTTONRECORD) == sizeof(KOVBUTTONRECORD));
 static_assert(offsetof(BUTTONRECORD, text) == offsetof(KOVBUTTONRECORD, label));
+
+static_assert(sizeof(CONFIGPAGE) == sizeof(KOVPAGE));
+static_assert(offsetof(CONFIGPAGE, proc) == offsetof(KOVPAGE, proc));
+static_assert(offsetof(CONFIGPAGE, instance) == offsetof(KOVPAGE, instance));
+static_assert(offsetof(CONFIGPAGE, icon) == offsetof(KOVPAGE, icon));
+static_assert(offsetof(CONFIGPAGE, dialogId) == offsetof(KOVPAGE, templateId));
+static_assert(offsetof(CONFIGPAGE, titleId) == offsetof(KOVPAGE, titleId));
+static_assert(offsetof(CONFIGPAGE, shortNameId) == offsetof(KOVPAGE, shortNameId));
+static_assert(offsetof(CONFIGPAGE, parameter) == offsetof(KOVPAGE, data));
+static_assert(offsetof(CONFIGPAGE, reserved30) == offsetof(KOVPAGE, okWord));
+
+static_assert(sizeof(CONFIGSHEET) == sizeof(KOVPAGEHEADER));
+static_assert(offsetof(CONFIGSHEET, owner) == offsetof(KOVPAGEHEADER, owner));
+static_assert(offsetof(CONFIGSHEET, instance) == offsetof(KOVPAGEHEADER, instance));
+static_assert(offsetof(CONFIGSHEET, labelId) == offsetof(KOVPAGEHEADER, listLabelId));
+static_assert(offsetof(CONFIGSHEET, listWidth) == offsetof(KOVPAGEHEADER, listWidth));
+static_assert(offsetof(CONFIGSHEET, pageCount) == offsetof(KOVPAGEHEADER, pageCount));
+static_assert(offsetof(CONFIGSHEET, pages) == offsetof(KOVPAGEHEADER, pages));
+static_assert(offsetof(CONFIGSHEET, listRows) == offsetof(KOVPAGEHEADER, listRows));
+static_assert(offsetof(CONFIGSHEET, reserved24) == offsetof(KOVPAGEHEADER, startPage));

@@ -58,8 +58,10 @@ void FillSiteFields(HWND dialog) {
   QCON_GETSITEID(console, id, sizeof id);
   QCON_GETSITENAME(console, name, QCON_SITENAME_MAX + 1);
   if (QCON_GETCOMMONDIREX(console, sizeof data, data, 0, 0) != 0) data[0] = '\0';
-  SetDlgItemText(dialog, QCON_IDC_SITEID, id);
-  SetDlgItemText(dialog, QCON_IDC_SITENAME, name);
+  // The registration dialog's edits, or the General page's texts.
+  for (int control : {QCON_IDC_SITEID, QCON_IDC_SITEIDTEXT}) SetDlgItemText(dialog, control, id);
+  for (int control : {QCON_IDC_SITENAME, QCON_IDC_SITENAMETEXT})
+    SetDlgItemText(dialog, control, name);
   SetDlgItemText(dialog, QCON_IDC_DATASOURCE, data);
 }
 

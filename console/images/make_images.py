@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the console's icon and its three button pictures (run once here; the files are kept)."""
+"""Writes the console's icon, its three button pictures and the five settings page icons
+(run once here; the files are kept)."""
 import os
 import sys
 
@@ -68,3 +69,66 @@ icon('qconapi.ico')
 bitmap('print.bmp', printer)
 bitmap('chart.bmp', chart)
 bitmap('help.bmp', question)
+
+
+def page_icon(path, draw):
+    px = blank()
+    draw(px)
+    write_icon(path, px)
+
+
+def folder(px):
+    for y in range(8, 26):
+        for x in range(3, 29):
+            edge = x in (3, 28) or y in (8, 25) or (y == 12 and x > 14)
+            if y < 12 and x > 14:
+                continue
+            px[y][x] = 0 if edge else 11
+
+
+def button_row(px):
+    for i in range(3):
+        left = 3 + i * 9
+        for y in range(10, 22):
+            for x in range(left, left + 8):
+                px[y][x] = 0 if x in (left, left + 7) or y in (10, 21) else 7
+        for y in range(13, 19):
+            for x in range(left + 2, left + 6):
+                px[y][x] = (4, 2, 1)[i]
+
+
+def letter_a(px):
+    for y in range(5, 27):
+        half = (y - 5) // 2
+        for x in (15 - half, 16 + half):
+            if 0 <= x < 32:
+                px[y][x] = 0
+                if x + 1 < 32:
+                    px[y][x + 1] = 0
+        if y in (18, 19):
+            for x in range(16 - half, 16 + half):
+                px[y][x] = 0
+
+
+def palette(px):
+    for (cx, cy, c) in [(10, 10, 9), (21, 10, 10), (10, 21, 12), (21, 21, 11)]:
+        for y in range(32):
+            for x in range(32):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= 20:
+                    px[y][x] = c
+
+
+def monitor(px):
+    for y in range(4, 23):
+        for x in range(3, 29):
+            px[y][x] = 0 if x in (3, 28) or y in (4, 22) else (1 if y > 6 else 4)
+    for y in range(23, 28):
+        for x in range(12, 20):
+            px[y][x] = 8
+
+
+page_icon('defaultdir.ico', folder)
+page_icon('buttonbar.ico', button_row)
+page_icon('fonts.ico', letter_a)
+page_icon('colors.ico', palette)
+page_icon('display.ico', monitor)

@@ -4,9 +4,10 @@
 //
 // Records without pointers, and records that are stored (NSO_OBJECT), are
 // packed and byte-exact. Records that hold far pointers and pass only in
-// memory (BUTTONRECORD, HELPINFO, ABOUTINFO, NETSELECTOBJECTS) are native
-// structs with their fields in order and native pointers; their size words
-// keep their 16-bit values (58) and never become sizeof.
+// memory (BUTTONRECORD, HELPINFO, ABOUTINFO, NETSELECTOBJECTS, CONFIGPAGE,
+// CONFIGSHEET) are native structs with their fields in order and native
+// pointers; their size words keep their 16-bit values (58, 42, 48) and
+// never become sizeof.
 #pragma once
 
 #include <cstddef>
@@ -134,6 +135,8 @@ typedef LRESULT (*QNLCOMMANDPROC)(HWND console, WORD command, WORD wParam, LPARA
 #define QCON_DLG_CHARTSTYLE 612
 #define QCON_DLG_CHARTSETUP 603
 #define QCON_PAGE_GENERAL 318
+#define QCON_IDC_SITEIDTEXT 394    // the General page's site id (static text)
+#define QCON_IDC_SITENAMETEXT 392  // and its site name
 #define QCON_PAGE_TOOLBAR 120
 #define QCON_PAGE_FONTS 260
 #define QCON_PAGE_COLOURS 122
@@ -321,6 +324,52 @@ struct HELPINFO {
   HWND window;         // the window help belongs to
   HWND statusTray;
   const HELPCONTEXTTABLE* contextTable;  // may be null
+};
+
+// ---- configuration pages ------------------------------------------------------------
+// The settings sheet (Configure Console) shows the pages of one of three
+// lists; QCON_CPLADD appends copies of a caller's CONFIGPAGE records to a
+// list (type 1, 2 or 3; another value counts as 1), and the parameters it
+// carries must stay valid for the console's life.
+#define QCON_PAGETYPE_CONSOLE 1
+#define QCON_PAGETYPES 3
+#define QCON_CONFIGPAGE_SIZE 42   // the size word of a page
+#define QCON_CONFIGSHEET_SIZE 48  // the size word of the sheet
+
+// One page (42 bytes in the original layout), in the field order of the GUI
+// library's page record; the procedure and the parameter are native
+// pointers, so the record's real size is sizeof(CONFIGPAGE).
+struct CONFIGPAGE {
+  WORD size;  // 42
+  WORD reserved2;
+  DWORD reserved4;
+  DLGPROC proc;        // the page's dialog procedure
+  HINSTANCE instance;  // holds the template, the icon and the strings
+  HICON icon;
+  WORD reserved16;
+  WORD dialogId;
+  WORD titleId;      // the sheet's caption while the page is shown
+  WORD shortNameId;  // the page's entry in the sheet's list
+  WORD reserved24;
+  LPVOID parameter;  // the page's WM_INITDIALOG lParam
+  WORD reserved30[6];
+};
+
+// The sheet (48 bytes in the original layout), zero-filled apart from the
+// fields below; the field order of the GUI library's page-dialog header.
+struct CONFIGSHEET {
+  WORD size;  // 48
+  WORD reserved2;
+  DWORD reserved4;
+  HWND owner;          // the console
+  HINSTANCE instance;  // the console library
+  WORD labelId;        // 129 "Categories"
+  WORD listWidth;      // 75
+  WORD pageCount;
+  CONFIGPAGE* pages;
+  WORD listRows;  // 8
+  WORD reserved24;
+  BYTE reserved26[22];
 };
 
 // ---- banner and about box -----------------------------------------------------------
