@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qconapi.h"
@@ -69,6 +70,27 @@
 #define IDS_QCON_FIELDSELECTION 345   // "Field Selection"
 #define IDS_QCON_FIELDSFULL 346       // "Not enough room to add any more fields"
 #define QCON_DLG_FIELDSELECT 607
+
+// File New, Open and Rebuild.
+#define IDS_QCON_NEWFILE 130        // "New File"
+#define IDS_QCON_OPENFILE 131       // "Open File"
+#define IDS_QCON_CRITICALERROR 151  // "Critical Error"
+#define IDS_QCON_BADEXTENSION 319   // "Invalid extension on file %s"
+#define IDS_QCON_BACKUPCOPY 348     // "Creating backup copy of "
+#define IDS_QCON_OVERWRITE 350      // "The file %s already exists.\rDo you wish to overwrite it?"
+#define IDS_QCON_CANTCREATE 351     // "Unable to create the file %s."
+#define IDS_QCON_CANTOPEN 352       // "Unable to open the file %s."
+#define IDS_QCON_CANTREAD 353       // "Unable to read from file %s."
+#define IDS_QCON_CANTWRITE 354      // "Unable to write to file %s."
+#define IDS_QCON_REBUILDFAILED 355  // "An error occured during the file rebuild."
+#define IDS_QCON_REBUILDING 357     // "Rebuilding %s\rDo not interrupt."
+#define QCON_DLG_NEWFILE 380
+#define QCON_DLG_OPENFILE 410
+#define QCON_DLG_REBUILD 1536
+#define QCON_IDC_BACKUP 347  // "&Backup File before Rebuilding"
+#define QCON_DLG_BUSY 600
+#define QCON_IDC_BUSYTEXT 357
+#define QCON_CURSOR_REBUILD 801  // 801-804, the rebuild's hourglass frames
 #define QCON_CURSOR_DRAG 800
 
 // Text sizes the block and the exports work with.
@@ -299,6 +321,40 @@ QCONAPI_EXPORT WORD QCON_AUTHENTICATETOSITE(HWND console);
 // ---- file types -------------------------------------------------------------------
 QCONAPI_EXPORT int16_t QCON_EXTLOAD(HWND console);
 QCONAPI_EXPORT int16_t QCON_EXTFREEALL(HWND console);
+// The texts a module gives are read to at most 64 characters.
+#define QCON_FILETYPE_TEXT_MAX 64
+// Filter lists for the common dialogs: per record carrying a flag of
+// `mask`, its description and its pattern, each with its zero. The size
+// leaves out the list's final zero; the list is written from the buffer's
+// start, -1 when the next pair would not fit.
+QCONAPI_EXPORT DWORD EXTENSIONGETSIZEOFLIST(const FILETYPERECORD* first, WORD count, WORD mask);
+QCONAPI_EXPORT int16_t EXTENSIONGETLIST(const FILETYPERECORD* first, WORD count, LPSTR buffer,
+                                        DWORD size, WORD mask);
+// The instance of the first record carrying `mask` one of whose patterns
+// (the list split on ';') has exactly this extension, in any case; 0 when
+// none, and for an extension holding a wildcard.
+QCONAPI_EXPORT HINSTANCE EXTENSIONFINDQNLID(const FILETYPERECORD* first, WORD count,
+                                            LPCSTR extension, WORD mask);
+// The extensions of a record's patterns, in order ("" for one without).
+std::vector<std::string> QconPatternExtensions(const FILETYPERECORD& record);
+// The console's file types copied out (`found` false without block), so
+// that no lock is held while a dialog runs; the number carrying `mask`,
+// and the index-th of those (from 1; null past them).
+std::vector<FILETYPERECORD> QconFileTypes(HWND console, bool* found = nullptr);
+WORD QconFileTypeCount(const std::vector<FILETYPERECORD>& types, WORD mask);
+const FILETYPERECORD* QconNthFileType(const std::vector<FILETYPERECORD>& types, WORD mask,
+                                      DWORD index);
+// A movable zero-filled block with the filter list of the types carrying
+// `mask` and two more zero bytes; 0 when none does or the list would not
+// stay in one segment.
+HGLOBAL QconFilterBlock(const std::vector<FILETYPERECORD>& types, WORD mask);
+// The data directory in drive form, the file dialogs' start.
+void QconDialogDirectory(HWND console, LPSTR out, int16_t size);
+// File New (1) and Open (0); File Rebuild.
+QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
+QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
+// The hook of the console's open and save dialogs: centres the dialog.
+QCONAPI_EXPORT UINT QCON_DLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- field selection and field-definition files ---------------------------------------
 // A field provider's two enumerators, bound by name.
@@ -464,8 +520,6 @@ QCONAPI_EXPORT int16_t QCON_WKSTAINIT();
 QCONAPI_EXPORT LRESULT QCON_WKSTADONE();
 QCONAPI_EXPORT int16_t QCON_CPLINITINTERNALS(HWND console);
 QCONAPI_EXPORT int16_t QCON_CONFIGSETTINGS(HWND console, WORD type);
-QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
-QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
 QCONAPI_EXPORT int16_t QCON_DLGABOUT(HWND console);
 WORD GetViewCommandMask(HWND child, WORD index, WORD mask);
 LRESULT DoDefaultViewCommand(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
