@@ -61,7 +61,9 @@ KOVDB7_API BOOL DBInit(DWORD* context);
 // copy was made (KOVDB_ERR_BUSY). The callback (may be null) is called when
 // each phase starts (done = phases finished, total KOVDB_PHASES), again and
 // again during the copy, and once at the end (KOVDB_PHASES, KOVDB_PHASES,
-// KOVDB_PHASE_REPLACE). 0 when rebuilt, else a KOVDB_ERR_* code.
+// KOVDB_PHASE_REPLACE). The rebuilt file carries the archive bit and the
+// session's time, as a file the session wrote. 0 when rebuilt, else a
+// KOVDB_ERR_* code.
 KOVDB7_API WORD DBRebuild(DWORD context, LPCSTR path, DWORD headerTag, WORD version,
                           KOVDBPROGRESS callback);
 // Zeroes the 256-byte `header` and puts the file's tag at offset 250 and

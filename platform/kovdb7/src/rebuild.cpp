@@ -193,6 +193,25 @@ WORD RebuildHost(const std::string& host, DWORD tag, WORD version, const Progres
   return KOVDB_OK;
 }
 
+// The rebuilt file is one the session wrote: the archive bit and the
+// session's time, as its own file calls would leave them.
+void MarkWritten(LPCSTR path) {
+  char oem[260];
+  lstrcpyn(oem, path, sizeof oem);
+  AnsiToOem(oem, oem);
+  int attributes = DosGetFileAttributes(oem);
+  if (attributes >= 0) DosSetFileAttributes(oem, attributes | _A_ARCH);
+  HFILE file = _lopen(path, OF_READ | OF_SHARE_DENY_NONE);
+  if (file == HFILE_ERROR) return;
+  DOSDATE date;
+  DOSTIME time;
+  DosGetDate(&date);
+  DosGetTime(&time);
+  DosSetFileTime(file, WORD(((date.year - 1980) << 9) | (date.month << 5) | date.day),
+                 WORD((time.hour << 11) | (time.minute << 5) | (time.second / 2)));
+  _lclose(file);
+}
+
 }  // namespace
 
 KOVDB7_API BOOL DBInit(DWORD* context) {
@@ -232,6 +251,7 @@ KOVDB7_API WORD DBRebuild(DWORD context, LPCSTR path, DWORD headerTag, WORD vers
   if (held == HFILE_ERROR) return FromOpenError(DosLastError());
   WORD result = RebuildHost(host, headerTag, version, Progress{callback});
   _lclose(held);
+  if (result == KOVDB_OK) MarkWritten(path);
   return result;
 }
 

@@ -76,6 +76,7 @@ class KovDbTest : public ::testing::Test {
 
 TEST_F(KovDbTest, RebuildKeepsTheDataDropsFreePagesAndSetsTheHeader) {
   ASSERT_TRUE(KovDbCreateTestDatabase(kPath, kTag, 1));
+  ASSERT_EQ(DosSetFileAttributes(kPath, 0), 0);
   int64_t pagesBefore = Query(host, "PRAGMA page_count");
   ASSERT_GT(Query(host, "PRAGMA freelist_count"), 0);
   std::set<std::string> before = Listing(folder);
@@ -89,6 +90,14 @@ TEST_F(KovDbTest, RebuildKeepsTheDataDropsFreePagesAndSetsTheHeader) {
   EXPECT_EQ(uint32_t(Query(host, "PRAGMA application_id")), kTag);
   EXPECT_EQ(Query(host, "PRAGMA user_version"), 3);
   EXPECT_EQ(Listing(folder), before);  // no copy or journal left beside it
+  // Written in the session: archived, and stamped with the session's time.
+  EXPECT_TRUE(DosGetFileAttributes(kPath) & _A_ARCH);
+  HFILE f = _lopen(kPath, OF_READ);
+  WORD date = 0, time = 0;
+  DosGetFileTime(f, &date, &time);
+  _lclose(f);
+  EXPECT_EQ(date, (1994 - 1980) << 9 | 6 << 5 | 15);
+  EXPECT_EQ(time >> 11, 9);
 
   // Every phase is reported in order, the last call marks the end.
   std::vector<WORD> phases;
@@ -111,7 +120,7 @@ TEST_F(KovDbTest, AFileOfNoTypeYetTakesTheTagAndTheCallbackMayBeLeftOut) {
 // Each case makes the file (or not) and names the answer; the original must
 // be byte for byte what it was and nothing may be left beside it.
 TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
-  enum Fixture { kText, kEmpty, kMissing, kOtherTag, kNewer, kReadOnly, kHeldOpen };
+  enum Fixture { kText, kEmpty, kDamaged, kMissing, kOtherTag, kNewer, kReadOnly, kHeldOpen };
   struct Case {
     const char* name;
     Fixture fixture;
@@ -119,6 +128,7 @@ TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
   } cases[] = {
       {"text file", kText, KOVDB_ERR_NOTDB},
       {"empty file", kEmpty, KOVDB_ERR_NOTDB},
+      {"damaged pages", kDamaged, KOVDB_ERR_NOTDB},
       {"missing", kMissing, KOVDB_ERR_NOTFOUND},
       {"another type's tag", kOtherTag, KOVDB_ERR_HEADER},
       {"a newer version", kNewer, KOVDB_ERR_HEADER},
@@ -136,6 +146,14 @@ TEST_F(KovDbTest, RefusalsLeaveTheOriginalUntouched) {
       case kEmpty:
         std::ofstream(host, std::ios::binary).flush();
         break;
+      case kDamaged: {
+        // The table's pages overwritten behind a sound header.
+        ASSERT_TRUE(KovDbCreateTestDatabase(kPath, kTag, 1));
+        std::fstream f(host, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096 * 2);
+        f << std::string(4096 * 3, '\x5A');
+        break;
+      }
       case kMissing:
         break;
       case kOtherTag:

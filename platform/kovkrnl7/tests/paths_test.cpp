@@ -123,6 +123,40 @@ TEST(KovKrnlPaths, StripExtensionCutsTheLastNameOnly) {
   EXPECT_EQ(KovKrnlStripExtension(nullptr), -1);
 }
 
+TEST(KovKrnlPaths, SetExtensionReplacesOrAppendsWithinTheSize) {
+  struct Case {
+    const char* in;
+    const char* extension;
+    int16_t size;
+    int16_t result;
+    const char* out;  // the path afterwards (unchanged on -1)
+  } cases[] = {
+      {"C:\\DATA\\SITES", "DST", 64, 0, "C:\\DATA\\SITES.DST"},
+      {"C:\\DATA\\SITES.TXT", "DST", 64, 0, "C:\\DATA\\SITES.DST"},
+      {"C:\\DATA\\A.TAR.GZ", "BAK", 64, 0, "C:\\DATA\\A.BAK"},     // from the first dot
+      {"C:\\V1.2\\README", "DST", 64, 0, "C:\\V1.2\\README.DST"},  // a dot in a folder
+      {"C:NOTES", "TXT", 64, 0, "C:NOTES.TXT"},
+      {"NAME.", "DST", 64, 0, "NAME.DST"},
+      {"C:\\DATA\\SITES.TXT", "", 64, 0, "C:\\DATA\\SITES"},
+      // exactly the size with its NUL, then one byte short
+      {"C:\\A", "DST", 9, 0, "C:\\A.DST"},
+      {"C:\\A", "DST", 8, -1, "C:\\A"},
+      {"C:\\A.X", "LONG", 9, -1, "C:\\A.X"},
+      {"C:\\A.LONGER", "X", 12, 0, "C:\\A.X"},  // shorter after the change
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    lstrcpy(buf, c.in);
+    EXPECT_EQ(KovKrnlSetExtension(buf, c.extension, c.size), c.result) << c.in;
+    EXPECT_STREQ(buf, c.out) << c.in;
+  }
+  char buf[8] = "A";
+  EXPECT_EQ(KovKrnlSetExtension(nullptr, "DST", 8), -1);
+  EXPECT_EQ(KovKrnlSetExtension(buf, nullptr, 8), -1);
+  EXPECT_EQ(KovKrnlSetExtension(buf, "DST", 0), -1);
+  EXPECT_STREQ(buf, "A");
+}
+
 TEST(KovKrnlPaths, NormalizePath) {
   struct Case {
     const char* in;

@@ -197,7 +197,7 @@ QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path);
 #define QAO_RDONLY 0x0000  // read only
 #define QAO_WRONLY 0x0001  // write only
 #define QAO_RDWR 0x0002    // read and write
-#define QAO_APPEND 0x0008  // every write goes to the end of the file
+#define QAO_APPEND 0x0008  // the file is positioned at its end once opened
 #define QAO_CREAT 0x0100   // create the file when it does not exist
 #define QAO_TRUNC 0x0200   // cut an existing file to 0 bytes
 #define QAO_EXCL 0x0400    // with QAO_CREAT: fail when the file exists
@@ -214,7 +214,9 @@ QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path);
 // write it). Returns the file handle (close with _lclose), or HFILE_ERROR:
 // the file is missing without QAO_CREAT, exists with QAO_CREAT|QAO_EXCL,
 // an access mode other than 0-2, a sharing conflict with another open, a
-// read-only file opened for writing, or a null path.
+// read-only file opened for writing, share bits outside 0x70, or a null
+// path. An existing file is opened where it is named (no search along the
+// path, unlike OpenFile).
 QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD permission);
 
 // ---- progress meter and window placement
@@ -222,7 +224,10 @@ QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD p
 // (on the screen without an owner): `text` above a bar that runs from 0
 // to `fullScale` (0 counts as 1), a Cancel button below, the background
 // the system colour of index `backgroundColor` (COLOR_WINDOW as callers
-// pass it). The owner stays enabled. 0 when the window cannot be made.
+// pass it). The owner is disabled while the meter is up (so its commands
+// cannot start again inside the caller's loop) and enabled again when the
+// meter closes. 0 when the window cannot be made or `owner` is not a
+// window.
 QAUTIL_API HWND QAutilProgressOpen(HWND owner, LPCSTR text, DWORD fullScale,
                                    int16_t backgroundColor);
 // Moves the bar to `done` (held at the full scale) and lets the queued

@@ -1,4 +1,5 @@
-// File checks and removal, and the queue file conversion.
+// File checks, removal and opening with a sharing mode, and the queue
+// file conversion.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@ std::string Oem(LPCSTR path) {
 }
 
 constexpr int kReadOnly = 0x01, kDirectory = 0x10;
+constexpr WORD kAccessBits = 0x0003, kShareBits = 0x0070, kWritePermission = 0x0080;
 
 }  // namespace
 
@@ -46,4 +48,42 @@ QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path) {
   snprintf(line, sizeof line, "QAutilConvertDatabase %s %d", path ? path : "", int(result));
   OutputDebugString(line);
   return result;
+}
+
+// The runtime's open flags over the session's file calls, which keep the
+// sharing rules.
+QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD permission) {
+  WORD access = mode & kAccessBits;
+  if (path == nullptr || !path[0] || access > OF_READWRITE || (share & ~kShareBits))
+    return HFILE_ERROR;
+  int style = access | share;
+  bool create = mode & QAO_CREAT, exclusive = create && (mode & QAO_EXCL);
+  bool exists = !exclusive && DosGetFileAttributes(Oem(path).c_str()) >= 0;
+  HFILE file = HFILE_ERROR;
+  bool made = false;
+  if (exclusive) {
+    // Made atomically only when the name is free; then opened again under
+    // the caller's access and sharing mode.
+    HFILE created = DosCreateNewFile(Oem(path).c_str());
+    if (created == HFILE_ERROR) return HFILE_ERROR;
+    _lclose(created);
+    made = true;
+    file = _lopen(path, style);
+    if (file == HFILE_ERROR) DosDeleteFile(Oem(path).c_str());
+  } else if (!exists && create) {
+    OFSTRUCT of;
+    file = OpenFile(path, &of, UINT(OF_CREATE | style));
+    made = file != HFILE_ERROR;
+  } else {
+    // No search along the path, as the runtime's open does.
+    file = _lopen(path, style);
+    if (file != HFILE_ERROR && (mode & QAO_TRUNC) && access != OF_READ) _lwrite(file, "", 0);
+  }
+  if (file == HFILE_ERROR) return HFILE_ERROR;
+  // The file stays writable through this handle; only later opens see it
+  // read-only.
+  if (made && !(permission & kWritePermission))
+    DosSetFileAttributes(Oem(path).c_str(), _A_RDONLY | _A_ARCH);
+  if (mode & QAO_APPEND) _llseek(file, 0, 2);
+  return file;
 }
