@@ -353,6 +353,26 @@ void QconDialogDirectory(HWND console, LPSTR out, int16_t size);
 // File New (1) and Open (0); File Rebuild.
 QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
 QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
+// The rebuild's progress callback (done, total, phase from the database
+// library): at most once a second it yields and shows the next hourglass
+// frame; 0.
+QCONAPI_EXPORT WORD REBUILDCALLBACK(WORD done, WORD total, WORD phase);
+// The rebuild's busy window (dialog 600, parameter the path).
+QCONAPI_EXPORT BOOL BUSYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The backup before a rebuild: the path's copy under the extension BAK.
+enum QCONBACKUP { QCON_BACKUP_DONE, QCON_BACKUP_REFUSED, QCON_BACKUP_FAILED };
+// "C:\DATA\A.DB" -> "C:\DATA\A.BAK" (the text after the last dot of the
+// last component replaced, or ".BAK" appended); false when it does not fit.
+bool QconBackupName(LPCSTR path, LPSTR out, size_t size);
+// Copies the file (ANSI path) to its backup name under a progress meter
+// owned by `owner`. Refused (nothing shown further): No to replacing an
+// existing backup, or the meter cancelled. Failed: its message was shown.
+// A backup not copied whole is deleted.
+QCONBACKUP QconBackupFile(HWND owner, LPCSTR path);
+// Whether the disk of the folder that holds `path` (ANSI; a drive or a
+// mapped network path) has room for a rebuild: the session answers and
+// shows at least 8 free clusters.
+bool QconRoomForRebuild(LPCSTR path);
 // The hook of the console's open and save dialogs: centres the dialog.
 QCONAPI_EXPORT UINT QCON_DLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
