@@ -206,6 +206,29 @@ TEST_F(RebuildTest, NoToReplacingTheBackupOrACancelLeavesEverything) {
   EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
 }
 
+TEST_F(RebuildTest, TheBusyWindowNamesTheFileCentredOnTheConsole) {
+  Start(false);
+  std::string text;
+  bool shown = false;
+  RECT busy{}, console{};
+  s.RunInTask(task, [&] {
+    HWND w = CreateDialogParam(QCON_LIBINSTANCE(), MAKEINTRESOURCE(QCON_DLG_BUSY), frame,
+                               BUSYDLGPROC, LPARAM(kDatabase));
+    ASSERT_TRUE(w);
+    char t[300] = "";
+    GetDlgItemText(w, QCON_IDC_BUSYTEXT, t, sizeof t);
+    text = t;
+    shown = IsWindowVisible(w) != 0;
+    GetWindowRect(w, &busy);
+    GetWindowRect(frame, &console);
+    DestroyWindow(w);
+  });
+  EXPECT_EQ(text, "Rebuilding C:\\DATA\\SITES.REB\rDo not interrupt.");
+  EXPECT_TRUE(shown);
+  EXPECT_NEAR((busy.left + busy.right) / 2, (console.left + console.right) / 2, 1);
+  EXPECT_NEAR((busy.top + busy.bottom) / 2, (console.top + console.bottom) / 2, 1);
+}
+
 TEST_F(RebuildTest, WithoutTheLibraryLoadedNothingIsShown) {
   Start(false);
   EXPECT_EQ(Command(), 0);
