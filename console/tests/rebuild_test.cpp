@@ -195,8 +195,14 @@ TEST_F(RebuildTest, NoToReplacingTheBackupOrACancelLeavesEverything) {
                           "overwrite it?"}));
   EXPECT_EQ(Bytes(kBackup), "an older backup");
   EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
-  EXPECT_EQ(Rebuild({{Type::Press, IDCANCEL}}, &heard, ""), 1);
+  // Cancel after Help, which shows the rebuild's topic.
+  size_t mark = s.Events().size();
+  EXPECT_EQ(Rebuild({{Type::Press, 1038}, {Type::Press, IDCANCEL}}, &heard, ""), 1);
   EXPECT_EQ(heard, Lines{});
+  Lines help;
+  for (size_t i = mark; i < s.Events().size(); ++i)
+    if (s.Events()[i].kind == "winhelp") help.push_back(s.Events()[i].detail);
+  EXPECT_EQ(help, Lines{"QADMIN.HLP HELP_CONTEXT 20113"});
   // Cancel on the meter after the first block: the part copied goes.
   std::filesystem::remove(s.HostPath(kBackup));
   QAutilProgressCancelAtUpdate(1);
