@@ -105,9 +105,9 @@ bool SendRecord(HWND console, HINSTANCE owner, WORD command, Fill fill, Read rea
   return true;
 }
 
-// Steps 9-14 once the file, its owner and the room are settled: the busy
-// window, the module's header wish, the rebuild under the animated cursor
-// and the notice. True when rebuilt.
+// Once the file, its owner and the room are settled: the busy window, the
+// module's header wish, the rebuild under the animated cursor and the
+// notice. True when rebuilt.
 bool Rebuild(HWND console, HINSTANCE owner, LPSTR file, DWORD context, DbRebuildProc rebuild,
              KOVDBPROGRESS callback) {
   HWND busy = CreateDialogParam(qconLibrary.instance, MAKEINTRESOURCE(QCON_DLG_BUSY), console,
