@@ -214,8 +214,8 @@ QAUTIL_API int16_t QAutilConvertDatabase(LPCSTR path);
 // write it). Returns the file handle (close with _lclose), or HFILE_ERROR:
 // the file is missing without QAO_CREAT, exists with QAO_CREAT|QAO_EXCL,
 // an access mode other than 0-2, a sharing conflict with another open, a
-// read-only file opened for writing, share bits outside 0x70, or a null
-// path. An existing file is opened where it is named (no search along the
+// read-only file opened for writing, a truncation that fails, share bits
+// outside 0x70, or a null path. An existing file is opened where it is named (no search along the
 // path, unlike OpenFile).
 QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD permission);
 

@@ -77,7 +77,12 @@ QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD p
   } else {
     // No search along the path, as the runtime's open does.
     file = _lopen(path, style);
-    if (file != HFILE_ERROR && (mode & QAO_TRUNC) && access != OF_READ) _lwrite(file, "", 0);
+    // A file that could not be cut is not handed out as if it had been.
+    if (file != HFILE_ERROR && (mode & QAO_TRUNC) && access != OF_READ &&
+        _lwrite(file, "", 0) != 0) {
+      _lclose(file);
+      return HFILE_ERROR;
+    }
   }
   if (file == HFILE_ERROR) return HFILE_ERROR;
   // The file stays writable through this handle; only later opens see it

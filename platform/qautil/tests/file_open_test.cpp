@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qautil.h"
+#include "win16/faults.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -143,6 +144,17 @@ TEST_F(FileOpenTest, SharingModesAgainstASecondOpen) {
     _lclose(first);
     Put("DATA");
   }
+}
+
+TEST_F(FileOpenTest, ATruncationThatFailsIsAFailedOpen) {
+  Put("OLD-DATA");
+  win16::InjectFailure("_lwrite");
+  EXPECT_EQ(QAutilFileOpenShared(kPath, 0x8302, 0x10, 0x0180), HFILE_ERROR);
+  EXPECT_EQ(Bytes(), "OLD-DATA");
+  // The handle was closed: an exclusive open gets in.
+  HFILE f = QAutilFileOpenShared(kPath, 0x8002, 0x10, 0x0180);
+  EXPECT_NE(f, HFILE_ERROR);
+  _lclose(f);
 }
 
 TEST_F(FileOpenTest, BadArgumentsAreRefused) {
