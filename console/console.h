@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qconapi.h"
@@ -69,6 +70,27 @@
 #define IDS_QCON_FIELDSELECTION 345   // "Field Selection"
 #define IDS_QCON_FIELDSFULL 346       // "Not enough room to add any more fields"
 #define QCON_DLG_FIELDSELECT 607
+
+// File New, Open and Rebuild.
+#define IDS_QCON_NEWFILE 130        // "New File"
+#define IDS_QCON_OPENFILE 131       // "Open File"
+#define IDS_QCON_CRITICALERROR 151  // "Critical Error"
+#define IDS_QCON_BADEXTENSION 319   // "Invalid extension on file %s"
+#define IDS_QCON_BACKUPCOPY 348     // "Creating backup copy of "
+#define IDS_QCON_OVERWRITE 350      // "The file %s already exists.\rDo you wish to overwrite it?"
+#define IDS_QCON_CANTCREATE 351     // "Unable to create the file %s."
+#define IDS_QCON_CANTOPEN 352       // "Unable to open the file %s."
+#define IDS_QCON_CANTREAD 353       // "Unable to read from file %s."
+#define IDS_QCON_CANTWRITE 354      // "Unable to write to file %s."
+#define IDS_QCON_REBUILDFAILED 355  // "An error occured during the file rebuild."
+#define IDS_QCON_REBUILDING 357     // "Rebuilding %s\rDo not interrupt."
+#define QCON_DLG_NEWFILE 380
+#define QCON_DLG_OPENFILE 410
+#define QCON_DLG_REBUILD 1536
+#define QCON_IDC_BACKUP 347  // "&Backup File before Rebuilding"
+#define QCON_DLG_BUSY 600
+#define QCON_IDC_BUSYTEXT 357
+#define QCON_CURSOR_REBUILD 801  // 801-804, the rebuild's hourglass frames
 #define QCON_CURSOR_DRAG 800
 
 // Text sizes the block and the exports work with.
@@ -299,6 +321,60 @@ QCONAPI_EXPORT WORD QCON_AUTHENTICATETOSITE(HWND console);
 // ---- file types -------------------------------------------------------------------
 QCONAPI_EXPORT int16_t QCON_EXTLOAD(HWND console);
 QCONAPI_EXPORT int16_t QCON_EXTFREEALL(HWND console);
+// The texts a module gives are read to at most 64 characters.
+#define QCON_FILETYPE_TEXT_MAX 64
+// Filter lists for the common dialogs: per record carrying a flag of
+// `mask`, its description and its pattern, each with its zero. The size
+// leaves out the list's final zero; the list is written from the buffer's
+// start, -1 when the next pair would not fit.
+QCONAPI_EXPORT DWORD EXTENSIONGETSIZEOFLIST(const FILETYPERECORD* first, WORD count, WORD mask);
+QCONAPI_EXPORT int16_t EXTENSIONGETLIST(const FILETYPERECORD* first, WORD count, LPSTR buffer,
+                                        DWORD size, WORD mask);
+// The instance of the first record carrying `mask` one of whose patterns
+// (the list split on ';') has exactly this extension, in any case; 0 when
+// none, and for an extension holding a wildcard.
+QCONAPI_EXPORT HINSTANCE EXTENSIONFINDQNLID(const FILETYPERECORD* first, WORD count,
+                                            LPCSTR extension, WORD mask);
+// The extensions of a record's patterns, in order ("" for one without).
+std::vector<std::string> QconPatternExtensions(const FILETYPERECORD& record);
+// The console's file types copied out (`found` false without block), so
+// that no lock is held while a dialog runs; the number carrying `mask`,
+// and the index-th of those (from 1; null past them).
+std::vector<FILETYPERECORD> QconFileTypes(HWND console, bool* found = nullptr);
+WORD QconFileTypeCount(const std::vector<FILETYPERECORD>& types, WORD mask);
+const FILETYPERECORD* QconNthFileType(const std::vector<FILETYPERECORD>& types, WORD mask,
+                                      DWORD index);
+// A movable zero-filled block with the filter list of the types carrying
+// `mask` and two more zero bytes; 0 when none does or the list would not
+// stay in one segment.
+HGLOBAL QconFilterBlock(const std::vector<FILETYPERECORD>& types, WORD mask);
+// The data directory in drive form, the file dialogs' start.
+void QconDialogDirectory(HWND console, LPSTR out, int16_t size);
+// File New (1) and Open (0); File Rebuild.
+QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
+QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
+// The rebuild's progress callback (done, total, phase from the database
+// library): at most once a second it yields and shows the next hourglass
+// frame; 0.
+QCONAPI_EXPORT WORD REBUILDCALLBACK(WORD done, WORD total, WORD phase);
+// The rebuild's busy window (dialog 600, parameter the path).
+QCONAPI_EXPORT BOOL BUSYDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The backup before a rebuild: the path's copy under the extension BAK.
+enum QCONBACKUP { QCON_BACKUP_DONE, QCON_BACKUP_REFUSED, QCON_BACKUP_FAILED };
+// "C:\DATA\A.DB" -> "C:\DATA\A.BAK" (the text after the last dot of the
+// last component replaced, or ".BAK" appended); false when it does not fit.
+bool QconBackupName(LPCSTR path, LPSTR out, size_t size);
+// Copies the file (ANSI path) to its backup name under a progress meter
+// owned by `owner`. Refused (nothing shown further): No to replacing an
+// existing backup, or the meter cancelled. Failed: its message was shown.
+// A backup not copied whole is deleted.
+QCONBACKUP QconBackupFile(HWND owner, LPCSTR path);
+// Whether the disk of the folder that holds `path` (ANSI; a drive or a
+// mapped network path) has room for a rebuild: the session answers and
+// shows at least 8 free clusters.
+bool QconRoomForRebuild(LPCSTR path);
+// The hook of the console's open and save dialogs: centres the dialog.
+QCONAPI_EXPORT UINT QCON_DLGOPENHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- field selection and field-definition files ---------------------------------------
 // A field provider's two enumerators, bound by name.
@@ -509,7 +585,5 @@ QCONAPI_EXPORT LRESULT QCHART_MDIWNDPROC(HWND window, UINT message, WPARAM wPara
 QCONAPI_EXPORT int16_t CHARTDIALOGCALLBACK(LPVOID request, DWORD value);
 QCONAPI_EXPORT int16_t QCON_WKSTAINIT();
 QCONAPI_EXPORT LRESULT QCON_WKSTADONE();
-QCONAPI_EXPORT int16_t QCON_EXTSELECT(HWND console, WORD newFile);
-QCONAPI_EXPORT int16_t QCON_DATABASEREBUILD(HWND console);
 WORD GetViewCommandMask(HWND child, WORD index, WORD mask);
 LRESULT DoDefaultViewCommand(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);

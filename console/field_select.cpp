@@ -285,8 +285,9 @@ bool AskFile(HWND dialog, bool save, char* path, size_t size) {
   ofn.lpstrInitialDir = directory;
   ofn.lpstrTitle = title;
   ofn.lpstrDefExt = extension;
-  ofn.Flags =
-      OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK |
+              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  ofn.lpfnHook = QCON_DLGOPENHOOK;
   return (save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)) != 0;
 }
 

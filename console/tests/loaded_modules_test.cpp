@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console.h"
-#include "module_fixture.h"
 #include "kovgui7.h"
+#include "module_fixture.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -39,9 +39,10 @@ TEST(LoadedModules, MenusButtonsAndCommandsFollowTheRegisteredIds) {
   PutTestModule(s, "QNLCONFA.QNL", "C:\\QCON", "QNLCONFA.QNL");
   PutTestModule(s, "QNLCONFB.QNL", "C:\\QCON", "QNLCONFB.QNL");
   HWND frame = 0;
-  HINSTANCE a = 0, b = 0;
-  HTASK task =
-      s.StartTask("QCTEST", "C:\\QORVIN\\QCTEST.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+  std::vector<HINSTANCE> loaded;
+  HTASK task = StartModuleConsole(
+      s, {"C:\\QCON\\QNLCONFA.QNL", "C:\\QCON\\QNLCONFB.QNL"},
+      [] {
         // A loads first but has the higher id, so B's items and buttons come first.
         WriteProfileString("QNLCONFA", "Id", "120");
         WriteProfileString("QNLCONFA", "Tools", "-|Alpha|-|-|!|Beta");
@@ -50,23 +51,10 @@ TEST(LoadedModules, MenusButtonsAndCommandsFollowTheRegisteredIds) {
         WriteProfileString("QNLCONFB", "Id", "110");
         WriteProfileString("QNLCONFB", "Tools", "Gamma|-");
         WriteProfileString("QNLCONFB", "Buttons", "1");
-        WriteIni("C:\\QCON\\qadmin.cfg", "Console", "NoPromptOnExit", "1");
-        GetModuleHandle(QCON_LIBRARY_FILENAME);
-        QCON_APIINIT();
-        QCON_CONSOLEAPIINIT();
-        frame = QCON_CONSOLECREATE("Qorvin Administrator", 0, 0);
-        QCON_DIRSETCONSOLE(frame, "C:\\QCON");
-        QCON_DIRSETDATA(frame, "C:\\DATA");
-        EXPECT_EQ(QCON_LOAD(frame, "C:\\QCON\\QNLCONFA.QNL", &a), 0);
-        EXPECT_EQ(QCON_LOAD(frame, "C:\\QCON\\QNLCONFB.QNL", &b), 0);
-        ShowWindow(frame, SW_SHOWNORMAL);
-        WORD result = QCON_CONSOLEMESSAGELOOP(frame);
-        QCON_CONSOLEAPIDONE();
-        QCON_APIDONE();
-        return int(result);
-      });
-  ASSERT_NE(task, 0);
-  s.RunUntilIdle();
+      },
+      &frame, &loaded);
+  ASSERT_EQ(loaded.size(), 2u);
+  HINSTANCE a = loaded[0], b = loaded[1];
   ASSERT_TRUE(IsWindow(frame));
 
   HMENU bar = GetMenu(frame);

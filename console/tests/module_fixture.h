@@ -90,3 +90,37 @@ inline std::vector<std::string> ModuleTrace(const win16::testing::Session& s, si
 inline void WriteIni(LPCSTR file, LPCSTR section, LPCSTR key, LPCSTR value) {
   EXPECT_TRUE(WritePrivateProfileString(section, key, value, file)) << file << " " << key;
 }
+
+// Starts a console task as the console program runs one: frame, console
+// directory C:\QCON (no exit question), data directory C:\DATA, the
+// modules `paths` loaded in order (their instances into `instances`), then
+// the loop. `settings` runs first in the task. Returns once the session is
+// idle, with the frame in `frame`.
+inline HTASK StartModuleConsole(win16::testing::Session& s, const std::vector<std::string>& paths,
+                                const std::function<void()>& settings, HWND* frame,
+                                std::vector<HINSTANCE>* instances = nullptr) {
+  HTASK task =
+      s.StartTask("QCTEST", "C:\\QORVIN\\QCTEST.EXE", [=](HINSTANCE, HINSTANCE, char*, int) {
+        if (settings) settings();
+        WriteIni("C:\\QCON\\qadmin.cfg", "Console", "NoPromptOnExit", "1");
+        GetModuleHandle(QCON_LIBRARY_FILENAME);
+        QCON_APIINIT();
+        QCON_CONSOLEAPIINIT();
+        *frame = QCON_CONSOLECREATE("Qorvin Administrator", 0, 0);
+        QCON_DIRSETCONSOLE(*frame, "C:\\QCON");
+        QCON_DIRSETDATA(*frame, "C:\\DATA");
+        for (const std::string& path : paths) {
+          HINSTANCE instance = 0;
+          EXPECT_EQ(QCON_LOAD(*frame, path.c_str(), &instance), 0) << path;
+          if (instances) instances->push_back(instance);
+        }
+        ShowWindow(*frame, SW_SHOWNORMAL);
+        WORD result = QCON_CONSOLEMESSAGELOOP(*frame);
+        QCON_CONSOLEAPIDONE();
+        QCON_APIDONE();
+        return int(result);
+      });
+  EXPECT_NE(task, 0);
+  s.RunUntilIdle();
+  return task;
+}

@@ -6,16 +6,22 @@
 //              the console skips; item i answers 200 + i
 //   Configure  Configure items as Tools; item i answers 300 + i
 //   Buttons    number of buttons; button j has command 400 + j
-//   FileType   a file type's description; Pattern its pattern; FileFlags
-//              its flags (default 3, New and Open)
+//   FileType   file type descriptions, separated by '|'; Pattern their
+//              patterns and FileFlags their flags (default 3, New and
+//              Open), in the same order
+//   RebuildTag, RebuildVersion  what the module asks a rebuilt file's
+//              header to show (QNL_CMD_PREREBUILD)
 //   ViewOn37   1: open the child view when every module is loaded
 //   ViewOn     a module command id that opens the child view (0: none)
 //   Handled    answer to QNL_CMD_COMMAND (default 1)
 //   FailTable  1: the session's next GlobalAlloc fails once the module has
 //              told its id, so that the console cannot grow its table
 // On QNL_CMD_SITECHANGED it also logs "<QNL_NAME> datadir <directory>", the
-// data directory the console reports to it then.
+// data directory the console reports to it then; on the file commands
+// "<QNL_NAME> newfile|openfile <path>", "<QNL_NAME> prerebuild <extension>"
+// and "<QNL_NAME> postrebuild <path>".
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console.h"
@@ -152,17 +158,39 @@ extern "C" LRESULT QNL_COMMANDPROC(HWND console, WORD command, WORD wParam, LPAR
       return ListCount("Configure");
     case QNL_CMD_GETCONFIGITEM:
       return MenuItem("Configure", 300, wParam, lParam);
-    case QNL_CMD_FILETYPECOUNT: {
-      char text[8] = "";
-      return GetProfileString(kModule, "FileType", "", text, sizeof text) > 0 ? 1 : 0;
-    }
+    case QNL_CMD_FILETYPECOUNT:
+      return ListCount("FileType");
     case QNL_CMD_GETFILETYPE: {
       auto* type = reinterpret_cast<FILETYPERECORD*>(lParam);
-      if (!type) return 0;
-      type->flags = WORD(Setting(kModule, "FileFlags", 3));
-      GetProfileString(kModule, "FileType", "", type->description, sizeof type->description);
-      GetProfileString(kModule, "Pattern", "", type->pattern, sizeof type->pattern);
+      char flags[16] = "";
+      if (!type || !ListItem("FileType", wParam, type->description, sizeof type->description))
+        return 0;
+      ListItem("Pattern", wParam, type->pattern, sizeof type->pattern);
+      type->flags = ListItem("FileFlags", wParam, flags, sizeof flags) ? WORD(atoi(flags)) : 3;
       return 1;
+    }
+    case QNL_CMD_NEWFILE:
+    case QNL_CMD_OPENFILE:
+    case QNL_CMD_POSTREBUILD: {
+      const char* path = reinterpret_cast<const char*>(lParam);
+      if (command == QNL_CMD_POSTREBUILD) path = reinterpret_cast<REBUILDNOTICE*>(lParam)->path;
+      const char* what = command == QNL_CMD_NEWFILE    ? "newfile"
+                         : command == QNL_CMD_OPENFILE ? "openfile"
+                                                       : "postrebuild";
+      char line[300];
+      snprintf(line, sizeof line, "%s %s %.260s", kModule, what, path);
+      OutputDebugString(line);
+      return 0;
+    }
+    case QNL_CMD_PREREBUILD: {
+      auto* info = reinterpret_cast<REBUILDINFO*>(lParam);
+      char tag[16] = "", line[64];
+      GetProfileString(kModule, "RebuildTag", "0", tag, sizeof tag);
+      info->headerTag = DWORD(strtoul(tag, nullptr, 0));
+      info->version = WORD(Setting(kModule, "RebuildVersion", 0));
+      snprintf(line, sizeof line, "%s prerebuild %.4s", kModule, info->extension);
+      OutputDebugString(line);
+      return 0;
     }
     case QNL_CMD_ALLLOADED:
       if (Setting(kModule, "ViewOn37", 0)) OpenView(console);
