@@ -198,24 +198,20 @@ bool PumpProgress() {
 }
 
 // ---- searching one file
-// Case kept and no patterns, a short file: the text as a zero-terminated
-// string, so only up to the file's first zero byte.
-bool WholeFileContains(const char* path, const char* text) {
-  HFILE h = _lopen(path, OF_READ);
-  if (h == HFILE_ERROR) return false;
-  LONG length = _llseek(h, 0, 2);
+// Case kept and no patterns, a short file (open in `h`, `length` bytes):
+// the text as a zero-terminated string, so only up to the file's first
+// zero byte.
+bool WholeFileContains(HFILE h, uint32_t length, const char* text) {
+  if (_llseek(h, 0, 0) != 0) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, DWORD(length) + 1);
+  auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   bool found = false;
-  if (length >= 0 && uint32_t(length) < kWholeFileLimit && _llseek(h, 0, 0) == 0) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, DWORD(length) + 1);
-    auto* data = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
-    if (data && _lread(h, data, UINT(length)) == UINT(length)) {
-      data[length] = 0;
-      found = std::strstr(data, text) != nullptr;
-    }
-    if (data) GlobalUnlock(block);
-    if (block) GlobalFree(block);
+  if (data && _lread(h, data, UINT(length)) == UINT(length)) {
+    data[length] = 0;
+    found = std::strstr(data, text) != nullptr;
   }
-  _lclose(h);
+  if (data) GlobalUnlock(block);
+  if (block) GlobalFree(block);
   return found;
 }
 
@@ -242,9 +238,10 @@ bool FileContains(const char* path) {
     HFILE h = _lopen(path, OF_READ);
     if (h == HFILE_ERROR) return false;
     LONG length = _llseek(h, 0, 2);
+    bool whole = length >= 0 && uint32_t(length) < kWholeFileLimit;
+    bool found = whole && WholeFileContains(h, uint32_t(length), f.searchText);
     _lclose(h);
-    if (length >= 0 && uint32_t(length) < kWholeFileLimit)
-      return WholeFileContains(path, f.searchText);
+    if (whole) return found;
   }
   BUFFERRECORD* b = AllocBuffer();
   if (b == nullptr) return false;

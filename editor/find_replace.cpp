@@ -136,6 +136,16 @@ void InitialSearchText(char* out, size_t outSize) {
   if (a.history[2]) lstrcpyn(out, HistoryEntry(a.history[2], 0), int(outSize));
 }
 
+// Under the OEM screen font a combo shows the editor's font and keeps
+// only what the OEM set can hold.
+void UseOemFont(HWND dialog, int id) {
+  constexpr int kComboEdit = 1001;  // the edit inside a drop-down combo
+  HWND combo = GetDlgItem(dialog, id);
+  SendMessage(combo, WM_SETFONT, WPARAM(App().editorFont), 0);
+  HWND edit = GetDlgItem(combo, kComboEdit);
+  if (edit) SetWindowLong(edit, GWL_STYLE, GetWindowLong(edit, GWL_STYLE) | ES_OEMCONVERT);
+}
+
 BOOL CALLBACK FindDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   EditorState& a = App();
   FINDSTATE& f = a.find;
@@ -158,9 +168,8 @@ BOOL CALLBACK FindDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       CheckDlgButton(dialog, IDC_FIND_CASE, f.matchCase ? 1 : 0);
       CheckDlgButton(dialog, IDC_FIND_PATTERNS, f.patterns ? 1 : 0);
       if (a.settings.screenFont == 2 && a.editorFont) {
-        SendDlgItemMessage(dialog, IDC_FIND_TEXT, WM_SETFONT, WPARAM(a.editorFont), 0);
-        if (replacing)
-          SendDlgItemMessage(dialog, IDC_REPLACE_TEXT, WM_SETFONT, WPARAM(a.editorFont), 0);
+        UseOemFont(dialog, IDC_FIND_TEXT);
+        if (replacing) UseOemFont(dialog, IDC_REPLACE_TEXT);
       }
       return TRUE;
     }

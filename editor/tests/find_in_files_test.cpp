@@ -9,6 +9,7 @@
 namespace {
 
 using editor_test::Editor;
+using win16::testing::Session;
 using Action = win16::testing::Session::Action;
 using Type = Action::Type;
 
@@ -219,6 +220,154 @@ TEST(ListFoundFiles, OpensEachFoundFileAtItsFirstOccurrence) {
   EXPECT_EQ(
       e.MessageBoxesWith("All files containing the specified pattern have already been opened."),
       1);
+}
+
+// Case kept, a file under 64 KB is one string that ends at its first zero
+// byte; from 64 KB on the reader takes it, to its end. A host name too
+// long for DOS is searched and opened through its alias.
+TEST(FindInFiles, ReadsLargeFilesAndFindsLongHostNamesByTheirAliases) {
+  Editor e;
+  Directory(e, "C:\\FIL");
+  // A zero byte on the second line (the reader takes its line end from
+  // the text before it), the text last, `size` bytes in all.
+  auto text = [](size_t size) {
+    std::string head("one\r\nab\0 start\r\n", 16), tail = "the Needle\r\n", body;
+    while (head.size() + body.size() + 40 < size - tail.size()) body += "filler line of text\r\n";
+    body += std::string(size - tail.size() - head.size() - body.size() - 2, 'f') + "\r\n";
+    return head + body + tail;
+  };
+  e.File("C:\\FIL\\EDGE.TXT", text(0xFFFF));
+  e.File("C:\\FIL\\BIG.TXT", text(0x10000));
+  std::ofstream(e.s.HostPath("C:\\FIL") + "/quarterly report draft.txt", std::ios::binary)
+      << "one\r\nthe Needle\r\n";
+  e.Start();
+  AnswerSearch(e, "Needle", "C:\\FIL\\*.TXT", true, false);
+  Answer(e, IDD_LISTFOUND, {Press(IDCANCEL)});
+  e.In([] { find_files_containing(); });
+  std::vector<std::string> found;
+  e.In([&] { found = Found(); });
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0], "c:\\fil\\big.txt");
+  // The alias, an 8.3 name of the session's own, not the host name.
+  const std::string& alias = found[1];
+  EXPECT_EQ(alias.rfind("c:\\fil\\", 0), 0u) << alias;
+  EXPECT_NE(alias.find('~'), std::string::npos) << alias;
+  EXPECT_LE(alias.size(), std::string("c:\\fil\\").size() + 12) << alias;
+  // The list opens the aliased file at its occurrence.
+  Answer(e, IDD_LISTFOUND, {Action{Type::Choose, IDC_LIST_FILES, alias}, Press(IDOK)});
+  e.In([] {
+    EXPECT_EQ(list_files_containing(), 1);
+    VIEWRECORD* v = App().currentView;
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->blockMarked);
+    uint32_t index = v->blockStartLine->index;  // a packed field
+    EXPECT_EQ(index, 1u);
+  });
+}
+
+// A current directory holds at most 66 characters, so with an 8.3 name a
+// found path has at most 79: the longest fills its 80-byte entry whole.
+TEST(FindInFiles, TheLongestPathFillsItsEntryWhole) {
+  Editor e;
+  std::string dir = "C:";
+  for (char c = '0'; c <= '5'; ++c) dir += "\\D" + std::string(7, c);
+  dir += "\\YYYYYYY\\X";
+  ASSERT_EQ(dir.size(), 66u);
+  Directory(e, dir);
+  e.File(dir + "\\ABCDEFGH.TXT", "Needle\r\n");
+  e.Start();
+  AnswerSearch(e, "Needle", dir + "\\*.TXT", true, false);
+  Answer(e, IDD_LISTFOUND, {Press(IDCANCEL)});
+  e.In([] { find_files_containing(); });
+  std::string path = dir + "\\abcdefgh.txt";
+  AnsiLower(path.data());
+  ASSERT_EQ(path.size(), size_t(kFoundPathBytes) - 1);
+  e.In([&] { EXPECT_EQ(Found(), std::vector<std::string>{path}); });
+}
+
+// "&Directory..." asks the browser, answered by its caption; the chosen
+// directory becomes the current one and the dialog shows it.
+TEST(FindInFiles, TheDirectoryButtonMakesTheChosenDirectoryCurrent) {
+  Editor e;
+  Tree(e);
+  Directory(e, "C:\\FIF\\SUB");
+  e.Start();
+  EnterDirectory(e, "C:\\FIF");
+  std::string browserHeld, shown;
+  Session::Rule browser;
+  browser.caption = "Select Directory";
+  browser.times = 1;
+  browser.actions = {Action{Type::Call, 0, "",
+                            [&](HWND dialog) {
+                              char text[128] = {};
+                              GetDlgItemText(dialog, 4200, text, sizeof(text));
+                              browserHeld = text;
+                            }},
+                     Set(4200, "SUB"), Press(IDOK)};
+  e.s.AddRule(browser);
+  Answer(e, IDD_FINDFILES,
+         {Press(IDC_FILES_DIRECTORY),
+          Action{Type::Call, 0, "",
+                 [&](HWND dialog) {
+                   char text[128] = {};
+                   GetDlgItemText(dialog, IDC_FILES_CURDIR, text, sizeof(text));
+                   shown = text;
+                 }},
+          Press(IDCANCEL)});
+  e.In([] { EXPECT_EQ(find_files_containing(), 0); });
+  EXPECT_EQ(browserHeld, "C:\\FIF");
+  EXPECT_EQ(shown, "C:\\FIF\\SUB");
+  e.In([] {
+    char dir[MAX_PATHNAME + 1];
+    KovKrnlGetCurrentDirectory(dir, sizeof(dir));
+    EXPECT_STREQ(dir, "C:\\FIF\\SUB");
+  });
+}
+
+// Cancel in the progress window, pressed by another task while the search
+// runs (it gets its turns while the search waits for messages), stops the
+// search: the files searched so far are kept, the progress window is gone
+// and the editor's windows work again.
+TEST(FindInFiles, CancelInTheProgressWindowStopsTheSearch) {
+  Editor e;
+  constexpr int kFiles = 40;
+  Directory(e, "C:\\MANY");
+  for (int k = 0; k < kFiles; ++k) e.File("C:\\MANY\\F" + std::to_string(k) + ".TXT", "hit\r\n");
+  e.Start();
+  HTASK presser =
+      e.s.StartTask("PRESSER", "C:\\PRESSER.EXE", [&](HINSTANCE, HINSTANCE, char*, int) {
+        std::vector<std::string> seen;
+        for (int turn = 0; turn < 100000; ++turn) {
+          HWND p = FindWindow(nullptr, "Find Files Containing");
+          char file[128] = {};
+          if (p && GetDlgItem(p, IDC_PROGRESS_FILE))
+            GetDlgItemText(p, IDC_PROGRESS_FILE, file, sizeof(file));
+          if (file[0] && (seen.empty() || seen.back() != file)) seen.push_back(file);
+          if (seen.size() >= 3) {
+            PostMessage(p, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(p, IDCANCEL), BN_CLICKED));
+            return 0;
+          }
+          MSG m;
+          PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+        }
+        return 1;
+      });
+  AnswerSearch(e, "hit", "C:\\MANY\\*.TXT", false, false);
+  Answer(e, IDD_LISTFOUND, {Press(IDCANCEL)});
+  e.In([] { find_files_containing(); });
+  ASSERT_TRUE(e.s.RunUntil([&] { return !e.s.TaskRunning(presser); }, 10000));
+  EXPECT_EQ(e.s.ExitCode(presser), 0);
+  e.In([&] {
+    EXPECT_GE(FoundFiles().found, 3);
+    EXPECT_LT(FoundFiles().found, kFiles);
+    EXPECT_EQ(App().findFiles.progress, HWND(0));
+    EXPECT_EQ(App().modelessDialog, HWND(0));
+    EXPECT_TRUE(IsWindowEnabled(App().frame));
+  });
+  // The list of what was found still comes up.
+  int lists = 0;
+  for (const auto& m : e.s.ModalsSeen()) lists += m.templateId == IDD_LISTFOUND;
+  EXPECT_EQ(lists, 1);
 }
 
 }  // namespace

@@ -312,4 +312,36 @@ TEST(Find, PreviousWalksUpAndAnEmptyTextStaysOutOfTheHistory) {
   });
 }
 
+// Under the OEM screen font the two combos keep only what the OEM set
+// holds: A tilde has no OEM counterpart and is typed as A, e acute stays.
+TEST(Replace, TheCombosConvertTypedTextUnderTheOemFont) {
+  Editor e;
+  e.Start();
+  for (uint16_t font : {uint16_t(0), uint16_t(2)}) {
+    std::string typed[2];
+    auto type = [&](HWND dialog) {
+      const int ids[2] = {IDC_FIND_TEXT, IDC_REPLACE_TEXT};
+      for (int k = 0; k < 2; ++k) {
+        HWND edit = GetDlgItem(GetDlgItem(dialog, ids[k]), 1001);
+        ASSERT_NE(edit, HWND(0));
+        SetWindowText(edit, "");
+        for (char c : std::string("\xC3\xE9")) SendMessage(edit, WM_CHAR, uint8_t(c), 0);
+        char text[16] = {};
+        GetDlgItemText(dialog, ids[k], text, sizeof(text));
+        typed[k] = text;
+      }
+    };
+    Answer(e, IDD_REPLACE, {Action{Type::Call, 0, "", type}, Press(IDCANCEL)});
+    e.In([&] {
+      EditorState& a = App();
+      a.settings.screenFont = font;
+      a.editorFont = HFONT(GetStockObject(font == 2 ? OEM_FIXED_FONT : SYSTEM_FIXED_FONT));
+      replace();
+    });
+    const char* expected = font == 2 ? "A\xE9" : "\xC3\xE9";
+    EXPECT_EQ(typed[0], expected) << "font " << font;
+    EXPECT_EQ(typed[1], expected) << "font " << font;
+  }
+}
+
 }  // namespace

@@ -143,7 +143,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       g_combos[h] = c;
       if (type != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT |
-                   ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+                   ((st & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0) |
+                   ((st & CBS_OEMCONVERT) ? ES_OEMCONVERT : 0);
         HWND e = CreateWindow("EDIT", "", es, 0, 0, 10, c.editHeight, h, HMENU(kComboEditId), inst,
                               nullptr);
         g_combos[h].edit = e;

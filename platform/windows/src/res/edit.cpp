@@ -170,6 +170,11 @@ bool EditReplace(HWND h, std::string ins) {
   size_t a = std::min(s.anchor, s.caret), b = std::max(s.anchor, s.caret);
   if (st & ES_UPPERCASE) AnsiUpperBuff(ins.data(), UINT(ins.size()));
   if (st & ES_LOWERCASE) AnsiLowerBuff(ins.data(), UINT(ins.size()));
+  // Text meant for DOS keeps only what the OEM set can hold.
+  if ((st & ES_OEMCONVERT) && !ins.empty()) {
+    AnsiToOemBuff(ins.data(), ins.data(), UINT(ins.size()));
+    OemToAnsiBuff(ins.data(), ins.data(), UINT(ins.size()));
+  }
   if (!Multi(h)) CutAtLineEnd(&ins);
   size_t room = s.limit > s.text.size() - (b - a) ? s.limit - (s.text.size() - (b - a)) : 0;
   bool full = false;
