@@ -2,9 +2,8 @@
 // centering of windows.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "qautil.h"
+#include "task_window.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -12,56 +11,11 @@ namespace {
 
 using win16::testing::Session;
 
-// A task with an owner window running its message loop; tests act in it.
-// A caller's loop that lets messages through runs from the owner's window
-// procedure (as a command does), not inside RunInTask.
-class Owner {
+// The owner: a caller's loop that lets messages through runs from its
+// window procedure (Command), not inside Run.
+class Owner : public qautiltest::TaskWindow {
  public:
-  explicit Owner(Session& s, RECT at = {100, 80, 500, 380}) : s_(s) {
-    task_ = s.StartTask(
-        "OWNER", "C:\\QORVIN\\OWNER.EXE", [this, at](HINSTANCE inst, HINSTANCE, char*, int) {
-          WNDCLASS wc{};
-          wc.lpfnWndProc = Proc;
-          wc.hInstance = inst;
-          wc.lpszClassName = "QaOwner";
-          RegisterClass(&wc);
-          window =
-              CreateWindow("QaOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, at.left, at.top,
-                           at.right - at.left, at.bottom - at.top, 0, 0, inst, nullptr);
-          MSG m;
-          while (GetMessage(&m, 0, 0, 0)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-          }
-          return 0;
-        });
-    s.RunUntilIdle();
-  }
-  ~Owner() {
-    Run([] { PostQuitMessage(0); });
-  }
-  void Run(const std::function<void()>& fn) {
-    s_.RunInTask(task_, fn);
-    s_.RunUntilIdle();
-  }
-  // Runs `fn` as the owner's command.
-  void Command(const std::function<void()>& fn) {
-    work = fn;
-    Run([this] { PostMessage(window, WM_USER + 1, 0, 0); });
-  }
-  static inline std::function<void()> work;
-  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_USER + 1) {
-      work();
-      return 0;
-    }
-    return DefWindowProc(h, m, w, l);
-  }
-  HWND window = 0;
-
- private:
-  Session& s_;
-  HTASK task_ = 0;
+  explicit Owner(Session& s) : TaskWindow(s, "OWNER", "QaOwner", {100, 80, 500, 380}) {}
 };
 
 POINT Centre(HWND window) {
