@@ -70,29 +70,47 @@ TEST(QAutilProgress, ShowsTextBarAndCancelCenteredOnItsDisabledOwner) {
   });
 }
 
+// The user cancels after the third block, with the mouse or the keyboard
+// (the meter holds the focus on its Cancel button); the input waits in the
+// queue until the next update lets it through.
 TEST(QAutilProgress, CancelPressedDuringTheCallersLoopStopsIt) {
+  struct Case {
+    const char* how;
+    UINT down, up;  // posted to the focus, or to Cancel for a click
+    WPARAM key;
+  } cases[] = {
+      {"click", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {"Escape", WM_KEYDOWN, WM_KEYUP, VK_ESCAPE},
+      {"Enter", WM_KEYDOWN, WM_KEYUP, VK_RETURN},
+      {"Space", WM_KEYDOWN, WM_KEYUP, VK_SPACE},
+  };
   Session s;
   Owner o(s);
-  int updates = 0;
-  bool later = true;
-  o.Command([&] {
-    HWND meter = QAutilProgressOpen(o.window, "Copying", 4096 * 10, COLOR_WINDOW);
-    HWND cancel = GetDlgItem(meter, IDCANCEL);
-    for (DWORD done = 4096; done <= 4096 * 10; done += 4096) {
-      if (!QAutilProgressUpdate(meter, done)) break;
-      ++updates;
-      // The user clicks Cancel after the third block; the click waits in
-      // the queue until the next update lets it through.
-      if (updates == 3) {
-        PostMessage(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        PostMessage(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    int updates = 0;
+    bool later = true;
+    o.Command([&] {
+      HWND meter = QAutilProgressOpen(o.window, "Copying", 4096 * 10, COLOR_WINDOW);
+      HWND cancel = GetDlgItem(meter, IDCANCEL);
+      EXPECT_EQ(GetFocus(), cancel);
+      for (DWORD done = 4096; done <= 4096 * 10; done += 4096) {
+        if (!QAutilProgressUpdate(meter, done)) break;
+        if (++updates != 3) continue;
+        if (c.down == WM_LBUTTONDOWN) {
+          PostMessage(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          PostMessage(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        } else {
+          PostMessage(GetFocus(), c.down, c.key, 1);
+          PostMessage(GetFocus(), c.up, c.key, 0xC0000001);
+        }
       }
-    }
-    later = QAutilProgressUpdate(meter, 4096 * 10);  // cancelled stays cancelled
-    QAutilProgressClose(meter);
-  });
-  EXPECT_EQ(updates, 3);
-  EXPECT_FALSE(later);
+      later = QAutilProgressUpdate(meter, 4096 * 10);  // cancelled stays cancelled
+      QAutilProgressClose(meter);
+    });
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(later);
+  }
 }
 
 TEST(QAutilProgress, TheTestControlCancelsAtTheChosenUpdate) {
