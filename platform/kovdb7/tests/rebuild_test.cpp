@@ -219,6 +219,31 @@ TEST_F(KovDbTest, TheFailureHookAnswersOnceWithoutTouchingTheFile) {
   EXPECT_EQ(DBRebuild(context, kPath, kTag, 3, nullptr), KOVDB_OK);
 }
 
+// Another connection writes while the copy is checked: the copy lacks that
+// row, so putting it in place would lose it.
+std::string g_writer;
+WORD WINAPI WriteWhileChecking(WORD, WORD, WORD phase) {
+  if (phase == KOVDB_PHASE_CHECK && !g_writer.empty()) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(g_writer.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+      sqlite3_exec(db, "INSERT INTO records VALUES(500, 'late', NULL)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    g_writer.clear();
+  }
+  return 0;
+}
+
+TEST_F(KovDbTest, AWriteDuringTheRebuildIsKeptAndTheRebuildRefused) {
+  ASSERT_TRUE(KovDbCreateTestDatabase(kPath, kTag, 1));
+  std::set<std::string> listing = Listing(folder);
+  g_writer = host;
+  EXPECT_EQ(DBRebuild(context, kPath, kTag, 3, WriteWhileChecking), KOVDB_ERR_BUSY);
+  EXPECT_TRUE(g_writer.empty());  // the write happened
+  EXPECT_EQ(Query(host, "SELECT count(*) FROM records WHERE name = 'late'"), 1);
+  EXPECT_EQ(Query(host, "PRAGMA user_version"), 1);
+  EXPECT_EQ(Listing(folder), listing);
+}
+
 TEST_F(KovDbTest, HeaderInformationPlacesTagAndVersion) {
   BYTE header[KOVDB_HEADER_SIZE];
   memset(header, 0xCC, sizeof header);

@@ -224,7 +224,8 @@ QAUTIL_API HFILE QAutilFileOpenShared(LPCSTR path, WORD mode, WORD share, WORD p
 // (on the screen without an owner): `text` above a bar that runs from 0
 // to `fullScale` (0 counts as 1), a Cancel button below, the background
 // the system colour of index `backgroundColor` (COLOR_WINDOW as callers
-// pass it). The owner is disabled while the meter is up (so its commands
+// pass it). Cancel holds the focus, so Escape, Enter and Space press it as
+// in a dialog. The owner is disabled while the meter is up (so its commands
 // cannot start again inside the caller's loop) and enabled again when the
 // meter closes. 0 when the window cannot be made or `owner` is not a
 // window.

@@ -81,6 +81,9 @@ LRESULT CALLBACK MeterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       EndPaint(window, &ps);
       return 0;
     }
+    case WM_SETFOCUS:  // as a dialog gives it to its control, so the keys reach Cancel
+      if (HWND cancel = GetDlgItem(window, IDCANCEL)) SetFocus(cancel);
+      return 0;
     case WM_COMMAND:
       if (wParam == IDCANCEL && m) m->cancelled = true;
       return 0;
@@ -144,6 +147,7 @@ QAUTIL_API HWND QAutilProgressOpen(HWND owner, LPCSTR text, DWORD fullScale,
     m->ownerDisabled = true;
   }
   ShowWindow(window, SW_SHOWNORMAL);
+  SetFocus(GetDlgItem(window, IDCANCEL));
   UpdateWindow(window);
   return window;
 }
@@ -167,6 +171,8 @@ QAUTIL_API BOOL QAutilProgressUpdate(HWND meter, DWORD done) {
       PostQuitMessage(int(msg.wParam));  // for the caller's own loop
       break;
     }
+    // Escape, Enter and Space work the Cancel button as in a dialog.
+    if (IsDialogMessage(meter, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

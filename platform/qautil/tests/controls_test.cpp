@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qautil.h"
+#include "task_window.h"
 #include "win16/faults.h"
 #include "win16/testing.h"
 #include "windows.h"
@@ -17,40 +18,19 @@ using win16::testing::Session;
 
 // A task with a parent window and an edit (10) and two lists (20, 21),
 // running its message loop; tests act in it with Run.
-class Host {
+class Host : public qautiltest::TaskWindow {
  public:
-  explicit Host(Session& s) : s_(s) {
-    task_ =
-        s.StartTask("HOST", "C:\\QORVIN\\HOST.EXE", [this](HINSTANCE inst, HINSTANCE, char*, int) {
-          WNDCLASS wc{};
-          wc.lpfnWndProc = Proc;
-          wc.hInstance = inst;
-          wc.lpszClassName = "QaHost";
-          RegisterClass(&wc);
-          parent = CreateWindow("QaHost", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                                0, 0, inst, nullptr);
-          edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 200, 20,
-                              parent, HMENU(10), inst, nullptr);
-          for (int id : {20, 21})
-            CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 5, 30, 100, 80,
-                         parent, HMENU(id), inst, nullptr);
-          SetFocus(edit);
-          MSG m;
-          while (GetMessage(&m, 0, 0, 0)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-          }
-          return 0;
-        });
-    s.RunUntilIdle();
-  }
-  ~Host() {
-    s_.RunInTask(task_, [] { PostQuitMessage(0); });
-    s_.RunUntilIdle();
-  }
-  void Run(const std::function<void()>& fn) {
-    s_.RunInTask(task_, fn);
-    s_.RunUntilIdle();
+  explicit Host(Session& s) : TaskWindow(s, "HOST", "QaHost", {0, 0, 300, 200}, Proc) {
+    Run([this] {
+      parent = window;
+      HINSTANCE inst = HINSTANCE(GetWindowWord(parent, GWW_HINSTANCE));
+      edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 200, 20, parent,
+                          HMENU(10), inst, nullptr);
+      for (int id : {20, 21})
+        CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 5, 30, 100, 80,
+                     parent, HMENU(id), inst, nullptr);
+      SetFocus(edit);
+    });
   }
   std::string Typed(const std::string& text) {
     Run([&] {
@@ -83,10 +63,6 @@ class Host {
     return DefWindowProc(h, m, w, l);
   }
   HWND parent = 0, edit = 0;
-
- private:
-  Session& s_;
-  HTASK task_ = 0;
 };
 
 TEST(QAutilEditFilter, ARefusedCharacterBeepsAndIsNotInserted) {

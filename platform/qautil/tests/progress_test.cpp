@@ -2,9 +2,8 @@
 // centering of windows.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "qautil.h"
+#include "task_window.h"
 #include "win16/testing.h"
 #include "windows.h"
 
@@ -12,56 +11,11 @@ namespace {
 
 using win16::testing::Session;
 
-// A task with an owner window running its message loop; tests act in it.
-// A caller's loop that lets messages through runs from the owner's window
-// procedure (as a command does), not inside RunInTask.
-class Owner {
+// The owner: a caller's loop that lets messages through runs from its
+// window procedure (Command), not inside Run.
+class Owner : public qautiltest::TaskWindow {
  public:
-  explicit Owner(Session& s, RECT at = {100, 80, 500, 380}) : s_(s) {
-    task_ = s.StartTask(
-        "OWNER", "C:\\QORVIN\\OWNER.EXE", [this, at](HINSTANCE inst, HINSTANCE, char*, int) {
-          WNDCLASS wc{};
-          wc.lpfnWndProc = Proc;
-          wc.hInstance = inst;
-          wc.lpszClassName = "QaOwner";
-          RegisterClass(&wc);
-          window =
-              CreateWindow("QaOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, at.left, at.top,
-                           at.right - at.left, at.bottom - at.top, 0, 0, inst, nullptr);
-          MSG m;
-          while (GetMessage(&m, 0, 0, 0)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-          }
-          return 0;
-        });
-    s.RunUntilIdle();
-  }
-  ~Owner() {
-    Run([] { PostQuitMessage(0); });
-  }
-  void Run(const std::function<void()>& fn) {
-    s_.RunInTask(task_, fn);
-    s_.RunUntilIdle();
-  }
-  // Runs `fn` as the owner's command.
-  void Command(const std::function<void()>& fn) {
-    work = fn;
-    Run([this] { PostMessage(window, WM_USER + 1, 0, 0); });
-  }
-  static inline std::function<void()> work;
-  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_USER + 1) {
-      work();
-      return 0;
-    }
-    return DefWindowProc(h, m, w, l);
-  }
-  HWND window = 0;
-
- private:
-  Session& s_;
-  HTASK task_ = 0;
+  explicit Owner(Session& s) : TaskWindow(s, "OWNER", "QaOwner", {100, 80, 500, 380}) {}
 };
 
 POINT Centre(HWND window) {
@@ -116,29 +70,47 @@ TEST(QAutilProgress, ShowsTextBarAndCancelCenteredOnItsDisabledOwner) {
   });
 }
 
+// The user cancels after the third block, with the mouse or the keyboard
+// (the meter holds the focus on its Cancel button); the input waits in the
+// queue until the next update lets it through.
 TEST(QAutilProgress, CancelPressedDuringTheCallersLoopStopsIt) {
+  struct Case {
+    const char* how;
+    UINT down, up;  // posted to the focus, or to Cancel for a click
+    WPARAM key;
+  } cases[] = {
+      {"click", WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+      {"Escape", WM_KEYDOWN, WM_KEYUP, VK_ESCAPE},
+      {"Enter", WM_KEYDOWN, WM_KEYUP, VK_RETURN},
+      {"Space", WM_KEYDOWN, WM_KEYUP, VK_SPACE},
+  };
   Session s;
   Owner o(s);
-  int updates = 0;
-  bool later = true;
-  o.Command([&] {
-    HWND meter = QAutilProgressOpen(o.window, "Copying", 4096 * 10, COLOR_WINDOW);
-    HWND cancel = GetDlgItem(meter, IDCANCEL);
-    for (DWORD done = 4096; done <= 4096 * 10; done += 4096) {
-      if (!QAutilProgressUpdate(meter, done)) break;
-      ++updates;
-      // The user clicks Cancel after the third block; the click waits in
-      // the queue until the next update lets it through.
-      if (updates == 3) {
-        PostMessage(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        PostMessage(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    int updates = 0;
+    bool later = true;
+    o.Command([&] {
+      HWND meter = QAutilProgressOpen(o.window, "Copying", 4096 * 10, COLOR_WINDOW);
+      HWND cancel = GetDlgItem(meter, IDCANCEL);
+      EXPECT_EQ(GetFocus(), cancel);
+      for (DWORD done = 4096; done <= 4096 * 10; done += 4096) {
+        if (!QAutilProgressUpdate(meter, done)) break;
+        if (++updates != 3) continue;
+        if (c.down == WM_LBUTTONDOWN) {
+          PostMessage(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+          PostMessage(cancel, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        } else {
+          PostMessage(GetFocus(), c.down, c.key, 1);
+          PostMessage(GetFocus(), c.up, c.key, 0xC0000001);
+        }
       }
-    }
-    later = QAutilProgressUpdate(meter, 4096 * 10);  // cancelled stays cancelled
-    QAutilProgressClose(meter);
-  });
-  EXPECT_EQ(updates, 3);
-  EXPECT_FALSE(later);
+      later = QAutilProgressUpdate(meter, 4096 * 10);  // cancelled stays cancelled
+      QAutilProgressClose(meter);
+    });
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(later);
+  }
 }
 
 TEST(QAutilProgress, TheTestControlCancelsAtTheChosenUpdate) {
