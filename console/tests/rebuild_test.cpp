@@ -1,9 +1,10 @@
 // File Rebuild in a console with real modules and the KOVDB7 stand-in
 // loaded by the console's program, under modal rules: a rebuild with a
-// backup (replacing an old one), failures of the library, No to replacing
-// the backup, the free-space query failing, a cancelled dialog, and the
-// library not loaded. The test links QCONAPI.DLL, so that the modules it
-// loads import this one copy; KOVDB7 is bound by name, as the console does.
+// backup (replacing an old one), failures of the library, a backup that
+// cannot be copied whole, No to replacing the backup, the free-space query
+// failing, a cancelled dialog, and the library not loaded. The test links
+// QCONAPI.DLL, so that the modules it loads import this one copy; KOVDB7 is
+// bound by name, as the console does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -182,6 +183,31 @@ TEST_F(RebuildTest, FailuresShowTheCriticalErrorAndSendNoNotice) {
   EXPECT_EQ(heard, Lines{kFailed});
   EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
   EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+}
+
+TEST_F(RebuildTest, ABackupThatCannotBeCopiedWholeEndsTheRebuild) {
+  Start();
+  s.AnswerMessageBox("Unable to", IDOK);
+  struct Case {
+    const char* call;  // the file call that fails first during the copy
+    const char* box;
+  } cases[] = {
+      {"_llseek", "Critical Error: Unable to read from file C:\\DATA\\SITES.REB."},
+      {"_lread", "Critical Error: Unable to read from file C:\\DATA\\SITES.REB."},
+      {"_lwrite", "Critical Error: Unable to write to file C:\\DATA\\SITES.BAK."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::filesystem::remove(s.HostPath(kBackup));
+    const std::string original = Bytes(kDatabase);
+    Lines heard;
+    EXPECT_EQ(Rebuild({{Type::Call, 0, "", [&](HWND) { win16::InjectFailure(c.call); }}}, &heard),
+              0);
+    win16::ClearInjectedFailures();
+    EXPECT_EQ(heard, (Lines{c.box, kFailed}));
+    EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+    EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
+  }
 }
 
 TEST_F(RebuildTest, NoToReplacingTheBackupOrACancelLeavesEverything) {
