@@ -165,6 +165,29 @@ TEST_F(RebuildTest, TheBackupCopiesEveryByteAndTheModuleSetsTheHeader) {
   EXPECT_EQ(BigEndian(rebuilt, 60), kVersion);
 }
 
+// A double-click on the file ends the dialog without its OK button: the
+// checked backup box still counts.
+TEST_F(RebuildTest, ADoubleClickedFileIsBackedUpAsTheBoxSays) {
+  Start();
+  const std::string original = Bytes(kDatabase);
+  auto doubleClick = [](HWND d) {
+    HWND files = GetDlgItem(d, 1120);
+    LRESULT i = SendMessage(files, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("sites.reb"));
+    ASSERT_GE(i, 0);
+    SendMessage(files, LB_SETCURSEL, WPARAM(i), 0);
+    SendMessage(d, WM_COMMAND, 1120, MAKELPARAM(files, LBN_DBLCLK));
+  };
+  Lines heard;
+  EXPECT_EQ(Rebuild({{Type::Call, 0, "", doubleClick}}, &heard, ""), 1);
+  EXPECT_EQ(heard, (Lines{"QNLCONFC prerebuild REB", "QNLCONFC postrebuild C:\\DATA\\SITES.REB"}));
+  EXPECT_TRUE(Bytes(kBackup) == original) << "the backup holds every byte";
+  // Unchecked, no backup is made.
+  std::filesystem::remove(s.HostPath(kBackup));
+  EXPECT_EQ(
+      Rebuild({{Type::Uncheck, QCON_IDC_BACKUP}, {Type::Call, 0, "", doubleClick}}, &heard, ""), 1);
+  EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+}
+
 TEST_F(RebuildTest, FailuresShowTheCriticalErrorAndSendNoNotice) {
   Start();
   const std::string original = Bytes(kDatabase);
