@@ -62,6 +62,8 @@ int16_t QCON_CPLINITINTERNALS(HWND console) {
     // The Fonts page keeps this address: the set stays locked until the
     // close sequence frees it.
     if (lock->fontSet) fonts = static_cast<FONTSET*>(GlobalLock(lock->fontSet));
+    // Called again, the set keeps the one lock the close sequence undoes.
+    if (fonts && (fonts->flags & QCON_FONTSET_CONSOLE)) GlobalUnlock(lock->fontSet);
     if (fonts) fonts->flags |= QCON_FONTSET_CONSOLE;
   }
   HINSTANCE library = qconLibrary.instance;

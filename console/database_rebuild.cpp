@@ -35,20 +35,27 @@ Fn Bind(HMODULE module, LPCSTR name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// The backup box's state into the record's custom data.
+void StoreBackupChoice(HWND dialog) {
+  if (auto* ofn = reinterpret_cast<OPENFILENAME*>(GetWindowLong(dialog, DWL_USER)))
+    ofn->lCustData = MAKELONG(IsDlgButtonChecked(dialog, QCON_IDC_BACKUP), 0);
+}
+
 // The rebuild dialog's hook: the record is the dialog's window data while
 // it lives; the backup box starts checked and its state goes into the
-// record's custom data at OK.
+// record's custom data. It follows the box from the start, since a
+// double-click on a file ends the dialog without passing its OK button.
 UINT RebuildHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLong(dialog, DWL_USER, lParam);
       KovGuiCenterDialog(dialog, 2);
       CheckDlgButton(dialog, QCON_IDC_BACKUP, BST_CHECKED);
+      StoreBackupChoice(dialog);
       return 1;
     case WM_COMMAND:
-      if (wParam == IDOK) {
-        if (auto* ofn = reinterpret_cast<OPENFILENAME*>(GetWindowLong(dialog, DWL_USER)))
-          ofn->lCustData = MAKELONG(IsDlgButtonChecked(dialog, QCON_IDC_BACKUP), 0);
+      if (wParam == IDOK || wParam == QCON_IDC_BACKUP) {
+        StoreBackupChoice(dialog);
       } else if (wParam == 1038) {
         QCON_HELPFROMDIALOG(QCON_HELP_FILENAME, qconHelpContexts, dialog, QCON_HELPID_REBUILD);
         return 1;

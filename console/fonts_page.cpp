@@ -16,10 +16,6 @@ const UINT kIdsEntryNames[QCON_FONT_COUNT] = {187, 188, 189, 191};
 const DWORD kChooseFontFlags = CF_SCREENFONTS | CF_ENABLEHOOK | CF_INITTOLOGFONTSTRUCT;  // 0x49
 const WORD kHelpContext = QCON_PAGE_FONTS;
 const char kConsoleSection[] = "Console";
-// To a table window: its heading font, its data font (wParam the HFONT,
-// lParam 1 to redraw).
-const UINT kTableSetHeadingFont = 1527;
-const UINT kTableSetDataFont = 1528;
 
 // The set the page shows: one page at a time.
 FONTSET* pageSet;
@@ -73,8 +69,8 @@ BOOL QCON_ENUMPROC(HWND window, LPARAM) {
   char name[64] = "";
   GetClassName(window, name, sizeof name);
   if (!lstrcmpi(name, KOVGUI_TABLEWINDOW_CLASS)) {
-    SendMessage(window, kTableSetHeadingFont, WPARAM(QCON_GETTITLEDEFAULTFONT(window)), 1);
-    SendMessage(window, kTableSetDataFont, WPARAM(QCON_GETDATADEFAULTFONT(window)), 1);
+    SendMessage(window, QGTBL_MSG_SETHEADINGFONT, WPARAM(QCON_GETTITLEDEFAULTFONT(window)), 1);
+    SendMessage(window, QGTBL_MSG_SETDATAFONT, WPARAM(QCON_GETDATADEFAULTFONT(window)), 1);
     SendMessage(window, QGTBL_MSG_RESETCOLUMNS, 0, 0);
   }
   return TRUE;

@@ -57,9 +57,3 @@ BOOL QCON_GENERICBROWSE(HINSTANCE instance, HWND dialog, WORD control, WORD titl
   QconCopyText(result, size, file);
   return TRUE;
 }
-
-UINT QCON_GENERICBROWSEHOOK(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != WM_INITDIALOG) return 0;
-  KovGuiCenterDialog(dialog, 2);
-  return 1;
-}

@@ -1,4 +1,5 @@
-// The hook of the console's open and save dialogs.
+// The hook of the console's open and save dialogs and of the generic
+// browse: both only centre the dialog.
 #include "console.h"
 #include "kovgui7.h"
 
@@ -6,4 +7,8 @@ UINT QCON_DLGOPENHOOK(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message != WM_INITDIALOG) return 0;
   KovGuiCenterDialog(dialog, 2);
   return 1;
+}
+
+UINT QCON_GENERICBROWSEHOOK(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return QCON_DLGOPENHOOK(dialog, message, wParam, lParam);
 }

@@ -55,9 +55,15 @@ QCONBACKUP QconBackupFile(HWND owner, LPCSTR path) {
     return QCON_BACKUP_FAILED;
   }
 
+  // A file whose length cannot be read cannot be copied whole.
   LONG length = _llseek(source, 0, 2);
-  _llseek(source, 0, 0);
-  if (length < 0) length = 0;
+  if (length < 0 || _llseek(source, 0, 0) != 0) {
+    QAutilErrorBox(library, 1, IDS_QCON_CRITICALERROR, IDS_QCON_CANTREAD, path);
+    _lclose(target);
+    _lclose(source);
+    QAutilFileRemove(backup);
+    return QCON_BACKUP_FAILED;
+  }
   char text[QCON_DIRBUFFER_SIZE + 64] = "";
   int n = LoadString(library, IDS_QCON_BACKUPCOPY, text, sizeof text);
   lstrcpyn(text + n, path, int(sizeof text) - n);

@@ -149,6 +149,25 @@ TEST(ConfigurationPages, FrameCreationAddsTheFiveBuiltInPagesWithTheConsoleFontS
   EXPECT_EQ(GlobalSize(fontSet), 0u);
 }
 
+TEST(ConfigurationPages, ASecondInitAddsThePagesAgainAndTheSetIsStillFreedAtClose) {
+  Console con;
+  HGLOBAL fontSet;
+  {
+    ConsoleLock lock(con.frame());
+    fontSet = lock->fontSet;
+  }
+  ASSERT_NE(fontSet, 0);
+  const UINT locks = GlobalFlags(fontSet) & GMEM_LOCKCOUNT;
+  con.Run([&] { EXPECT_EQ(QCON_CPLINITINTERNALS(con.frame()), 0); });
+  PageList pages = ListOf(con.frame(), 1);
+  ASSERT_EQ(pages.pages.size(), 10u);
+  EXPECT_EQ(pages.pages[7].parameter, pages.pages[2].parameter);
+  EXPECT_EQ(GlobalFlags(fontSet) & GMEM_LOCKCOUNT, locks);
+  con.Run([&] { SendMessage(con.frame(), WM_ENDSESSION, TRUE, 0); });
+  EXPECT_TRUE(con.Ended());
+  EXPECT_EQ(GlobalSize(fontSet), 0u);
+}
+
 TEST(ConfigurationPages, AddAppendsCopiesOfTheRecordsToTheirTypesList) {
   Console con;
   int parameter = 0;

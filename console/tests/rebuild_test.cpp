@@ -1,9 +1,10 @@
 // File Rebuild in a console with real modules and the KOVDB7 stand-in
 // loaded by the console's program, under modal rules: a rebuild with a
-// backup (replacing an old one), failures of the library, No to replacing
-// the backup, the free-space query failing, a cancelled dialog, and the
-// library not loaded. The test links QCONAPI.DLL, so that the modules it
-// loads import this one copy; KOVDB7 is bound by name, as the console does.
+// backup (replacing an old one), failures of the library, a backup that
+// cannot be copied whole, No to replacing the backup, the free-space query
+// failing, a cancelled dialog, and the library not loaded. The test links
+// QCONAPI.DLL, so that the modules it loads import this one copy; KOVDB7 is
+// bound by name, as the console does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,6 +165,29 @@ TEST_F(RebuildTest, TheBackupCopiesEveryByteAndTheModuleSetsTheHeader) {
   EXPECT_EQ(BigEndian(rebuilt, 60), kVersion);
 }
 
+// A double-click on the file ends the dialog without its OK button: the
+// checked backup box still counts.
+TEST_F(RebuildTest, ADoubleClickedFileIsBackedUpAsTheBoxSays) {
+  Start();
+  const std::string original = Bytes(kDatabase);
+  auto doubleClick = [](HWND d) {
+    HWND files = GetDlgItem(d, 1120);
+    LRESULT i = SendMessage(files, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("sites.reb"));
+    ASSERT_GE(i, 0);
+    SendMessage(files, LB_SETCURSEL, WPARAM(i), 0);
+    SendMessage(d, WM_COMMAND, 1120, MAKELPARAM(files, LBN_DBLCLK));
+  };
+  Lines heard;
+  EXPECT_EQ(Rebuild({{Type::Call, 0, "", doubleClick}}, &heard, ""), 1);
+  EXPECT_EQ(heard, (Lines{"QNLCONFC prerebuild REB", "QNLCONFC postrebuild C:\\DATA\\SITES.REB"}));
+  EXPECT_TRUE(Bytes(kBackup) == original) << "the backup holds every byte";
+  // Unchecked, no backup is made.
+  std::filesystem::remove(s.HostPath(kBackup));
+  EXPECT_EQ(
+      Rebuild({{Type::Uncheck, QCON_IDC_BACKUP}, {Type::Call, 0, "", doubleClick}}, &heard, ""), 1);
+  EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+}
+
 TEST_F(RebuildTest, FailuresShowTheCriticalErrorAndSendNoNotice) {
   Start();
   const std::string original = Bytes(kDatabase);
@@ -182,6 +206,31 @@ TEST_F(RebuildTest, FailuresShowTheCriticalErrorAndSendNoNotice) {
   EXPECT_EQ(heard, Lines{kFailed});
   EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
   EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+}
+
+TEST_F(RebuildTest, ABackupThatCannotBeCopiedWholeEndsTheRebuild) {
+  Start();
+  s.AnswerMessageBox("Unable to", IDOK);
+  struct Case {
+    const char* call;  // the file call that fails first during the copy
+    const char* box;
+  } cases[] = {
+      {"_llseek", "Critical Error: Unable to read from file C:\\DATA\\SITES.REB."},
+      {"_lread", "Critical Error: Unable to read from file C:\\DATA\\SITES.REB."},
+      {"_lwrite", "Critical Error: Unable to write to file C:\\DATA\\SITES.BAK."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::filesystem::remove(s.HostPath(kBackup));
+    const std::string original = Bytes(kDatabase);
+    Lines heard;
+    EXPECT_EQ(Rebuild({{Type::Call, 0, "", [&](HWND) { win16::InjectFailure(c.call); }}}, &heard),
+              0);
+    win16::ClearInjectedFailures();
+    EXPECT_EQ(heard, (Lines{c.box, kFailed}));
+    EXPECT_FALSE(std::filesystem::exists(s.HostPath(kBackup)));
+    EXPECT_TRUE(Bytes(kDatabase) == original) << "the database is as it was";
+  }
 }
 
 TEST_F(RebuildTest, NoToReplacingTheBackupOrACancelLeavesEverything) {
