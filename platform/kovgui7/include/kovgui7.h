@@ -244,7 +244,9 @@ struct KOVBUTTONRECORD {
 // made when first shown, hidden when left (so it keeps its state), and all
 // pages are destroyed with the sheet. Enter and Escape on the sheet go to
 // the shown page as its IDOK and IDCANCEL. Closing the sheet by its system
-// menu ends it with 0.
+// menu ends it with 0. A page, being a child, is never activated itself:
+// the sheet's WM_ACTIVATE (both ways) goes on to the shown page, and a page
+// shown while the sheet is active gets WM_ACTIVATE with WA_ACTIVE.
 // The result is what a page passed to KovGuiEndPageDialog; -1 when the
 // header is null, it has no pages, or neither the sheet nor its start page
 // can be made. The index of the page shown last is written back to

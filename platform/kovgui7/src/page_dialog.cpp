@@ -219,6 +219,10 @@ bool ShowPage(Sheet& s, int i) {
   if (GetActiveWindow() == page) SetActiveWindow(s.window);
   SetWindowText(s.window, Title(s, i).c_str());
   s.shown = i;
+  // A page is a child and never activated itself: a page shown in an
+  // active sheet hears it as its own activation (its help context follows).
+  if (GetActiveWindow() == s.window)
+    SendMessage(page, WM_ACTIVATE, WA_ACTIVE, MAKELPARAM(s.window, 0));
   return true;
 }
 
@@ -275,6 +279,11 @@ BOOL SheetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       EndDialog(hwnd, 0);
       return TRUE;
+    case WM_ACTIVATE:
+      // The sheet's activation and deactivation reach the shown page.
+      if (s->shown >= 0 && IsWindow(s->pages[size_t(s->shown)]))
+        SendMessage(s->pages[size_t(s->shown)], WM_ACTIVATE, wParam, lParam);
+      return FALSE;
     default:
       return FALSE;
   }
