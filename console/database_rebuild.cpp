@@ -206,29 +206,36 @@ int16_t QCON_DATABASEREBUILD(HWND console) {
   } else if (!AskDatabase(console, static_cast<LPCSTR>(GlobalLock(filterBlock)), file, sizeof file,
                           &backup)) {
     result = 1;  // cancelled
-  } else if (init(&context)) {
-    char extension[sizeof file] = "";
-    KovKrnlGetExtension(file, extension, sizeof extension);
-    HINSTANCE owner =
-        EXTENSIONFINDQNLID(types.data(), WORD(types.size()), extension, QCON_FILETYPE_REBUILD);
-    if (owner) {
-      UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-      QCONBACKUP copied = backup ? QconBackupFile(console, file) : QCON_BACKUP_DONE;
-      bool rebuilt = false;
-      if (copied == QCON_BACKUP_DONE) {
-        InvalidateRect(console, nullptr, TRUE);
-        UpdateWindow(console);
-        rebuilt = QconRoomForRebuild(file) &&
-                  Rebuild(console, owner, file, context, rebuild,
-                          reinterpret_cast<KOVDBPROGRESS>(reinterpret_cast<void (*)()>(callback)));
+  } else {
+    bool failed = false;
+    if (init(&context)) {
+      char extension[sizeof file] = "";
+      KovKrnlGetExtension(file, extension, sizeof extension);
+      HINSTANCE owner =
+          EXTENSIONFINDQNLID(types.data(), WORD(types.size()), extension, QCON_FILETYPE_REBUILD);
+      if (owner) {
+        UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+        QCONBACKUP copied = backup ? QconBackupFile(console, file) : QCON_BACKUP_DONE;
+        bool rebuilt = false;
+        if (copied == QCON_BACKUP_DONE) {
+          InvalidateRect(console, nullptr, TRUE);
+          UpdateWindow(console);
+          rebuilt =
+              QconRoomForRebuild(file) &&
+              Rebuild(console, owner, file, context, rebuild,
+                      reinterpret_cast<KOVDBPROGRESS>(reinterpret_cast<void (*)()>(callback)));
+        }
+        SetErrorMode(errorMode);
+        // A refused backup (No, or the meter cancelled) is the user's choice.
+        failed = !rebuilt && copied != QCON_BACKUP_REFUSED;
+        result = rebuilt ? 1 : 0;
       }
-      SetErrorMode(errorMode);
-      // A refused backup (No, or the meter cancelled) is the user's choice.
-      if (!rebuilt && copied != QCON_BACKUP_REFUSED)
-        QAutilErrorBox(qconLibrary.instance, 1, IDS_QCON_CRITICALERROR, IDS_QCON_REBUILDFAILED);
-      result = rebuilt ? 1 : 0;
     }
+    // Every way out from the library's start ends its session, a failed
+    // start included; the failure is told once it is over.
     done(&context);
+    if (failed)
+      QAutilErrorBox(qconLibrary.instance, 1, IDS_QCON_CRITICALERROR, IDS_QCON_REBUILDFAILED);
   }
   if (filterBlock) {
     GlobalUnlock(filterBlock);
