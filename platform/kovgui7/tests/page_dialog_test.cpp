@@ -334,49 +334,27 @@ TEST(ToolbarPage, TheServiceRunsItFromItsData) {
 
 }  // namespace
 
-TEST(PageDialogActivation, TheShownPageHearsTheSheetsActivation) {
+TEST_F(PageDialog, TheShownPageHearsTheSheetsActivation) {
   // Pages set their help context on activation: the first page hears the
   // sheet's own activation, a page chosen later hears it when shown.
   static std::vector<std::pair<int, WPARAM>> heard;  // template id, state
   heard.clear();
   static BOOL (*listen)(HWND, UINT, WPARAM, LPARAM) = [](HWND h, UINT m, WPARAM w,
                                                          LPARAM l) -> BOOL {
-    if (m == WM_ACTIVATE) {
-      bool second = GetDlgItem(h, 392) != 0;
-      heard.push_back({second ? 318 : 28, w});
-    }
+    if (m == WM_ACTIVATE) heard.push_back({GetDlgItem(h, 392) ? 318 : 28, w});
     return PageProc(h, m, w, l);
   };
-  Session s;
-  std::string host = s.HostPath("C:\\QORVIN");
-  fs::copy_file(std::string(WIN16_TEST_MODULE_DIR) + "/KGPAGES.DLL", host + "/KGPAGES.DLL",
-                fs::copy_options::overwrite_existing);
   Rule r;
   r.caption = "Customize";
   r.actions = {Action{Action::Type::Choose, KOVGUI_PAGELIST_ID, "General"},
                Action{Action::Type::Press, IDOK, ""}};
-  s.AddRule(r);
-  int dataA = 1, dataB = 2;
-  InTask(
-      s,
-      [&](HINSTANCE inst) {
-        HINSTANCE other = LoadLibrary("KGPAGES.DLL");
-        ASSERT_GE(other, 32);
-        KOVPAGE pages[2] = {
-            KOVPAGE{42, 0, 0, listen, 0, 0, 0, 28, 224, 188, 0, &dataA, 0, {}},
-            KOVPAGE{42, 0, 0, listen, other, 0, 0, 318, 316, 317, 0, &dataB, 0, {}}};
-        KOVPAGEHEADER header{};
-        header.instance = inst;
-        header.listLabelId = 192;
-        header.listWidth = 112;
-        header.pageCount = 2;
-        header.pages = pages;
-        header.listRows = 3;
-        EXPECT_EQ(KovGuiRunPageDialog(&header, 0, 0), 7);
-        FreeLibrary(other);
-      },
-      win16_resources, win16_resources_size);
-  EXPECT_TRUE(s.Failures().empty());
+  s_.AddRule(r);
+  EXPECT_EQ(Run([&](HINSTANCE, HINSTANCE) {
+              pages_[0].proc = listen;
+              pages_[1].proc = listen;
+            }),
+            7);
+  EXPECT_TRUE(s_.Failures().empty());
   auto active = [](int id) {
     return std::any_of(heard.begin(), heard.end(),
                        [id](const auto& h) { return h.first == id && h.second != WA_INACTIVE; });
